@@ -1,0 +1,8 @@
+// The contents view: the text of one entry, a screen at a time.
+#pragma once
+#include <cstdint>
+
+#include "logstore/log_map.h"
+
+/// Shows entry e (0 to count) until the user leaves; gives the entry shown last.
+int16_t RunContentsView(LogMap& map, int16_t e);

@@ -1,0 +1,9 @@
+// Title rows: the one-line text the title list shows for an entry.
+#pragma once
+#include <cstdint>
+
+#include "logstore/log_map.h"
+
+/// Composes the row of entry e and writes it into row OutputRow; an entry
+/// above count writes nothing.
+void ComposeTitleRow(LogMap& map, int16_t e);

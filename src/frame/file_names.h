@@ -1,0 +1,35 @@
+// The program's own path and the file-name routines that several subsystems
+// share: the settings, key map and conversion files are named after the
+// program, the map file after the log, the pad files after their area.
+//
+// Names live in buffers of FileNameSize (PATH_MAX) bytes. An extension is
+// looked for only in the file-name part (after the last "/"), and a dot that
+// begins the file-name part is no extension, so ".hidden" gives ".hidden.QUV".
+// A result that would not fit is refused: the routine gives -1 and the
+// caller treats the name as a file that cannot be opened.
+#pragma once
+#include <cstddef>
+
+#include "platform/files.h"
+
+/// The real path of the running program, kept for the whole run.
+extern char ProgramPath[FileNameSize];
+
+/// Replaces the extension of `name` (a buffer of `capacity` bytes) by
+/// `extension`, adding "." when the name has none. -1 (name unchanged) when
+/// the result would not fit.
+int ReplaceExtension(char* name, size_t capacity, const char* extension);
+
+/// `directory`, a "/" unless it ends in one, and the file-name part of
+/// `path`, into `destination` of `capacity` bytes. -1 when it does not fit
+/// (the destination then holds as much as fits).
+int PlaceInDirectory(char* destination, size_t capacity, const char* directory, const char* path);
+
+/// The map file name of the log at `logPath`: beside the log, or in
+/// MapDirectory when that is set, with the extension "QUV". -1 when the name
+/// does not fit in FileNameSize bytes.
+int MakeMapFileName(char* destination, const char* logPath);
+
+/// ProgramPath with its extension replaced, into `destination` of
+/// FileNameSize bytes; -1 when it does not fit.
+int NameBesideProgram(char* destination, const char* extension);

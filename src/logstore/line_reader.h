@@ -1,0 +1,35 @@
+// The line reader: the one reader of text lines for every file quv reads.
+//
+// A line of a capture log is a row of the terminal's 80-column screen, so a
+// longer line comes back in pieces of at most 80 bytes, and a Shift-JIS
+// double-byte character is never split between two pieces. Control bytes
+// vanish (a backspace erases the byte before it, a tab stays), and
+// ReadPosition counts every byte taken from the stream, so callers know where
+// each line began in the file. A line still without its line end at the end
+// of the file is not returned: in a log that is the line the terminal program
+// was still writing, left for the next analysis.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+/// Bytes of text a line can hold.
+constexpr int LineWidth = 80;
+/// Size of every line buffer: the text and its terminating zero byte.
+constexpr int LineBufferSize = LineWidth + 1;
+
+/// Bytes taken from the stream by ReadLine; callers set it, ReadLine adds.
+extern uint32_t ReadPosition;
+
+/// Shift-JIS (code page 932) byte classes, one per byte value.
+extern const uint8_t ByteClass[256];
+constexpr uint8_t HalfKatakana = 0x01;       ///< half-width katakana
+constexpr uint8_t HalfKatakanaPunct = 0x02;  ///< half-width katakana punctuation
+constexpr uint8_t LeadByteClass = 0x04;      ///< first byte of a double-byte character
+constexpr uint8_t TrailByteClass = 0x08;     ///< possible second byte
+
+/// True for the first byte of a Shift-JIS double-byte character.
+inline bool LeadByte(uint8_t byte) { return (ByteClass[byte] & LeadByteClass) != 0; }
+
+/// Reads one line into `line` (LineBufferSize bytes); gives its length, 0 to
+/// 80, or -1 at the end of the file (the buffer then holds an empty line).
+int16_t ReadLine(FILE* stream, char* line);

@@ -1,0 +1,90 @@
+// Log map operations; see log_map.h for the layout.
+#include "logstore/log_map.h"
+
+#include <cstring>
+
+#include "frame/texts.h"
+#include "platform/console.h"
+
+void ClearMap(LogMap& map) {
+    if (map.capacity > 0) {
+        memset(map.ends, 0, sizeof(uint32_t) * map.capacity);
+        memset(map.words, 0, sizeof(uint32_t) * map.capacity);
+    }
+    map.count = 0;
+}
+
+int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
+    if (map.count >= map.capacity) {
+        PutLine(MapFullText);
+        PutLine(MapFullAdviceText);
+        return -1;
+    }
+    map.ends[map.count] = position;
+    map.words[map.count] = (map.words[map.count] & ~KindMask) | (kind & KindMask);
+    ++map.count;
+    return 0;
+}
+
+int16_t SeekEntry(LogMap& map, int16_t i) {
+    if (static_cast<uint16_t>(i) > map.count) return -1;
+    fseek(map.log, static_cast<long>(StartOf(map, i)), SEEK_SET);
+    return i == 0 ? 0 : static_cast<int16_t>(map.words[i - 1] & 0xFFFF);
+}
+
+namespace {
+
+// Applies a set/toggle/clear operation to one flag of entry i.
+void ChangeFlag(LogMap& map, int16_t i, int operation, uint32_t flag) {
+    if (!HasMapEntry(map, i)) return;
+    uint32_t& word = map.words[i];
+    if (operation == 1)
+        word |= flag;
+    else if (operation == 2)
+        word ^= flag;
+    else
+        word &= ~flag;
+}
+
+void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
+    for (uint16_t k = 0; k < map.count; ++k) map.words[k] &= ~flags;
+}
+
+}  // namespace
+
+void ChangeReplyMark(LogMap& map, int16_t i, int operation) {
+    if (!HasMapEntry(map, i)) return;
+    ChangeFlag(map, i, operation, EntryFlag::ReplyMark);
+    map.words[i] &= ~EntryFlag::Written;
+}
+
+void ChangeRead(LogMap& map, int16_t i, int operation) {
+    ChangeFlag(map, i, operation, EntryFlag::Read);
+}
+
+void ChangeUserMark(LogMap& map, int16_t i, int operation) {
+    if (!HasMapEntry(map, i)) return;
+    if (operation == 1)
+        map.words[i] ^= EntryFlag::BangMark;
+    else if (operation == 2)
+        map.words[i] ^= EntryFlag::AtMark;
+    else
+        map.words[i] &= ~(EntryFlag::BangMark | EntryFlag::AtMark);
+}
+
+int IsPendingReply(const LogMap& map, int16_t i) {
+    if (!HasMapEntry(map, i)) return 0;
+    uint32_t word = map.words[i];
+    return (word & EntryFlag::ReplyMark) && !(word & EntryFlag::Written) ? 1 : 0;
+}
+
+void SetWritten(LogMap& map, int16_t i) {
+    if (HasMapEntry(map, i)) map.words[i] |= EntryFlag::Written;
+}
+
+void ClearAllMarks(LogMap& map) {
+    ClearFlagsEverywhere(map, EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark |
+                                  EntryFlag::Written);
+}
+
+void ClearAllWritten(LogMap& map) { ClearFlagsEverywhere(map, EntryFlag::Written); }

@@ -1,0 +1,60 @@
+// Byte-string helpers; see text.h.
+#include "logstore/text.h"
+
+#include <cstring>
+
+#include "logstore/line_reader.h"
+
+int32_t ReadNumber(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+const char* CopyWord(char* destination, const char* source) {
+    while (static_cast<uint8_t>(*source) > 0x20) *destination++ = *source++;
+    *destination = '\0';
+    return source;
+}
+
+const char* CopyWordBounded(char* destination, size_t capacity, const char* source) {
+    size_t n = 0;
+    while (static_cast<uint8_t>(*source) > 0x20) {
+        if (n + 1 < capacity) destination[n++] = *source;
+        ++source;
+    }
+    if (capacity > 0) destination[n] = '\0';
+    return source;
+}
+
+void AppendText(char* destination, size_t capacity, const char* source) {
+    if (capacity == 0) return;
+    size_t n = strnlen(destination, capacity - 1);
+    while (*source != '\0') {
+        size_t width = LeadByte(static_cast<uint8_t>(*source)) && source[1] != '\0' ? 2 : 1;
+        if (n + width >= capacity) break;
+        for (size_t k = 0; k < width; ++k) destination[n++] = *source++;
+    }
+    destination[n] = '\0';
+}
+
+void CopyText(char* destination, size_t capacity, const char* source) {
+    if (capacity == 0) return;
+    destination[0] = '\0';
+    AppendText(destination, capacity, source);
+}
+
+bool EqualIgnoringCase(const char* a, const char* b, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+        uint8_t x = UpperAscii(static_cast<uint8_t>(a[k]));
+        uint8_t y = UpperAscii(static_cast<uint8_t>(b[k]));
+        if (x != y) return false;
+        if (x == '\0') return true;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+// Small routines on zero-terminated Shift-JIS byte strings, shared by the
+// readers of the log, the settings and the drafts. Columns and lengths count
+// bytes; nothing here converts a character.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+/// Reads a decimal number at `text`: C white space skipped, one sign, then
+/// digits up to the first other byte; no digits give 0. The digits gather in
+/// unsigned 32-bit arithmetic (wrapping), taken as signed at the end.
+int32_t ReadNumber(const char* text);
+
+/// Copies bytes while they are above 0x20, then the terminator; gives the
+/// position in `source` where copying stopped. The destination must be large
+/// enough for the word (see CopyWordBounded).
+const char* CopyWord(char* destination, const char* source);
+
+/// CopyWord that stores at most `capacity` - 1 bytes; the rest of the word is
+/// passed over. Gives the position where the word ends in `source`.
+const char* CopyWordBounded(char* destination, size_t capacity, const char* source);
+
+/// Copies `source` cut to `capacity` - 1 bytes, never splitting a Shift-JIS
+/// double-byte character; always terminates the destination.
+void CopyText(char* destination, size_t capacity, const char* source);
+
+/// Appends `source` to the text in `destination` as CopyText would.
+void AppendText(char* destination, size_t capacity, const char* source);
+
+/// ASCII upper case of a byte; other bytes unchanged.
+inline uint8_t UpperAscii(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte; }
+
+/// True when the first `length` bytes of `a` and `b` are equal, ASCII letters
+/// compared without regard to case; a terminator in either ends the match as
+/// unequal unless both end together within `length`.
+bool EqualIgnoringCase(const char* a, const char* b, size_t length);

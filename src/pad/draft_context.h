@@ -1,0 +1,24 @@
+// The pad writer's one working record, empty at start and kept across the
+// drafts of a run. Every text is zero-terminated and cut at its capacity.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/files.h"
+
+struct DraftContext {
+    char area[41];            ///< forum, PATIO or HomeParty name, "MAIL" ..., or a move command
+    char senderName[41];      ///< the sender's handle from the header
+    char senderId[9];         ///< the sender's member ID
+    char moveTarget[9];       ///< member ID typed at the last PATIO or HomeParty move
+    int32_t messageNumber;    ///< number of the message answered
+    char subject[41];         ///< its subject without reply prefixes
+    int16_t closingCount;     ///< closings written since the context last changed
+    char sectionName[40];     ///< the template section of the last opening
+    char padName[FileNameSize];  ///< the pad file opened (or tried) last
+    FILE* pad;                ///< the pad stream now open, or null
+    FILE* templates;          ///< the settings file opened again for its sections, or null
+};
+
+/// The draft context of the run.
+extern DraftContext TheDraft;

@@ -1,0 +1,22 @@
+// The message service: the program's own messages on standard output.
+//
+// Messages are Shift-JIS bytes. When standard output is a terminal they are
+// converted (CP932 to the locale's character set, or UTF-8 when that set
+// cannot show Japanese) so a person can read them; into a file or a pipe they
+// go byte for byte. File names are printed as they are, never converted.
+#pragma once
+
+/// Prints Shift-JIS text, converted for a terminal, without a line end.
+void PutText(const char* sjis);
+
+/// Prints a file name byte for byte.
+void PutName(const char* name);
+
+/// Ends the current message line.
+void EndLine();
+
+/// One line of Shift-JIS text and its line end.
+void PutLine(const char* sjis);
+
+/// A failure only Linux can have: "quv: " and the text on standard error.
+void ReportFailure(const char* text);

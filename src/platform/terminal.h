@@ -1,0 +1,53 @@
+// The terminal: the screen image, the display it is pushed to, and the keyboard.
+//
+// This is the seam between the browser and the real terminal. The browser
+// writes cells into ScreenBuffer (80 cells a row, character byte then
+// attribute byte) and asks for exactly the cells that changed to be pushed;
+// the one-row scrolls move the display and the image together. terminal.cpp
+// implements it over ncursesw; the unit tests link a scripted, recording fake
+// in its place.
+#pragma once
+#include <cstdint>
+
+/// Columns of a row; only the first 80 of a wider terminal are used.
+constexpr int ScreenColumns = 80;
+/// Rows the screen tables have room for.
+constexpr int MaxScreenRows = 256;
+/// Bytes of one row of ScreenBuffer: character byte and attribute byte per cell.
+constexpr int RowBytes = ScreenColumns * 2;
+
+/// The screen image; row r starts at byte r * RowBytes.
+extern uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
+/// Rows of the screen, 1 to MaxScreenRows, set by OpenTerminal.
+extern int16_t ScreenRows;
+
+/// Checks that there is a terminal at least 80 columns wide and takes its
+/// size. On failure prints one "quv: " line on standard error and gives -1.
+int OpenTerminal();
+/// Enters full-screen mode: alternate screen, raw keypad input, no echo.
+void EnterFullScreen();
+/// Leaves full-screen mode; the user's normal screen comes back. Safe to call
+/// when not in full-screen mode.
+void LeaveFullScreen();
+/// Blanks the whole screen (and the image while in full-screen mode).
+void ClearScreen();
+/// Makes the display show cells 0 to count - 1 of `row` as the image holds them.
+void PushCells(int row, int count);
+/// Deletes the top row: rows move up, the bottom row becomes blank, in the
+/// display and in the image alike.
+void DeleteTopLine();
+/// Inserts a blank top row: rows move down, the bottom row is lost.
+void InsertTopLine();
+/// Hides the text cursor.
+void HideCursor();
+/// Restores the normal cursor.
+void RestoreCursor();
+
+/// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
+/// extended keys 0x100 plus the scan code). Gives 0 when a leave was
+/// requested by a signal while waiting.
+uint16_t ReadKey();
+/// True when a key is waiting (never blocks).
+bool KeyWaiting();
+/// True once SIGINT, SIGTERM or SIGHUP asked the program to leave the browser.
+bool LeaveRequested();

@@ -1,0 +1,104 @@
+// The fake terminal; see fake_terminal.h.
+#include "fake/fake_terminal.h"
+
+#include <cstring>
+
+uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
+int16_t ScreenRows = 25;
+FakeTerminal Fake;
+
+namespace {
+
+void BlankRow(uint8_t* image, int row) {
+    for (int c = 0; c < ScreenColumns; ++c) {
+        image[row * RowBytes + 2 * c] = ' ';
+        image[row * RowBytes + 2 * c + 1] = 0x0F;
+    }
+}
+
+void ShiftUp(uint8_t* image) {
+    memmove(image, image + RowBytes, static_cast<size_t>(ScreenRows - 1) * RowBytes);
+    BlankRow(image, ScreenRows - 1);
+}
+
+void ShiftDown(uint8_t* image) {
+    memmove(image + RowBytes, image, static_cast<size_t>(ScreenRows - 1) * RowBytes);
+    BlankRow(image, 0);
+}
+
+}  // namespace
+
+void FakeReset(int rows) {
+    Fake.keys.clear();
+    Fake.nextKey = 0;
+    Fake.typedAhead = false;
+    Fake.leaveRequested = false;
+    Fake.events.clear();
+    Fake.fullScreen = false;
+    Fake.cursorHidden = false;
+    ScreenRows = static_cast<int16_t>(rows);
+    for (int r = 0; r < MaxScreenRows; ++r) {
+        BlankRow(ScreenBuffer, r);
+        BlankRow(Fake.display, r);
+    }
+}
+
+void FakeKeys(std::initializer_list<uint16_t> keys) {
+    Fake.keys.insert(Fake.keys.end(), keys.begin(), keys.end());
+}
+
+std::string FakeDisplayRow(int row) {
+    std::string text;
+    for (int c = 0; c < ScreenColumns; ++c)
+        text += static_cast<char>(Fake.display[row * RowBytes + 2 * c]);
+    return text;
+}
+
+uint8_t FakeDisplayAttr(int row, int column) {
+    return Fake.display[row * RowBytes + 2 * column + 1];
+}
+
+long FakePushedCells() {
+    long cells = 0;
+    for (const DisplayEvent& event : Fake.events)
+        if (event.kind == DisplayEvent::Push) cells += event.count;
+    return cells;
+}
+
+int OpenTerminal() { return 0; }
+void EnterFullScreen() { Fake.fullScreen = true; }
+void LeaveFullScreen() { Fake.fullScreen = false; }
+void ClearScreen() {
+    Fake.events.push_back({DisplayEvent::Clear, 0, 0});
+    for (int r = 0; r < MaxScreenRows; ++r) {
+        BlankRow(Fake.display, r);
+        BlankRow(ScreenBuffer, r);
+    }
+}
+void PushCells(int row, int count) {
+    Fake.events.push_back({DisplayEvent::Push, row, count});
+    memcpy(Fake.display + row * RowBytes, ScreenBuffer + row * RowBytes,
+           static_cast<size_t>(count) * 2);
+}
+void DeleteTopLine() {
+    Fake.events.push_back({DisplayEvent::DeleteTop, 0, 0});
+    ShiftUp(ScreenBuffer);
+    ShiftUp(Fake.display);
+}
+void InsertTopLine() {
+    Fake.events.push_back({DisplayEvent::InsertTop, 0, 0});
+    ShiftDown(ScreenBuffer);
+    ShiftDown(Fake.display);
+}
+void HideCursor() { Fake.cursorHidden = true; }
+void RestoreCursor() { Fake.cursorHidden = false; }
+
+uint16_t ReadKey() {
+    if (Fake.nextKey >= Fake.keys.size()) {
+        Fake.leaveRequested = true;  // a script that runs dry leaves, never hangs
+        return 0;
+    }
+    return Fake.keys[Fake.nextKey++];
+}
+bool KeyWaiting() { return Fake.typedAhead && Fake.nextKey < Fake.keys.size(); }
+bool LeaveRequested() { return Fake.leaveRequested; }

@@ -1,0 +1,44 @@
+// The fake terminal the unit tests link in place of the real one: a scripted
+// keyboard and a recorded display.
+//
+// The display is a second image that PushCells copies cells into, so a test
+// can tell what a person would see from what is merely in ScreenBuffer; every
+// push and every line operation is recorded in order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+/// One operation on the display, in the order it happened.
+struct DisplayEvent {
+    enum Kind { Push, DeleteTop, InsertTop, Clear } kind;  ///< what happened
+    int row;    ///< Push: the row pushed
+    int count;  ///< Push: cells pushed
+};
+
+/// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
+struct FakeTerminal {
+    std::vector<uint16_t> keys;             ///< keys still to be read, first first
+    size_t nextKey = 0;                     ///< index of the next key in `keys`
+    bool typedAhead = false;                ///< KeyWaiting reports the script's next key
+    bool leaveRequested = false;            ///< what LeaveRequested reports
+    uint8_t display[MaxScreenRows * RowBytes];  ///< what the display shows
+    std::vector<DisplayEvent> events;       ///< every display operation
+    bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
+    bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
+};
+
+extern FakeTerminal Fake;
+
+/// A fresh terminal of `rows` rows with no keys scripted.
+void FakeReset(int rows = 25);
+/// Scripts keys to be read in order; when they run out ReadKey asks to leave.
+void FakeKeys(std::initializer_list<uint16_t> keys);
+/// The text a person would see on display row `row` (character bytes only).
+std::string FakeDisplayRow(int row);
+/// The attribute of a display cell.
+uint8_t FakeDisplayAttr(int row, int column);
+/// Cells pushed since the events were last cleared.
+long FakePushedCells();
