@@ -13,17 +13,6 @@
 
 namespace {
 
-// A line of `length` spaces with the given Shift-JIS texts (written in UTF-8)
-// placed at their columns.
-std::string Line(size_t length, std::vector<std::pair<size_t, std::string>> fields) {
-    std::string line(length, ' ');
-    for (auto& [column, text] : fields) {
-        std::string bytes = Sjis(text);
-        line.replace(column, bytes.size(), bytes);
-    }
-    return line.substr(0, length);
-}
-
 int16_t Length(const std::string& line) {
     return static_cast<int16_t>(line.size());
 }
