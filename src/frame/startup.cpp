@@ -45,10 +45,6 @@ void PlaceArrays(LogMap& map, uint8_t* block, uint16_t capacity) {
 
 }  // namespace
 
-// TEMPORARY: lets quv link until the screen output lands; its own strong
-// definition replaces this one. Remove it then.
-__attribute__((weak)) void ResetScreenTables() {}
-
 Options TakeOptions(int argc, char** argv) {
     Options options{0, 1};
     for (; options.logIndex < argc && argv[options.logIndex][0] == '-'; ++options.logIndex) {

@@ -165,7 +165,8 @@ TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
     ASSERT_GE(map.size(), 24u);
     EXPECT_EQ((map.size() - 16) % 8, 0u);
     EXPECT_NE(map.substr(0, 4), U32(0));
-    EXPECT_EQ(map[map.size() - 8] & 0x1F, 18) << "the last record is the end-of-log boundary";
+    // The whole log was read: the last record is the end-of-log boundary after its last line.
+    EXPECT_EQ(map.substr(map.size() - 8), U32(18) + U32(static_cast<uint32_t>(Log.size())));
 }
 
 TEST_F(MainSequence, AMapFileThatCannotBeCreatedIsNamed) {
