@@ -10,6 +10,7 @@
 #                             file name, standard output goes to that file
 #   quv_wait_for TEXT [SECS]  waits until the screen shows TEXT (default 10 s)
 #   quv_screen                prints the screen as plain text
+#   quv_shows TEXT            succeeds when the screen shows TEXT now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_fail MESSAGE          prints the message and the screen, and fails
@@ -61,11 +62,13 @@ quv_start() {
 
 quv_screen() { quv_tmux capture-pane -p -t quv; }
 
+quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
+
 quv_keys() { quv_tmux send-keys -t quv "$@"; }
 
 quv_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-10}))
-  until quv_screen | grep -qF -- "$text"; do
+  until quv_shows "$text"; do
     if ((SECONDS >= deadline)); then quv_fail "the screen never showed: $text"; fi
     sleep 0.1
   done
