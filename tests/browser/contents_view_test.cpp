@@ -29,10 +29,6 @@ std::vector<FixtureEntry> Around(uint16_t kind, int lines) {
             {EndOfLog, ""}};
 }
 
-void Keys(uint8_t command, int times) {
-    for (int i = 0; i < times; ++i) FakeKeys({command});
-}
-
 class ContentsViewTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetBrowser(); }

@@ -59,6 +59,11 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
     return text;
 }
 
+/// Scripts the key of `command` `times` times.
+inline void Keys(uint8_t command, int times) {
+    for (int i = 0; i < times; ++i) FakeKeys({command});
+}
+
 /// A fresh terminal, the default settings and a key map in which key n gives
 /// command n in both views, so scripts can be written as command codes.
 inline void ResetBrowser(int rows = 25) {

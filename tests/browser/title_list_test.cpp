@@ -22,7 +22,7 @@ std::vector<FixtureEntry> Numbered(const std::vector<uint16_t>& kinds) {
     return entries;
 }
 
-std::vector<uint16_t> Messages(int n) { return std::vector<uint16_t>(static_cast<size_t>(n), RoomHeader); }
+std::vector<uint16_t> Headers(int n) { return std::vector<uint16_t>(static_cast<size_t>(n), RoomHeader); }
 
 // Rows 0 to rows - 1 as a person sees them, trailing blanks dropped.
 std::vector<std::string> Shown(int rows = ScreenRows) {
@@ -72,7 +72,7 @@ TEST_F(TitleListTest, StartAboveCountShowsTheLastEntryOnTop) {
     for (int first : {5, -1, 32767}) {
         SCOPED_TRACE(first);
         ResetBrowser();
-        FixtureLog log(Numbered(Messages(3)));
+        FixtureLog log(Numbered(Headers(3)));
         EXPECT_EQ(Run(log, first), 4);
         EXPECT_EQ(FakeShownText(0), "[EOF]");
         EXPECT_EQ(FakeShownText(1), "");
@@ -80,7 +80,7 @@ TEST_F(TitleListTest, StartAboveCountShowsTheLastEntryOnTop) {
 }
 
 TEST_F(TitleListTest, BarStepPushesOnlyTheTwoRowsItChanges) {
-    FixtureLog log(Numbered(Messages(40)));
+    FixtureLog log(Numbered(Headers(40)));
     FakeKeys({CmdDown, CmdDown, CmdUp});
     size_t start = Fake.events.size();
     Run(log, 0);
@@ -94,8 +94,8 @@ TEST_F(TitleListTest, BarStepPushesOnlyTheTwoRowsItChanges) {
 }
 
 TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
-    FixtureLog log(Numbered(Messages(30)));  // count 31, on the bottom row from top 7
-    for (int i = 0; i < 24; ++i) FakeKeys({CmdDown});
+    FixtureLog log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
+    Keys(CmdDown, 24);
     FakeKeys({CmdDown, CmdDown, CmdOpen});
     EXPECT_EQ(Run(log, 7), 32);  // count + 1
     EXPECT_EQ(FakeShownText(0), "entry 8");
@@ -106,8 +106,8 @@ TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
 }
 
 TEST_F(TitleListTest, ScrollPushesOnlyTheNewRowAndTheOldBarRow) {
-    FixtureLog log(Numbered(Messages(40)));
-    for (int i = 0; i < 25; ++i) FakeKeys({CmdDown});  // the last one scrolls
+    FixtureLog log(Numbered(Headers(40)));
+    Keys(CmdDown, 25);  // the last one scrolls
     Run(log, 0);
     ASSERT_GE(Fake.events.size(), 3u);
     size_t scroll = Fake.events.size() - 3;
@@ -119,9 +119,9 @@ TEST_F(TitleListTest, ScrollPushesOnlyTheNewRowAndTheOldBarRow) {
 }
 
 TEST_F(TitleListTest, ScrollBackAfterScrollingOnShowsTheEntryBefore) {
-    FixtureLog log(Numbered(Messages(40)));
-    for (int i = 0; i < 26; ++i) FakeKeys({CmdDown});  // two scrolls: entries 2 to 26 shown
-    for (int i = 0; i < 24; ++i) FakeKeys({CmdUp});    // bar to the top row
+    FixtureLog log(Numbered(Headers(40)));
+    Keys(CmdDown, 26);  // two scrolls: entries 2 to 26 shown
+    Keys(CmdUp, 24);    // bar to the top row
     FakeKeys({CmdUp});
     EXPECT_EQ(Run(log, 0), 1);
     EXPECT_EQ(FakeShownText(0), "entry 1");
@@ -132,7 +132,7 @@ TEST_F(TitleListTest, ScrollBackAfterScrollingOnShowsTheEntryBefore) {
 }
 
 TEST_F(TitleListTest, PageDownOntoAnEmptyPageAndBack) {
-    FixtureLog log(Numbered(Messages(30)));  // count 31, on the bottom row from top 7
+    FixtureLog log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
     FakeKeys({CmdPageDown});
     EXPECT_EQ(Run(log, 7), -1);
     EXPECT_EQ(Shown(), std::vector<std::string>(25, ""));
@@ -153,7 +153,7 @@ TEST_F(TitleListTest, PageUpStopsAtEntryZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top);
         ResetBrowser();
-        FixtureLog log(Numbered(Messages(60)));
+        FixtureLog log(Numbered(Headers(60)));
         FakeKeys({CmdPageUp});
         EXPECT_EQ(Run(log, c.top), c.expected);
         EXPECT_EQ(log.map.topEntry, c.expected);
@@ -235,7 +235,7 @@ TEST_F(TitleListTest, OutlinePageDownAndScrollsStepFromHeadingToHeading) {
 
     // After a scroll the bar is on entry 25: on puts heading 24 on top, off keeps it there.
     ResetBrowser();
-    for (int i = 0; i < 25; ++i) FakeKeys({CmdDown});
+    Keys(CmdDown, 25);
     FakeKeys({CmdOutline, CmdDown, CmdOutline});
     EXPECT_EQ(Run(log, 0), 27);
     EXPECT_EQ(FakeShownText(1), " entry 28");
@@ -275,7 +275,7 @@ TEST_F(TitleListTest, MarkOnEntryCountChangesNothing) {
 }
 
 TEST_F(TitleListTest, RedrawDropsOneKeyTypedWhileASliceIsDrawn) {
-    FixtureLog log(Numbered(Messages(100)));
+    FixtureLog log(Numbered(Headers(100)));
     // The first page takes 26 events; the page down's first slice ends at 34.
     FakeKeys({CmdPageDown});
     FakeKeyArriving(CmdDown, 30);
@@ -301,7 +301,7 @@ TEST_F(TitleListTest, ScreensOfOneAndTwoRowsStillDrawAndStep) {
     for (int rows : {1, 2}) {
         SCOPED_TRACE(rows);
         ResetBrowser(rows);
-        FixtureLog log(Numbered(Messages(5)));
+        FixtureLog log(Numbered(Headers(5)));
         FakeKeys({CmdDown, CmdDown, CmdDown, CmdPageDown, CmdUp, CmdPageUp});
         EXPECT_EQ(Run(log, 0), 2);
         EXPECT_EQ(HighlightedRow(), 0);
