@@ -31,7 +31,9 @@ uint16_t ClampMapSize(int32_t number) {
 }
 
 /// Paragraphs that hold `entries` 32-bit values.
-uint32_t ParagraphsFor(uint32_t entries) { return (entries + 3) / 4; }
+uint32_t ParagraphsFor(uint32_t entries) {
+    return (entries + 3) / 4;
+}
 
 void PlaceArrays(LogMap& map, uint8_t* block, uint16_t capacity) {
     map.arena = block;

@@ -25,7 +25,8 @@ constexpr uint32_t EndOfFile = 0xFFFFFFFF;
 constexpr char SavingSuffix[] = ".new";
 
 bool WriteMap(const LogMap& map, int16_t lastEntry, int16_t spare, FILE* file) {
-    uint32_t view = static_cast<uint16_t>(lastEntry) | static_cast<uint32_t>(static_cast<uint16_t>(spare)) << 16;
+    uint32_t view = static_cast<uint16_t>(lastEntry) |
+                    static_cast<uint32_t>(static_cast<uint16_t>(spare)) << 16;
     WriteU32(map.stamp, file);
     WriteU32(0, file);
     WriteU32(view, file);
@@ -52,7 +53,8 @@ uint32_t ReadU32(FILE* stream) {
 }
 
 void WriteU32(uint32_t value, FILE* stream) {
-    for (int shift = 0; shift < 32; shift += 8) putc(static_cast<int>((value >> shift) & 0xFF), stream);
+    for (int shift = 0; shift < 32; shift += 8)
+        putc(static_cast<int>((value >> shift) & 0xFF), stream);
 }
 
 uint32_t PackDosStamp(const ClockTime& time) {

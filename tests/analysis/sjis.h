@@ -1,9 +1,11 @@
-// Test helper: Shift-JIS lines written as readable UTF-8 in the tests.
+// Test helpers: Shift-JIS lines written as readable UTF-8 in the tests.
 #pragma once
 #include <iconv.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// The CP932 bytes of a UTF-8 text; throws when a character has none.
 inline std::string Sjis(const std::string& utf8) {
@@ -19,4 +21,15 @@ inline std::string Sjis(const std::string& utf8) {
     if (done == static_cast<size_t>(-1)) throw std::runtime_error("not convertible: " + utf8);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+/// A line of `length` spaces with the given texts (UTF-8, placed as
+/// Shift-JIS) at their byte columns.
+inline std::string Line(size_t length, std::vector<std::pair<size_t, std::string>> fields) {
+    std::string line(length, ' ');
+    for (auto& [column, text] : fields) {
+        std::string bytes = Sjis(text);
+        line.replace(column, bytes.size(), bytes);
+    }
+    return line.substr(0, length);
 }
