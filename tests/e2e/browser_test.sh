@@ -29,21 +29,21 @@ bar_row() {
 # Row N (0-based) of the screen as text.
 row() { quv_screen | sed -n "$(($1 + 1))p"; }
 
+# Waits until row N shows TEXT: the terminal may still be drawing the rest
+# of a step when its first row has arrived.
 expect_row() {
-  local got
-  got=$(row "$1")
-  [ "$got" = "$2" ] || quv_fail "row $1 is '$got', expected '$2'"
+  local deadline=$((SECONDS + 10))
+  until [ "$(row "$1")" = "$2" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "row $1 is '$(row "$1")', expected '$2'"; fi
+    sleep 0.05
+  done
 }
 
 # Sends one key and waits until row N shows TEXT: keys typed ahead would
 # replace each other, so every key waits for its effect.
 key_then() {
   quv_keys "$1"
-  local deadline=$((SECONDS + 10))
-  until [ "$(row "$2")" = "$3" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "after key $1 row $2 is not '$3'"; fi
-    sleep 0.05
-  done
+  expect_row "$2" "$3"
 }
 
 wait_bar() {
@@ -62,7 +62,6 @@ quv_setup
 cp "$QUV_FIXTURES/browser/quv.KEY" "$QUV_DIR/quv.KEY"
 make_log
 quv_start LOG
-quv_wait_for '宿場 20'
 
 # The first page: every kind's row as the terminal shows it.
 expected=$(cat <<'ROWS'
@@ -75,8 +74,8 @@ ATZ
  002/030   TRM45120 旅がらす　　　　  宿場 2
 ROWS
 )
-[ "$(quv_screen | head -7)" = "$expected" ] || quv_fail "the first page differs"
 expect_row 24 ' 020/030   TRM45120 旅がらす　　　　  宿場 20'
+[ "$(quv_screen | head -7)" = "$expected" ] || quv_fail "the first page differs"
 wait_bar 0
 
 # Bar and page keys.
