@@ -1,6 +1,7 @@
 // The fake terminal; see fake_terminal.h.
 #include "fake/fake_terminal.h"
 
+#include <cstdint>
 #include <cstring>
 
 uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
@@ -26,10 +27,17 @@ void ShiftDown(uint8_t* image) {
     BlankRow(image, 0);
 }
 
+std::string RowText(const uint8_t* image, int row) {
+    std::string text;
+    for (int c = 0; c < ScreenColumns; ++c) text += static_cast<char>(image[row * RowBytes + 2 * c]);
+    return text;
+}
+
 }  // namespace
 
 void FakeReset(int rows) {
     Fake.keys.clear();
+    Fake.arrivals.clear();
     Fake.nextKey = 0;
     Fake.typedAhead = false;
     Fake.leaveRequested = false;
@@ -44,13 +52,21 @@ void FakeReset(int rows) {
 }
 
 void FakeKeys(std::initializer_list<uint16_t> keys) {
-    Fake.keys.insert(Fake.keys.end(), keys.begin(), keys.end());
+    for (uint16_t key : keys) FakeKeyArriving(key, SIZE_MAX);
 }
 
-std::string FakeDisplayRow(int row) {
-    std::string text;
-    for (int c = 0; c < ScreenColumns; ++c)
-        text += static_cast<char>(Fake.display[row * RowBytes + 2 * c]);
+void FakeKeyArriving(uint16_t key, size_t afterEvents) {
+    Fake.keys.push_back(key);
+    Fake.arrivals.push_back(afterEvents);
+}
+
+std::string FakeDisplayRow(int row) { return RowText(Fake.display, row); }
+
+std::string FakeImageRow(int row) { return RowText(ScreenBuffer, row); }
+
+std::string FakeShownText(int row) {
+    std::string text = FakeDisplayRow(row);
+    text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
@@ -100,5 +116,8 @@ uint16_t ReadKey() {
     }
     return Fake.keys[Fake.nextKey++];
 }
-bool KeyWaiting() { return Fake.typedAhead && Fake.nextKey < Fake.keys.size(); }
+bool KeyWaiting() {
+    if (Fake.nextKey >= Fake.keys.size()) return false;
+    return Fake.typedAhead || Fake.events.size() >= Fake.arrivals[Fake.nextKey];
+}
 bool LeaveRequested() { return Fake.leaveRequested; }

@@ -21,6 +21,7 @@ struct DisplayEvent {
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
     std::vector<uint16_t> keys;             ///< keys still to be read, first first
+    std::vector<size_t> arrivals;           ///< per key: display events after which it is waiting
     size_t nextKey = 0;                     ///< index of the next key in `keys`
     bool typedAhead = false;                ///< KeyWaiting reports the script's next key
     bool leaveRequested = false;            ///< what LeaveRequested reports
@@ -36,6 +37,14 @@ extern FakeTerminal Fake;
 void FakeReset(int rows = 25);
 /// Scripts keys to be read in order; when they run out ReadKey asks to leave.
 void FakeKeys(std::initializer_list<uint16_t> keys);
+/// Scripts a key that counts as typed ahead (KeyWaiting sees it) once the
+/// display has recorded `afterEvents` events in all: a key pressed while the
+/// program is busy drawing.
+void FakeKeyArriving(uint16_t key, size_t afterEvents);
+/// The text of ScreenBuffer row `row` (character bytes only).
+std::string FakeImageRow(int row);
+/// Display text of `row` up to its last non-blank cell.
+std::string FakeShownText(int row);
 /// The text a person would see on display row `row` (character bytes only).
 std::string FakeDisplayRow(int row);
 /// The attribute of a display cell.

@@ -1,0 +1,215 @@
+// The line classifier: tells the welcome line and the prompt-and-command
+// lines of a NIFTY-Serve log apart from everything else, and keeps the
+// RoomSelection that MES, RX and MRE change.
+//
+// The prompt is chosen by the line's first byte and compared with case; the
+// command words are tried in one fixed order with case folded, and the first
+// match decides (so REA hides RE). A command followed by anything but plain
+// ASCII words, numbers and list punctuation is taken for conversation text
+// and changes nothing. The current room is a signed byte on purpose: a room
+// number typed as 259 wraps to room 3, as the stored logs expect.
+#include "analysis/classifier.h"
+
+#include <cstring>
+
+#include "analysis/entry_kind.h"
+#include "frame/texts.h"
+#include "logstore/text.h"
+
+RoomSelection Rooms = {};
+
+namespace {
+
+/// One row of the command table.
+struct CommandRow {
+    const char* word;  ///< the command word, compared without case
+    uint8_t length;    ///< bytes of the word compared
+    bool leavesRoom;   ///< the command sets currentRoom to none
+    uint16_t kind;     ///< the result (GO, MES, RX, MRE and MOV refine it)
+};
+
+enum CommandIndex { Go = 0, Mes = 2, Mre = 9, Mov = 14, Rx = 15 };
+
+constexpr CommandRow Commands[] = {
+    {"GO", 2, false, EntryKind::ServiceMove},    {"BUL", 3, true, EntryKind::BulletinBoard},
+    {"MES", 3, true, EntryKind::ConferenceRoom}, {"LIB", 3, true, EntryKind::DataLibrary},
+    {"RTC", 3, true, EntryKind::OtherService},   {"ANN", 3, true, EntryKind::Announcements},
+    {"OPT", 3, true, EntryKind::OtherService},   {"MAIL", 4, true, EntryKind::Mail},
+    {"REA", 3, false, EntryKind::None},          {"MRE", 3, false, EntryKind::None},
+    {"BYE", 3, true, EntryKind::Logout},         {"SAY", 3, false, EntryKind::PostComment},
+    {"COM", 3, false, EntryKind::PostComment},   {"RE", 2, false, EntryKind::PostComment},
+    {"MOV", 3, true, EntryKind::Patio},          {"RX", 2, true, EntryKind::ConferenceRoom},
+    {"OFF", 3, true, EntryKind::Logout},
+};
+
+// The first row whose word begins the command text, or -1.
+int FindCommand(const char* command) {
+    int rows = static_cast<int>(sizeof Commands / sizeof Commands[0]);
+    for (int index = 0; index < rows; ++index)
+        if (EqualIgnoringCase(command, Commands[index].word, Commands[index].length)) return index;
+    return -1;
+}
+
+constexpr size_t WelcomeLength = sizeof(WelcomeText) - 1;
+
+bool StartsWith(const char* line, const char* prefix) {
+    return strncmp(line, prefix, strlen(prefix)) == 0;
+}
+
+// A prompt with a one-byte name in parentheses, such as "CCS(" x ")>".
+uint16_t NamedPrompt(const char* line, const char* opening, uint16_t length) {
+    size_t name = strlen(opening);
+    if (!StartsWith(line, opening) || line[name] == '\0') return 0;
+    return line[name + 1] == ')' && line[name + 2] == '>' ? length : 0;
+}
+
+bool IsDigit(uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+bool IsLetter(uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+bool TailIsPlain(const char* tail) {
+    for (; *tail != '\0'; ++tail) {
+        uint8_t byte = static_cast<uint8_t>(*tail);
+        if (!IsDigit(byte) && !IsLetter(byte) && byte != ' ' && byte != ':' && byte != ',' &&
+            byte != '-')
+            return false;
+    }
+    return true;
+}
+
+void WantRoom(int room) {
+    if (room >= 1 && room <= RoomCount) Rooms.roomWanted[room - 1] = 1;
+}
+
+void WantAllRooms(uint8_t wanted) {
+    memset(Rooms.roomWanted, wanted, sizeof Rooms.roomWanted);
+}
+
+// GO's target is the whole text after the tail's first space.
+uint16_t GoTarget(const char* tail) {
+    const char* space = strchr(tail, ' ');
+    if (space == nullptr) return EntryKind::ServiceMove;
+    const char* target = space + 1;
+    if (EqualIgnoringCase(target, "PATIO", 6)) return EntryKind::Patio;
+    if (EqualIgnoringCase(target, "HP", 3)) return EntryKind::HomeParty;
+    if (EqualIgnoringCase(target, "MAIL", 5)) return EntryKind::Mail;
+    return EntryKind::ServiceMove;
+}
+
+void ChooseRoomByNumber(const char* tail, bool isMes) {
+    const char* space = strchr(tail, ' ');
+    if (space == nullptr) {
+        if (isMes) WantAllRooms(1);
+        return;
+    }
+    int8_t room = static_cast<int8_t>(ReadNumber(space) & 0xFF);
+    if (room < 1 || room > RoomCount) return;
+    Rooms.currentRoom = room;
+    WantAllRooms(0);
+    WantRoom(room);
+}
+
+// The dash of a range after the number at `s`: the number may have one or
+// two characters, and the later dash wins when both positions hold one.
+const char* RangeDash(const char* s) {
+    if (s[0] == '\0') return nullptr;
+    if (s[1] != '\0' && s[2] == '-') return s + 2;
+    if (s[1] == '-') return s + 1;
+    return nullptr;
+}
+
+void WalkRoomList(const char* s) {
+    for (;;) {
+        ++s;
+        int16_t first = static_cast<int16_t>(ReadNumber(s));
+        WantRoom(first);
+        if (const char* dash = RangeDash(s)) {
+            s = dash + 1;
+            int16_t last = static_cast<int16_t>(ReadNumber(s));
+            if (first < last && last <= RoomCount)
+                for (int room = first; room <= last; ++room) WantRoom(room);
+        }
+        s = strchr(s, ',');
+        if (s == nullptr) return;
+    }
+}
+
+}  // namespace
+
+uint16_t MatchPrompt(const char* line) {
+    switch (static_cast<uint8_t>(line[0])) {
+        case 'B':
+            return StartsWith(line, "BBS>") ? 4 : 0;
+        case 'C':
+            return NamedPrompt(line, "CCS(", 7);
+        case 'F':
+            return StartsWith(line, "FORUM>") ? 6 : 0;
+        case 'H':
+            return StartsWith(line, "HP>") ? 3 : 0;
+        case 'L':
+            return StartsWith(line, "LIB>") ? 4 : 0;
+        case 'M':
+            return StartsWith(line, "MAIL>") ? 5 : 0;
+        case 'P':
+            return NamedPrompt(line, "PATIO(", 9);
+        case 0x81:
+            return StartsWith(line, FullWidthPrompt) ? 2 : 0;
+        case 0x82: {
+            if (!StartsWith(line, WelcomeText)) return 0;
+            const char* tail = line + WelcomeLength;
+            bool welcome =
+                strcmp(tail, WelcomeTailDash) == 0 || strcmp(tail, WelcomeTailSpace) == 0;
+            return welcome ? WelcomeCode : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {
+    uint16_t prompt = MatchPrompt(line);
+    if (prompt == 0) return 0;
+    if (prompt == WelcomeCode) return EntryKind::Login;
+    if (commandStart != nullptr) *commandStart = prompt;
+    const char* command = line + prompt;
+
+    int index = FindCommand(command);
+    if (index < 0) return 0;
+    const CommandRow& row = Commands[index];
+    const char* tail = command + row.length;
+    if (!TailIsPlain(tail)) return 0;
+
+    if (index == Mre) {
+        ParseRoomList(command, StartsWith(line, "CCS"));
+        return 0;
+    }
+    if (index == Go) return GoTarget(tail);
+    if (row.leavesRoom) Rooms.currentRoom = 0;
+    if (index == Mov)
+        return EqualIgnoringCase(line, "HP", 2) ? EntryKind::HomeParty : EntryKind::Patio;
+    if (index == Mes || index == Rx) ChooseRoomByNumber(tail, index == Mes);
+    return row.kind;
+}
+
+void ParseRoomList(const char* commandText, bool atCcsPrompt) {
+    const char* colon = strchr(commandText, ':');
+    bool afterM = colon != nullptr && colon > commandText && (colon[-1] == 'M' || colon[-1] == 'm');
+    if (colon != nullptr && !afterM) colon = strchr(colon + 1, ':');
+    if (colon == nullptr) {
+        // Without a list MRE reads on in the room it stands in.
+        if (atCcsPrompt)
+            WantRoom(Rooms.currentRoom);
+        else
+            WantRoom(1);
+        return;
+    }
+    WantAllRooms(0);
+    if (EqualIgnoringCase(colon, ":all", 4)) {
+        WantAllRooms(1);
+        return;
+    }
+    WalkRoomList(colon);
+}

@@ -1,0 +1,202 @@
+// The header recognisers: fixed-column shape tests for the lines that open
+// entries inside an area of the service.
+//
+// Every test first makes sure that the columns it looks at lie before the
+// line's terminator (a zero byte stored as the second byte of a double-byte
+// character ends the line too), so no test reads past the end of its line;
+// the length tests use the length the reader gave. Numbers are cut to 16 bits
+// as the stored logs' readers always did, so a wrapped number can pass.
+#include "analysis/recognisers.h"
+
+#include <cstring>
+
+#include "analysis/classifier.h"
+#include "frame/texts.h"
+#include "logstore/text.h"
+
+namespace {
+
+bool IsDigit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+bool IsCapital(char byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+bool IsBlankOrDigit(char byte) {
+    return byte == ' ' || IsDigit(byte);
+}
+
+// True when columns 0 to `column` all hold a character.
+bool Holds(const char* line, int column) {
+    return column >= 0 &&
+           strnlen(line, static_cast<size_t>(column) + 1) > static_cast<size_t>(column);
+}
+
+bool AllDigits(const char* at, int count) {
+    for (int k = 0; k < count; ++k)
+        if (!IsDigit(at[k])) return false;
+    return true;
+}
+
+bool AllSpaces(const char* at, int count) {
+    for (int k = 0; k < count; ++k)
+        if (at[k] != ' ') return false;
+    return true;
+}
+
+bool Equals(const char* at, const char* text) {
+    return strncmp(at, text, strlen(text)) == 0;
+}
+
+int16_t Number16(const char* at) {
+    return static_cast<int16_t>(ReadNumber(at));
+}
+
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+// The last `c` before `end`, or null.
+const char* LastBefore(const char* line, const char* end, char c) {
+    for (const char* p = end; p > line;)
+        if (*--p == c) return p;
+    return nullptr;
+}
+
+void CopyAreaName(const char* line, int colon, char* name) {
+    if (colon == 9) {
+        constexpr char Patio[] = "PATIO ";
+        memcpy(name, Patio, sizeof Patio);
+        CopyWordBounded(name + sizeof Patio - 1, AreaNameSize - (sizeof Patio - 1), line + 10);
+    } else {
+        CopyWordBounded(name, AreaNameSize, line + 2);
+    }
+}
+
+}  // namespace
+
+int16_t IsMemberId(const char* at) {
+    if (!IsCapital(at[0]) || !IsCapital(at[1]) || !IsCapital(at[2]) || !AllDigits(at + 3, 5))
+        return 0;
+    bool allZero = strncmp(at + 3, "00000", 5) == 0;
+    bool allNine = strncmp(at + 3, "99999", 5) == 0;
+    return allZero || allNine ? 0 : 1;
+}
+
+int16_t IsDate(const char* at) {
+    if (!AllDigits(at, 2) || at[2] != '/' || !AllDigits(at + 3, 2) || at[5] != '/' ||
+        !AllDigits(at + 6, 2))
+        return 0;
+    return InRange(Number16(at + 3), 1, 12) && InRange(Number16(at + 6), 1, 31) ? 1 : 0;
+}
+
+int16_t IsTime(const char* at) {
+    if (!AllDigits(at, 2) || at[2] != ':' || !AllDigits(at + 3, 2)) return 0;
+    return InRange(Number16(at), 0, 23) && InRange(Number16(at + 3), 0, 59) ? 1 : 0;
+}
+
+int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
+    if (length < 20 || !Holds(line, length - 1)) return 0;
+    if (line[0] != '-' || line[1] != ' ' || !IsDate(line + length - 10) ||
+        line[length - 2] != ' ' || line[length - 1] != '-')
+        return 0;
+    const char* colonAt = strchr(line, ':');
+    if (colonAt == nullptr || colonAt - line < 8) return 0;
+    int colon = static_cast<int>(colonAt - line);
+    const char* room = colonAt - 8;
+    if (!Equals(room, " MES(") || !IsBlankOrDigit(room[5]) || !IsDigit(room[6]) || room[7] != ')')
+        return 0;
+    int16_t number = Number16(colonAt - 3);
+    if (!InRange(number, 1, RoomCount)) return 0;
+    if (name != nullptr) CopyAreaName(line, colon, name);
+    return number;
+}
+
+int16_t MatchRoomBanner(const char* line, int16_t length) {
+    if (length < 32 || !Holds(line, length - 1)) return 0;
+    if (!Equals(line, RoomBannerText) || !Equals(line + length - 2, FullWidthDash)) return 0;
+    const char* unread = LastBefore(line, line + length, ':');
+    if (unread == nullptr || unread - line < 5 || !Equals(unread - 5, UnreadText)) return 0;
+    const char* count = LastBefore(line, unread, ':');
+    if (count == nullptr || count - line < 7 || !Equals(count - 7, MessageCountText)) return 0;
+    int16_t number = Number16(line + 8);
+    return InRange(number, 1, RoomCount) ? number : 0;
+}
+
+int32_t MatchNumberList(const char* line) {
+    uint16_t prompt = MatchPrompt(line);
+    if (prompt == 0 || prompt == WelcomeCode) return 0;
+    const char* s = line + prompt;
+    auto skipBlanks = [&s](bool andDigits) {
+        while ((*s >= 1 && *s <= 0x20) || (andDigits && IsDigit(*s))) ++s;
+    };
+    skipBlanks(false);
+    if (*s != '#') return 0;
+    int32_t largest = 0;
+    for (;;) {
+        ++s;
+        int32_t value = ReadNumber(s);
+        if (value <= 0) return 0;
+        if (value > largest) largest = value;
+        skipBlanks(true);
+        if (*s == '\0') return largest;
+        if (*s != ',') return 0;
+    }
+}
+
+int16_t MatchForumHeader(const char* line) {
+    if (!AllDigits(line, 3)) return 0;
+    if (line[3] == '/') {
+        bool shortForm = AllDigits(line + 4, 3) && AllSpaces(line + 7, 3) && IsMemberId(line + 10);
+        return shortForm ? 3 : 0;
+    }
+    bool longForm = AllDigits(line + 3, 2) && line[5] == '/' && AllDigits(line + 6, 5) &&
+                    line[11] == ' ' && IsMemberId(line + 12);
+    return longForm ? 5 : 0;
+}
+
+int16_t RoomOfSecondLine(const char* line) {
+    if (!Holds(line, 20) || line[0] != '(' || line[3] != ')' || !IsDate(line + 7) ||
+        !IsTime(line + 16))
+        return 0;
+    return Number16(line + 1);
+}
+
+int16_t MatchMailHeader(const char* line, int16_t length) {
+    if ((length != 54 && length != 43) || !Holds(line, 36)) return 0;
+    if (!IsBlankOrDigit(line[0]) || !IsDigit(line[1]) || !IsMemberId(line + 22)) return 0;
+    bool dated = Holds(line, 53) && IsDate(line + 40) && IsTime(line + 49);
+    bool timeAt38 = Holds(line, 42) && IsTime(line + 38);
+    bool monthDay =
+        line[34] == '/' && AllDigits(line + 32, 2) && AllDigits(line + 35, 2) && !timeAt38;
+    return dated || monthDay ? Number16(line) : 0;
+}
+
+int16_t IsSentMailDivider(const char* line, int16_t length) {
+    return length == 73 && Equals(line, "---/ Sent mail /---------------------/") ? 1 : 0;
+}
+
+int16_t MatchHomePartyHeader(const char* line, int16_t length) {
+    if (length < 31 || !Holds(line, 30)) return 0;
+    bool shape = AllDigits(line, 3) && AllSpaces(line + 3, 2) && line[5] == '[' &&
+                 IsDate(line + 6) && IsTime(line + 15) && line[20] == ']' && IsMemberId(line + 23);
+    return shape ? Number16(line) : 0;
+}
+
+int16_t MatchBulletinLine(const char* line, int16_t length) {
+    if (length < 30 || !Holds(line, 21)) return 0;
+    bool shape = IsBlankOrDigit(line[0]) && IsBlankOrDigit(line[1]) && IsDigit(line[2]) &&
+                 AllSpaces(line + 3, 3) && IsMemberId(line + 6) && AllSpaces(line + 14, 2) &&
+                 IsBlankOrDigit(line[16]) && IsDigit(line[17]) && line[18] == '/' &&
+                 AllDigits(line + 19, 2) && line[21] == ' ';
+    if (!shape || !InRange(Number16(line + 16), 1, 12) || !InRange(Number16(line + 19), 1, 31))
+        return 0;
+    return Number16(line);
+}
+
+int16_t MatchLoginNotice(const char* line, int16_t length) {
+    if (length < 20 || !Holds(line, 16)) return 0;
+    bool shape = line[0] == ' ' && IsBlankOrDigit(line[2]) && IsDigit(line[3]) &&
+                 IsDate(line + 6) && AllSpaces(line + 14, 3);
+    return shape ? Number16(line + 1) : 0;
+}

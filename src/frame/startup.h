@@ -1,0 +1,44 @@
+// Start-up and shutdown: the command line, the settings and key map files,
+// the terminal check, the map arena, and giving it all back at the end.
+//
+// Start-up either succeeds whole or fails before anything needs releasing,
+// so a failed start-up ends the program without a shutdown. The pieces are
+// separate so that the option rules and the arena search can be exercised
+// without a terminal.
+#pragma once
+#include <cstdint>
+
+#include "logstore/log_map.h"
+
+/// The fewest entries a -m option can ask for.
+constexpr uint16_t MinMapSize = 128;
+/// The most entries a -m option can ask for.
+constexpr uint16_t MaxMapSize = 16384;
+
+/// What the options of a command line say.
+struct Options {
+    uint16_t mapSize;  ///< capacity from the last -m, clamped; 0 when no -m was given
+    int logIndex;      ///< index of the log name in argv; argc when there is none
+};
+
+/// Reads the arguments after the program name up to the first that does not
+/// begin with "-". A "-m" or "-M" takes the number that follows it in the same
+/// argument, cut to 16 bits unsigned and clamped to MinMapSize..MaxMapSize;
+/// other options are ignored.
+Options TakeOptions(int argc, char** argv);
+
+/// Takes the map arena and sets the map's arena, capacity, ends and words.
+/// With mapSize 0 the largest block from 8192 paragraphs down to 64 is taken
+/// and its size in paragraphs is the capacity; otherwise one block for
+/// mapSize entries. -1 with the not-enough-memory message when nothing is
+/// granted.
+int16_t ObtainArena(LogMap& map, uint16_t mapSize);
+
+/// Start-up of a run: the banner without arguments, the settings and key map
+/// files beside ProgramPath, the options, the terminal, the arena, the screen
+/// tables and the hidden cursor. 0 and the log name's index in `logIndex`, or
+/// -1 after the failing step has printed its message.
+int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex);
+
+/// Gives the arena back and restores the cursor.
+void ShutDown(LogMap& map);

@@ -1,0 +1,35 @@
+// Test helpers: Shift-JIS lines written as readable UTF-8 in the tests.
+#pragma once
+#include <iconv.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// The CP932 bytes of a UTF-8 text; throws when a character has none.
+inline std::string Sjis(const std::string& utf8) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+    std::string out(utf8.size() * 2 + 1, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* outPos = out.data();
+    size_t outLeft = out.size();
+    size_t done = iconv(converter, &in, &inLeft, &outPos, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<size_t>(-1)) throw std::runtime_error("not convertible: " + utf8);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+/// A line of `length` spaces with the given texts (UTF-8, placed as
+/// Shift-JIS) at their byte columns.
+inline std::string Line(size_t length, std::vector<std::pair<size_t, std::string>> fields) {
+    std::string line(length, ' ');
+    for (auto& [column, text] : fields) {
+        std::string bytes = Sjis(text);
+        line.replace(column, bytes.size(), bytes);
+    }
+    return line.substr(0, length);
+}

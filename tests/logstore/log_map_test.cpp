@@ -1,0 +1,143 @@
+// The log map: appending, seeking and the flag rules.
+#include "logstore/log_map.h"
+
+#include <gtest/gtest.h>
+
+#include "frame/texts.h"
+#include "support/test_files.h"
+#include "support/test_map.h"
+
+namespace {
+
+using test_files::CapturedStdout;
+using test_files::TestMap;
+using namespace EntryFlag;
+
+TEST(AppendEntry, FullTablePrintsBothLinesAndChangesNothing) {
+    TestMap t(128);
+    for (uint32_t k = 0; k < 128; ++k) ASSERT_EQ(AppendEntry(t.map, k * 10, 13), 0);
+    CapturedStdout out;
+    EXPECT_EQ(AppendEntry(t.map, 9999, 18), -1);
+    EXPECT_EQ(out.Take(), std::string(MapFullText) + "\n" + MapFullAdviceText + "\n");
+    EXPECT_EQ(t.map.count, 128);
+    EXPECT_EQ(t.ends[127], 1270u);
+    EXPECT_EQ(t.words[127], 13u);
+}
+
+TEST(AppendEntry, ReplacesOnlyTheKindBitsOfTheSlot) {
+    TestMap t(4);
+    t.words[0] = Read | ReplyMark | 7;  // a slot freed for a resumed pass
+    ASSERT_EQ(AppendEntry(t.map, 300, 0x25), 0);
+    EXPECT_EQ(t.words[0], Read | ReplyMark | 5);
+    EXPECT_EQ(t.ends[0], 300u);
+    EXPECT_EQ(t.map.count, 1);
+}
+
+TEST(ClearMap, ZeroesEverySlotButKeepsTheStamp) {
+    TestMap t(4);
+    t.Fill({{1, 2}, {3, 4}});
+    t.words[3] = ReplyMark;
+    t.map.stamp = 0x20676DAF;
+    ClearMap(t.map);
+    EXPECT_EQ(t.map.count, 0);
+    EXPECT_EQ(t.map.stamp, 0x20676DAFu);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(t.ends[k] | t.words[k], 0u) << k;
+}
+
+TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
+    TestMap t(8, "0123456789abc");
+    t.Fill({{3, 1}, {7, 13 | Read}, {10, 18}});
+    struct {
+        int16_t entry;
+        int16_t result;
+        long position;  ///< where the stream is after the call
+    } cases[] = {
+        {0, 0, 0},          // entry 0 starts the log with kind None
+        {2, 13 | Read, 7},  // the whole low word, flags of entry 1 included
+        {3, 18, 10},        // entry count is valid: the end-of-log entry
+        {4, -1, 10},        // count + 1 is refused, the stream stays
+        {-1, -1, 10},       // negative numbers are too large
+        {static_cast<int16_t>(0x8000), -1, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(SeekEntry(t.map, c.entry), c.result);
+        EXPECT_EQ(std::ftell(t.map.log), c.position);
+    }
+}
+
+TEST(Flags, ReplyMarkChangesAlwaysClearWritten) {
+    TestMap t(4);
+    t.Fill({{5, 13 | ReplyMark | Written}});
+    ChangeReplyMark(t.map, 0, 2);  // toggling a written mark clears both
+    EXPECT_EQ(t.words[0], 13u);
+    EXPECT_EQ(IsPendingReply(t.map, 0), 0);
+    ChangeReplyMark(t.map, 0, 2);  // and again: marked, to be written once more
+    EXPECT_EQ(t.words[0], 13 | ReplyMark);
+    EXPECT_EQ(IsPendingReply(t.map, 0), 1);
+    SetWritten(t.map, 0);
+    EXPECT_EQ(IsPendingReply(t.map, 0), 0);
+    ChangeReplyMark(t.map, 0, 1);  // setting a set mark still makes it pending
+    EXPECT_EQ(t.words[0], 13 | ReplyMark);
+    SetWritten(t.map, 0);
+    ChangeReplyMark(t.map, 0, 0);
+    EXPECT_EQ(t.words[0], 13u);
+}
+
+TEST(Flags, OperationsFollowTheirOperationCodes) {
+    struct {
+        const char* name;
+        void (*change)(LogMap&, int16_t, int);
+        int operation;
+        uint32_t before;
+        uint32_t after;
+    } cases[] = {
+        {"read set", ChangeRead, 1, 0, Read},
+        {"read toggle off", ChangeRead, 2, Read, 0},
+        {"read clear", ChangeRead, 0, Read | AtMark, AtMark},
+        {"bang toggles", ChangeUserMark, 1, AtMark, AtMark | BangMark},
+        {"bang toggles off", ChangeUserMark, 1, BangMark, 0},
+        {"at toggles", ChangeUserMark, 2, BangMark, BangMark | AtMark},
+        {"user marks clear", ChangeUserMark, 7, BangMark | AtMark | Read, Read},
+        {"reply clear", ChangeReplyMark, 3, ReplyMark | Written | Read, Read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMap t(2);
+        t.Fill({{5, 12 | c.before}});
+        c.change(t.map, 0, c.operation);
+        EXPECT_EQ(t.words[0], 12 | c.after);
+    }
+}
+
+TEST(Flags, EntryCountAndNegativeEntriesHaveNoFlags) {
+    TestMap t(4);
+    t.Fill({{5, 13}, {9, 18}});
+    for (int16_t entry : {int16_t{2}, int16_t{-1}}) {
+        ChangeReplyMark(t.map, entry, 1);
+        ChangeUserMark(t.map, entry, 1);
+        ChangeRead(t.map, entry, 1);
+        SetWritten(t.map, entry);
+        EXPECT_EQ(IsPendingReply(t.map, entry), 0);
+    }
+    // The spare slot behind count and the real records stay untouched.
+    EXPECT_EQ(t.words[2], 0u);
+    EXPECT_EQ(t.words[3], 0u);
+    EXPECT_EQ(t.words[0], 13u);
+    EXPECT_EQ(t.words[1], 18u);
+}
+
+TEST(Flags, ClearingAllKeepsReadKindsAndSlotsBeyondCount) {
+    const uint32_t all = Read | ReplyMark | BangMark | AtMark | Written;
+    TestMap t(4);
+    t.Fill({{5, 13 | all}, {9, 18 | all}});
+    t.words[2] = all;  // a freed slot, not part of the map
+    ClearAllWritten(t.map);
+    EXPECT_EQ(t.words[0], 13 | (all & ~Written));
+    ClearAllMarks(t.map);
+    EXPECT_EQ(t.words[0], 13 | Read);
+    EXPECT_EQ(t.words[1], 18 | Read);
+    EXPECT_EQ(t.words[2], all);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// A log map for tests: its arrays on the heap, its log a temporary file
+// holding the given bytes, every field of the record initialised.
+#pragma once
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "logstore/log_map.h"
+
+namespace test_files {
+
+struct TestMap {
+    std::vector<uint32_t> ends;   ///< storage of map.ends
+    std::vector<uint32_t> words;  ///< storage of map.words
+    LogMap map{};                 ///< the map under test
+
+    explicit TestMap(uint16_t capacity, const std::string& log = "")
+        : ends(capacity), words(capacity) {
+        map.capacity = capacity;
+        map.ends = ends.data();
+        map.words = words.data();
+        map.log = std::tmpfile();
+        std::fwrite(log.data(), 1, log.size(), map.log);
+        std::rewind(map.log);
+    }
+    ~TestMap() { std::fclose(map.log); }
+    TestMap(const TestMap&) = delete;
+    TestMap& operator=(const TestMap&) = delete;
+
+    /// Fills the first records with (end, word) pairs and sets count.
+    void Fill(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
+        uint16_t k = 0;
+        for (const auto& [end, word] : records) {
+            ends[k] = end;
+            words[k] = word;
+            ++k;
+        }
+        map.count = k;
+    }
+};
+
+}  // namespace test_files
