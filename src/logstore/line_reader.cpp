@@ -1,4 +1,8 @@
 // The line reader; see line_reader.h for what a line is.
+//
+// Bytes come through getc_unlocked: the program has one thread, and the
+// stream's lock taken for every byte cost more than all the analysis does
+// with the lines.
 #include "logstore/line_reader.h"
 
 uint32_t ReadPosition = 0;
@@ -42,12 +46,12 @@ int16_t ReadLine(FILE* stream, char* line) {
     uint32_t taken = 0;
     for (;;) {
         if (n == LineWidth) break;
-        int c = getc(stream);
+        int c = getc_unlocked(stream);
         if (c == EOF) return EndOfFile(line);
         ++taken;
         if (c == LineFeed) break;
         if (c == CarriageReturn) {
-            int next = getc(stream);
+            int next = getc_unlocked(stream);
             if (next == EOF) return EndOfFile(line);
             if (next == LineFeed)
                 ++taken;
@@ -61,7 +65,7 @@ int16_t ReadLine(FILE* stream, char* line) {
                 --taken;
                 break;
             }
-            int second = getc(stream);
+            int second = getc_unlocked(stream);
             if (second == EOF) return EndOfFile(line);
             ++taken;
             line[n++] = static_cast<char>(c);

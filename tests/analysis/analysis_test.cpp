@@ -17,6 +17,7 @@
 #include "analysis/sjis.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
+#include "logstore/map_file.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 
@@ -343,8 +344,7 @@ TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
     text = whole;
     fseek(map.log, 0, SEEK_END);
     fwrite(whole.data() + cut, 1, whole.size() - cut, map.log);
-    --map.count;  // what resuming does: drop the end and read on from there
-    fseek(map.log, static_cast<long>(map.ends[map.count]), SEEK_SET);
+    PrepareResume(map);
     PassResult second = Analyse();
     EXPECT_EQ(second.result, 0);
     EXPECT_EQ(second.boundaries, (Boundaries{{1, Login},
