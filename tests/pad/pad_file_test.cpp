@@ -2,6 +2,7 @@
 #include "pad/pad_file.h"
 
 #include "analysis/entry_kind.h"
+#include "frame/texts.h"
 #include "pad_helpers.h"
 
 namespace {
@@ -55,10 +56,14 @@ TEST_F(PadFileTest, AreaTextNeverNamesThePadDirectoryOrItsParent) {
     std::filesystem::create_directory(pads);
     Set(TheSettings.PadDirectory, pads);
     TheSettings.PadNaming = 1;
-    for (const char* area : {"..", ".", "x/..", "x/", "x/."}) {
-        strcpy(TheDraft.area, area);
-        EXPECT_EQ(OpenPad(), nullptr) << area;
-        EXPECT_EQ(TheDraft.padName, pads + "/" + std::string(strrchr(("/" + std::string(area)).c_str(), '/') + 1));
+    struct Case {
+        const char* area;
+        const char* named;  ///< the file part the message names
+    } cases[] = {{"..", ".."}, {".", "."}, {"x/..", ".."}, {"x/", ""}, {"x/.", "."}};
+    for (const Case& c : cases) {
+        strcpy(TheDraft.area, c.area);
+        EXPECT_EQ(OpenPad(), nullptr) << c.area;
+        EXPECT_EQ(TheDraft.padName, pads + "/" + c.named);
     }
     EXPECT_EQ(std::filesystem::directory_iterator(pads), std::filesystem::directory_iterator());
 }
@@ -94,7 +99,7 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
         std::vector<std::string> lines;
         const char* expected;
     } cases[] = {
-        {{"HP>MOV", "\x81" "FXYZ00001"}, "XYZ00001"},
+        {{"HP>MOV", std::string(FullWidthColon) + "XYZ00001"}, "XYZ00001"},
         {{"x", "HP>MOVE ABC12345"}, "ABC12345"},
         {{"PATIO(A)>MOVE DEF54321"}, "DEF54321"},
         {{"HP>MOVE ABC12345 "}, "OLD11111"},   // the ID must end the line
@@ -152,8 +157,7 @@ TEST_F(PadFileTest, MissingConversionFileIsReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(ConvertName("PTO", "ABC12345", TheDraft.area), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\x95\xcf\x8a\xb7\x83t\x83@\x83" "C\x83\x8b(" + Path("quv.PTO") +
-                  ")\x82\xaa\x93\xc7\x82\xdd\x8fo\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81" "B\n");
+              ConversionFileText + Path("quv.PTO") + ConversionUnreadableText + "\n");
     EXPECT_STREQ(TheDraft.area, "ABC12345");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/classifier.h"
+#include "analysis/sjis.h"
 #include "analysis/entry_kind.h"
 #include "frame/file_names.h"
 #include "logstore/log_map.h"

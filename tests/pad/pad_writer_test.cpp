@@ -39,7 +39,7 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         {"a\r\r\n", ">", ">a\r\n>\r\n"},         // CR CR LF: an empty line follows
         {"a\n\nb\n", ">", ">a\r\n>\r\n>b\r\n"},
         {"\n", ">", ">\r\n"},
-        {std::string("a\tb\x1A\x82\xa0\n", 7), "", std::string("a\tb\x1A\x82\xa0\r\n", 8)},
+        {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb\x1A" + Sjis("あ") + "\r\n"},
         {"a\r\r", ">", ">a\r\n>\r"},             // a final CR stays alone
     };
     for (const Case& c : cases) {
@@ -85,8 +85,8 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
               ">001/005   ABC12345  Taro              RE:Hello there\r\n"
               ">( 3)    96/02/01 13:00\r\n>first line\r\n>\r\n"
               "full FXYZ\r\n/POST\r\n"
-              "<msg 2 \x89\xd4\x8eq DEF12345  Second>\r\nopen FXYZ room 3\r\n"
-              ">002/005   DEF12345  \x89\xd4\x8eq\x81@\x81@          Re: Second\r\n"
+              "<msg 2 " + Sjis("花子") + " DEF12345  Second>\r\nopen FXYZ room 3\r\n"
+              ">002/005   DEF12345  " + Sjis("花子　　") + "          Re: Second\r\n"
               ">( 3)    96/02/01 13:10\r\n>second\r\n"
               "short FXYZ\r\n/POST\r\n");
     EXPECT_EQ(ReadBytes(Path("pads/FABC.M12")),
@@ -100,7 +100,7 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     EXPECT_EQ(ReadBytes(Path("pads/MAIL.NEW")),
               "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n"
               "> 1  Saburo            MNO12345 96/02/01 10:00\r\n"
-              ">    \x91\xe8\x96\xbc\x81" "FRE:Meeting\r\n>mail body\r\n"
+              ">" + Sjis("    題名：") + "RE:Meeting\r\n>mail body\r\n"
               "mail short\r\n/POST\r\n");
     EXPECT_EQ(ReadBytes(Path("pads/MAIL:MNO12345")),
               "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"

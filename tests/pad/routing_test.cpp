@@ -32,7 +32,7 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
     struct Step {
         int16_t entry;
         int16_t lastWritten;
-        const char* header;
+        std::string header;
         const char* area;
         int room;
         int closingCount;
@@ -40,7 +40,7 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
         {4, -1, "<area FXYZ>\r\n<room 3>\r\n<msg 1 Taro ABC12345 Hello there>\r\nopen FXYZ room 3\r\n",
          "FXYZ", 3, 0},
         // The same room header: the message header and opening only.
-        {5, 4, "<msg 2 \x89\xd4\x8eq DEF12345  Second>\r\nopen FXYZ room 3\r\n", "FXYZ", 3, 7},
+        {5, 4, "<msg 2 " + Sjis("花子") + " DEF12345  Second>\r\nopen FXYZ room 3\r\n", "FXYZ", 3, 7},
         // A later header of the same room, no move between: no area template.
         {7, 5, "<room 3>\r\n<msg 3 Taro ABC12345 Third>\r\nopen FXYZ room 3\r\n", "FXYZ", 3, 7},
         // Another forum after a move; no section for FABC:12, so FORUM's opening.
@@ -86,7 +86,7 @@ TEST_F(RoutingTest, MailChoosesItsPadBeforeTheAreaNamesTheSender) {
 TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
     const std::string patioHeader = "- MES( 3):Chat room             96/02/01 -";
     BuildLog({{0, {}},
-              {EntryKind::Patio, {"\x81\x84GO PATIO", "PATIO(A)>MOVE QRS12345"}},
+              {EntryKind::Patio, {std::string(FullWidthPrompt) + "GO PATIO", "PATIO(A)>MOVE QRS12345"}},
               {EntryKind::RoomHeader, {patioHeader}},
               {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              Hi", "x"}},
               {EntryKind::Patio, {"PATIO(A)>MOV", "PATIO(A)>MOVE QRS12345"}},
@@ -111,8 +111,8 @@ TEST_F(RoutingTest, ServiceMoveNamesTheAreaByItsCommand) {
 }
 
 TEST_F(RoutingTest, HeaderFieldsComeFromTheFirstLine) {
-    std::string longName(21 * 2, '\x82');  // 21 double-byte characters
-    for (size_t k = 1; k < longName.size(); k += 2) longName[k] = '\xa0';
+    std::string longName;
+    for (int k = 0; k < 21; ++k) longName += Sjis("あ");
     struct Case {
         uint16_t kind;
         std::string line;
@@ -130,7 +130,7 @@ TEST_F(RoutingTest, HeaderFieldsComeFromTheFirstLine) {
          "JKL12345", "Owner", "Owner  RE:x"},
         {EntryKind::BulletinMessage, " 12   PQR12345   2/01 ........re^12:RE:Sale", 12, "PQR12345",
          "", "Sale"},
-        {EntryKind::MailMessage, " 1  Saburo\x81@\x81@        MNO123456", 99, "MNO12345",
+        {EntryKind::MailMessage, " 1  Saburo" + Sjis("　　") + "        MNO123456", 99, "MNO12345",
          "Saburo", "kept"},
         {EntryKind::Logout, "BYE   x", 99, "kept", "kept", "kept"},
     };
@@ -167,12 +167,12 @@ TEST(ReplyPrefix, OnlyWholePrefixesAreRemoved) {
 
 TEST(TrailingBlanks, AsciiAndFullWidthSpacesGoCharacterByCharacter) {
     struct Case {
-        const char* text;
-        const char* expected;
+        std::string text;
+        std::string expected;
     } cases[] = {
-        {"Taro\x81@\x81@", "Taro"},
-        {"Taro \x81@ ", "Taro"},
-        {"\x81@", ""},
+        {"Taro" + Sjis("　　"), "Taro"},
+        {"Taro " + Sjis("　") + " ", "Taro"},
+        {Sjis("　"), ""},
         {"", ""},
         {"\x82\x81@", "\x82\x81@"},  // 0x82 0x81 is one character; the "@" is no blank
         {"a\x81", "a\x81"},          // a lone lead byte at the end
@@ -180,9 +180,9 @@ TEST(TrailingBlanks, AsciiAndFullWidthSpacesGoCharacterByCharacter) {
     };
     for (const Case& c : cases) {
         char text[41];
-        strcpy(text, c.text);
+        strcpy(text, c.text.c_str());
         TrimTrailingBlanks(text);
-        EXPECT_STREQ(text, c.expected) << c.text;
+        EXPECT_EQ(text, c.expected) << c.text;
     }
 }
 

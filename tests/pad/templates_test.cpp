@@ -42,10 +42,12 @@ TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
 }
 
 TEST_F(TemplatesTest, BackslashCountsAlsoAsSecondByteOfACharacter) {
-    // 0x95 0x5C is one character; without a doubled backslash its second
-    // byte and the byte after it are taken as an escape.
-    EXPECT_EQ(Expand("\x95\x5C" "A"), "\x95");
-    EXPECT_EQ(Expand("\x95\x5C\x5C" "A"), "\x95\x5C" "A");
+    // The second byte of this character is 0x5C: without a doubled
+    // backslash it and the byte after it are taken as an escape.
+    const std::string table = Sjis("表");
+    ASSERT_EQ(table[1], '\\');
+    EXPECT_EQ(Expand(table + "A"), table.substr(0, 1));
+    EXPECT_EQ(Expand(table + "\\A"), table + "A");
 }
 
 TEST_F(TemplatesTest, FormatDecimalPadsToTheWidth) {
