@@ -1,4 +1,282 @@
-// Stand-in until the title list lands: leaves at once.
+// The title list: one row per entry of the log map, a highlight bar, paging,
+// marks, and an outline mode that lists only the heading entries.
+//
+// The rows are described by RowEntries, the entry each screen row shows. A
+// bar step touches two rows, a scroll by one entry composes and pushes one new
+// row (the terminal's line operation has moved the others), and only paging,
+// mode changes and the return from the contents view redraw the screen. A
+// full redraw goes in slices and drops one waiting key before each, so a user
+// who holds a paging key down does not queue up redraws. Entry numbers are
+// compared with count as unsigned 16-bit numbers: -1 (an empty row) is above
+// count.
 #include "browser/title_list.h"
 
-int16_t RunTitleList(LogMap&, int16_t first) { return first; }
+#include "analysis/entry_kind.h"
+#include "browser/contents_view.h"
+#include "browser/screen.h"
+#include "browser/title_row.h"
+#include "settings/key_map.h"
+
+namespace {
+
+/// The entry each screen row shows; -1 marks an empty row.
+int16_t RowEntries[MaxScreenRows];
+
+constexpr int16_t NoEntry = -1;
+
+bool AboveCount(const LogMap& map, int e) { return static_cast<uint16_t>(e) > map.count; }
+
+/// Entry a + r, or an empty row where that is above count.
+int16_t EntryOrEmpty(const LogMap& map, int e) {
+    return e > map.count ? NoEntry : static_cast<int16_t>(e);
+}
+
+/// Entries the outline lists: kinds up to RoomHeader except ConferenceRoom.
+bool IsHeading(const LogMap& map, int e) {
+    uint16_t kind = KindOf(map, static_cast<int16_t>(e));
+    return kind <= EntryKind::RoomHeader && kind != EntryKind::ConferenceRoom;
+}
+
+int16_t NextHeading(const LogMap& map, int16_t a) {
+    if (AboveCount(map, a)) return NoEntry;
+    for (int e = a + 1; e <= map.count; ++e)
+        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    return NoEntry;
+}
+
+// Entry 0 is reached only from entry 1, so paging back in the outline stops
+// at the first real heading unless the list is right at the start.
+int16_t PrevHeading(const LogMap& map, int16_t a) {
+    if (a == 1) return 0;
+    int from = a - 1 > map.count ? map.count : a - 1;
+    for (int e = from; e >= 1; --e)
+        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    return NoEntry;
+}
+
+void DrawRow(LogMap& map, int row) {
+    OutputRow = static_cast<uint8_t>(row + 1);
+    if (RowEntries[row] == NoEntry)
+        WriteRow("");
+    else
+        ComposeTitleRow(map, RowEntries[row]);
+}
+
+void RedrawList(LogMap& map) {
+    int rows = ScreenRows;
+    int slice = rows / 3 > 0 ? rows / 3 : 1;
+    for (int first = 0; first < rows; first += slice) {
+        // A leave request is a flag, not a key: it must survive the drop.
+        if (!LeaveRequested() && KeyWaiting()) ReadKey();
+        int end = first + slice < rows ? first + slice : rows;
+        for (int row = first; row < end; ++row) DrawRow(map, row);
+        RefreshRows(static_cast<int16_t>(first), static_cast<int16_t>(end));
+    }
+    SetRowHighlight(map.cursorRow, true);
+    RefreshRows(map.cursorRow, static_cast<int16_t>(map.cursorRow + 1));
+}
+
+/// Normal mode: consecutive entries from `top`.
+void LayOutFrom(LogMap& map, int16_t top) {
+    map.topEntry = top;
+    for (int row = 0; row < ScreenRows; ++row) RowEntries[row] = EntryOrEmpty(map, top + row);
+}
+
+/// Outline mode: heading e at `row`, the headings after it below, empty rows after the last.
+void FillHeadings(LogMap& map, int row, int16_t e) {
+    while (row < ScreenRows && e != NoEntry) {
+        RowEntries[row++] = e;
+        if (row < ScreenRows) e = NextHeading(map, e);
+    }
+    for (; row < ScreenRows; ++row) RowEntries[row] = NoEntry;
+}
+
+void FillPage(LogMap& map, int16_t a) {
+    if (AboveCount(map, a)) a = 0;
+    if (map.outlineMode) {
+        FillHeadings(map, 0, a);
+        map.topEntry = RowEntries[0];
+    } else {
+        LayOutFrom(map, a);
+    }
+    RedrawList(map);
+}
+
+/// The bar is on the bottom row; the list moves up and entry n appears below.
+void ScrollListUp(LogMap& map, int16_t n) {
+    int last = ScreenRows - 1;
+    ScrollUpOneRow();
+    OutputRow = static_cast<uint8_t>(ScreenRows);
+    ComposeTitleRow(map, n);
+    SetRowHighlight(static_cast<int16_t>(last - 1), false);
+    SetRowHighlight(static_cast<int16_t>(last), true);
+    RefreshRows(static_cast<int16_t>(last - 1), ScreenRows);
+    for (int row = 0; row < last; ++row) RowEntries[row] = RowEntries[row + 1];
+    RowEntries[last] = n;
+    map.topEntry = RowEntries[0];
+}
+
+/// The bar is on the top row; the list moves down and entry n appears on top.
+void ScrollListDown(LogMap& map, int16_t n) {
+    ScrollDownOneRow();
+    OutputRow = 1;
+    ComposeTitleRow(map, n);
+    SetRowHighlight(0, true);
+    SetRowHighlight(1, false);
+    RefreshRows(0, 2);
+    for (int row = ScreenRows - 1; row > 0; --row) RowEntries[row] = RowEntries[row - 1];
+    RowEntries[0] = n;
+    map.topEntry = n;
+}
+
+void MoveBar(LogMap& map, int16_t row) {
+    SetRowHighlight(map.cursorRow, false);
+    SetRowHighlight(row, true);
+    int16_t first = row < map.cursorRow ? row : map.cursorRow;
+    map.cursorRow = row;
+    RefreshRows(first, static_cast<int16_t>(first + 2));
+}
+
+void CursorUp(LogMap& map) {
+    if (map.cursorRow > 0) {
+        MoveBar(map, static_cast<int16_t>(map.cursorRow - 1));
+    } else if (map.outlineMode) {
+        int16_t p = PrevHeading(map, map.topEntry);
+        if (p >= 0) ScrollListDown(map, p);
+    } else if (map.topEntry > 0) {
+        ScrollListDown(map, static_cast<int16_t>(map.topEntry - 1));
+    }
+}
+
+// In normal mode the list scrolls once past entry count, so the bar can
+// rest on the blank row after the last entry (count + 1 is returned there).
+void CursorDown(LogMap& map) {
+    int last = ScreenRows - 1;
+    if (map.cursorRow < last) {
+        if (static_cast<uint16_t>(RowEntries[map.cursorRow]) < map.count)
+            MoveBar(map, static_cast<int16_t>(map.cursorRow + 1));
+    } else if (map.outlineMode) {
+        int16_t n = NextHeading(map, RowEntries[last]);
+        if (n >= 0) ScrollListUp(map, n);
+    } else if (!AboveCount(map, RowEntries[last])) {
+        ScrollListUp(map, static_cast<int16_t>(RowEntries[last] + 1));
+    }
+}
+
+void PageDown(LogMap& map) {
+    int16_t a = RowEntries[ScreenRows - 1];
+    if (AboveCount(map, a)) return;
+    if (map.outlineMode) {
+        FillHeadings(map, 0, NextHeading(map, a));
+        map.topEntry = RowEntries[0];
+    } else {
+        LayOutFrom(map, static_cast<int16_t>(a + 1));
+    }
+    RedrawList(map);
+}
+
+// Outline: the headings before the top fill the page from the bottom up; near
+// the start there are fewer than a page, so they move up to row 0 and the
+// headings after them fill the rest in ascending order.
+void OutlinePageUp(LogMap& map, int16_t a) {
+    int rows = ScreenRows;
+    int row = rows;
+    for (int16_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
+        RowEntries[--row] = p;
+    if (row == rows) {
+        FillHeadings(map, 0, NextHeading(map, 0));
+    } else if (row > 0) {
+        int filled = rows - row;
+        for (int i = 0; i < filled; ++i) RowEntries[i] = RowEntries[row + i];
+        FillHeadings(map, filled, NextHeading(map, RowEntries[filled - 1]));
+    }
+    map.topEntry = RowEntries[0];
+}
+
+void PageUp(LogMap& map) {
+    int16_t a = RowEntries[0];
+    if (a < 1) return;
+    if (map.outlineMode)
+        OutlinePageUp(map, a);
+    else
+        LayOutFrom(map, static_cast<int16_t>(a > ScreenRows ? a - ScreenRows : 0));
+    RedrawList(map);
+}
+
+void SwitchOutline(LogMap& map) {
+    int16_t e = RowEntries[map.cursorRow];
+    map.outlineMode = !map.outlineMode;
+    if (map.outlineMode) {
+        // An empty row's -1 from SeekEntry reads as kind 31: no heading.
+        uint16_t kind = static_cast<uint16_t>(SeekEntry(map, e)) & KindMask;
+        map.topEntry = kind <= EntryKind::RoomHeader ? e : PrevHeading(map, e);
+    } else {
+        map.topEntry = e;
+    }
+    map.cursorRow = 0;
+    FillPage(map, map.topEntry);
+}
+
+void RedrawBarRow(LogMap& map) {
+    DrawRow(map, map.cursorRow);
+    SetRowHighlight(map.cursorRow, true);
+    RefreshRows(map.cursorRow, static_cast<int16_t>(map.cursorRow + 1));
+}
+
+void Open(LogMap& map) {
+    int16_t e = RowEntries[map.cursorRow];
+    if (AboveCount(map, e)) return;
+    int16_t shown = RunContentsView(map, e);
+    map.cursorRow = 0;
+    map.outlineMode = 0;
+    FillPage(map, shown);
+}
+
+void CarryOut(LogMap& map, uint8_t command) {
+    int16_t e = RowEntries[map.cursorRow];
+    switch (command) {
+        case CmdUp: CursorUp(map); break;
+        case CmdDown: CursorDown(map); break;
+        case CmdPageUp: PageUp(map); break;
+        case CmdPageDown: PageDown(map); break;
+        case CmdReplyMark:
+            ChangeReplyMark(map, e, 2);
+            RedrawBarRow(map);
+            break;
+        case CmdBangMark:
+            ChangeUserMark(map, e, 1);
+            RedrawBarRow(map);
+            break;
+        case CmdAtMark:
+            ChangeUserMark(map, e, 2);
+            RedrawBarRow(map);
+            break;
+        case CmdClearMarks:
+            ClearAllMarks(map);
+            FillPage(map, map.topEntry);
+            break;
+        case CmdClearWritten:
+            ClearAllWritten(map);
+            FillPage(map, map.topEntry);
+            break;
+        case CmdOpen: Open(map); break;
+        case CmdOutline: SwitchOutline(map); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+int16_t RunTitleList(LogMap& map, int16_t first) {
+    map.outlineMode = 0;
+    int16_t start = AboveCount(map, first) ? static_cast<int16_t>(map.count) : first;
+    map.topEntry = start;
+    map.cursorRow = 0;
+    FillPage(map, start);
+    for (;;) {
+        uint8_t command = WaitCommand(TitleSection);
+        if (command == CmdLeave) return RowEntries[map.cursorRow];
+        CarryOut(map, command);
+        SettleExtents();
+    }
+}

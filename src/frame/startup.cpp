@@ -1,9 +1,8 @@
 // Start-up and shutdown; see startup.h.
 //
-// The arena search keeps the sizes of the original memory rules: without -m
-// the capacity equals the block's size in paragraphs, so the two arrays fill
-// only half of it. That wastes half the block but keeps a user's capacity
-// (and with it which logs fit) the same as it always was.
+// Without -m the capacity equals the block's size in paragraphs, so the two
+// arrays fill only half of the block. Half of it is wasted, but the capacity,
+// and with it which logs fit, stays what users of quv have always had.
 #include "frame/startup.h"
 
 #include "browser/screen.h"
@@ -44,10 +43,6 @@ void PlaceArrays(LogMap& map, uint8_t* block, uint16_t capacity) {
 }
 
 }  // namespace
-
-// TEMPORARY: lets quv link until the screen output lands; its own strong
-// definition replaces this one. Remove it then.
-__attribute__((weak)) void ResetScreenTables() {}
 
 Options TakeOptions(int argc, char** argv) {
     Options options{0, 1};

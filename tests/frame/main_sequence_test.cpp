@@ -22,18 +22,13 @@ using test_files::CapturedStdout;
 using test_files::ReadFile;
 using test_files::SetFileTime;
 using test_files::TempDir;
+using test_files::U32;
 using test_files::WriteFile;
 namespace fs = std::filesystem;
 
 /// 13:45:30 on 7 March 1996, the stamp of the stored map files.
 constexpr uint32_t Stamp = 0x20676DAF;
 const std::string Log = "ABC\r\nDEF\r\n";
-
-std::string U32(uint32_t value) {
-    std::string bytes;
-    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((value >> (8 * k)) & 0xFF);
-    return bytes;
-}
 
 /// A map file of `stamp` whose one record is the end-of-log boundary after
 /// the whole log, with flags that no part of the program changes by itself.
@@ -165,7 +160,8 @@ TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
     ASSERT_GE(map.size(), 24u);
     EXPECT_EQ((map.size() - 16) % 8, 0u);
     EXPECT_NE(map.substr(0, 4), U32(0));
-    EXPECT_EQ(map[map.size() - 8] & 0x1F, 18) << "the last record is the end-of-log boundary";
+    // The whole log was read: the last record is the end-of-log boundary after its last line.
+    EXPECT_EQ(map.substr(map.size() - 8), U32(18) + U32(static_cast<uint32_t>(Log.size())));
 }
 
 TEST_F(MainSequence, AMapFileThatCannotBeCreatedIsNamed) {

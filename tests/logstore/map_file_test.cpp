@@ -14,18 +14,12 @@ namespace {
 using test_files::ReadFile;
 using test_files::TempDir;
 using test_files::TestMap;
+using test_files::U32;
 using test_files::WriteFile;
 using namespace EntryFlag;
 
 /// 13:45:31 on 7 March 1996.
 constexpr uint32_t Stamp = 0x20676DAF;
-
-/// Little-endian bytes of a 32-bit value.
-std::string U32(uint32_t value) {
-    std::string bytes;
-    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((value >> (8 * k)) & 0xFF);
-    return bytes;
-}
 
 std::string Header(uint32_t stamp, uint32_t view = 0) {
     return U32(stamp) + U32(0) + U32(view) + U32(0);

@@ -1,0 +1,279 @@
+// The contents view: the text of one entry, a screen at a time, read straight
+// from the log. Paging past the end goes on into the next entry, paging back
+// past the first line into the previous one; showing an entry sets its Read flag.
+//
+// A line is what one ReadLine gives (a longer log line takes several). Lines
+// cannot be found backwards, so the view keeps the start of the lines it has
+// read in a fixed table of 3100 positions: for an entry of up to 3100 lines
+// that is every line, and any earlier line is one seek away. A longer entry
+// (an unanalysed log can be one huge entry) keeps every second line start each
+// time the table fills, so it stays readable to its end and back, and reaching
+// a line costs a seek and fewer reads than the stride between kept starts.
+// Line numbers are 64-bit: an entry may have millions of lines.
+//
+// The entry's last line is remembered once a read has reached the end, so
+// that a line step back from a short last page knows the end is still shown.
+#include "browser/contents_view.h"
+
+#include "analysis/entry_kind.h"
+#include "browser/screen.h"
+#include "logstore/line_reader.h"
+#include "settings/key_map.h"
+#include "settings/settings.h"
+
+namespace {
+
+/// Line starts the view keeps for the entry shown.
+constexpr int LineStartSlots = 3100;
+
+/// The result of a drawing step.
+enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
+
+/// The drawing step that shows the next screen.
+enum class Step { FullPage, LineDown, LineUp };
+
+/// What a command asks of the view afterwards.
+enum class Outcome { Draw, Unchanged, NewEntry, Leave };
+
+/// The view of one entry and the line starts known in it.
+struct View {
+    LogMap* map;                      ///< the log map
+    int16_t e;                        ///< the entry shown
+    int64_t t;                        ///< the line on the top row
+    int64_t pageFrom;                 ///< the top line before the last page step
+    PageState state;                  ///< the last drawing step's result
+    Step step;                        ///< the next drawing step
+    int16_t overlap;                  ///< lines kept when paging, 0 to ScreenRows - 1
+    uint32_t end;                     ///< where the entry ends (0 for entry count)
+    uint32_t lineStarts[LineStartSlots];  ///< start of line k * stride in slot k
+    int32_t slots;                    ///< slots of lineStarts in use
+    int64_t stride;                   ///< lines between kept starts, a power of two
+    int64_t knownLine;                ///< the furthest line whose start is known
+    uint32_t knownStart;              ///< its start
+    int64_t lastLine;                 ///< the entry's last line; -1 until a read reached the end
+    int64_t streamLine;               ///< the line the log stream is at
+    uint32_t streamStart;             ///< its start
+};
+
+View TheView;
+
+void ResetLines(View& v) {
+    uint32_t start = StartOf(*v.map, v.e);
+    v.end = HasMapEntry(*v.map, v.e) ? EndOf(*v.map, v.e) : 0;
+    v.lineStarts[0] = start;
+    v.slots = 1;
+    v.stride = 1;
+    v.knownLine = 0;
+    v.knownStart = start;
+    v.lastLine = -1;
+}
+
+/// Records the start of `line`, met while reading forward.
+void NoteLineStart(View& v, int64_t line, uint32_t start) {
+    if (line <= v.knownLine) return;
+    v.knownLine = line;
+    v.knownStart = start;
+    if (line % v.stride != 0) return;
+    if (v.slots == LineStartSlots) {
+        for (int32_t k = 0; k < LineStartSlots / 2; ++k) v.lineStarts[k] = v.lineStarts[2 * k];
+        v.slots = LineStartSlots / 2;
+        v.stride *= 2;
+    }
+    v.lineStarts[v.slots++] = start;
+}
+
+/// Reads the line the stream is at; true when it reaches the entry's end.
+bool ReadNextLine(View& v, char* line) {
+    ReadPosition = 0;
+    bool atLogEnd = ReadLine(v.map->log, line) < 0;
+    v.streamStart += atLogEnd ? 0 : ReadPosition;
+    ++v.streamLine;
+    NoteLineStart(v, v.streamLine, v.streamStart);
+    // A log cut short since its analysis ends the entry too, so the view never
+    // pages through empty lines without end.
+    bool atEnd = v.streamStart >= v.end || atLogEnd;
+    if (atEnd && v.lastLine < 0) v.lastLine = v.streamLine - 1;
+    return atEnd;
+}
+
+/// Positions the stream at line `target`, reading forward from the nearest known start.
+void SeekLine(View& v, int64_t target) {
+    if (target <= v.knownLine) {
+        int64_t slot = target / v.stride;
+        v.streamLine = slot * v.stride;
+        v.streamStart = v.lineStarts[slot];
+    } else {
+        v.streamLine = v.knownLine;
+        v.streamStart = v.knownStart;
+    }
+    fseek(v.map->log, static_cast<long>(v.streamStart), SEEK_SET);
+    char line[LineBufferSize];
+    while (v.streamLine < target) ReadNextLine(v, line);
+}
+
+void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
+    if (line == 0 && IsPendingReply(*v.map, v.e)) SetRowHighlight(row, true);
+}
+
+PageState DrawPage(View& v) {
+    SeekLine(v, v.t);
+    ChangeRead(*v.map, v.e, 1);
+    char line[LineBufferSize];
+    int16_t rows = ScreenRows;
+    int16_t n = 0;
+    bool atEnd = false;
+    while (n < rows && !atEnd) {
+        atEnd = ReadNextLine(v, line);
+        OutputRow = static_cast<uint8_t>(n + 1);
+        WriteRow(line);
+        HighlightPendingFirstLine(v, v.t + n, n);
+        ++n;
+    }
+    // A forum message's last line is mostly its signature or a blank: a page
+    // of only that is not worth showing.
+    bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
+    if (v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1))) return TooShort;
+    for (int16_t row = n; row < rows; ++row) {
+        OutputRow = static_cast<uint8_t>(row + 1);
+        WriteRow("");
+    }
+    RefreshRows(0, rows);
+    return atEnd ? AtEnd : More;
+}
+
+// The row above the bottom is read again only to reach the new bottom line;
+// it already shows that text, moved up by the scroll.
+PageState LineDown(View& v) {
+    int16_t rows = ScreenRows;
+    SeekLine(v, v.t + rows - 2);
+    ScrollUpOneRow();
+    char line[LineBufferSize];
+    bool atEnd = false;
+    for (int row = rows - 2; row < rows; ++row) {
+        atEnd = ReadNextLine(v, line) || atEnd;
+        if (row < 0) continue;  // a one-row screen
+        OutputRow = static_cast<uint8_t>(row + 1);
+        WriteRow(line);
+    }
+    RefreshRows(static_cast<int16_t>(rows - 1), rows);
+    return atEnd ? AtEnd : More;
+}
+
+PageState LineUp(View& v) {
+    SeekLine(v, v.t);
+    char line[LineBufferSize];
+    ReadNextLine(v, line);
+    ScrollDownOneRow();
+    OutputRow = 1;
+    WriteRow(line);
+    HighlightPendingFirstLine(v, v.t, 0);
+    RefreshRows(0, 1);
+    bool endShown = v.lastLine >= 0 && v.lastLine < v.t + ScreenRows;
+    return endShown ? AtEnd : More;
+}
+
+PageState TakeStep(View& v) {
+    switch (v.step) {
+        case Step::LineDown: return LineDown(v);
+        case Step::LineUp: return LineUp(v);
+        default: return DrawPage(v);
+    }
+}
+
+Outcome ToEntry(View& v, int16_t e) {
+    v.e = e;
+    return Outcome::NewEntry;
+}
+
+Outcome CarryOut(View& v, uint8_t command) {
+    LogMap& map = *v.map;
+    int64_t pageStep = ScreenRows - v.overlap;
+    bool canGoBack = v.e > 0;
+    bool canGoOn = v.e < static_cast<int16_t>(map.count);
+    switch (command) {
+        case CmdUp:
+            if (v.t > 0) {
+                --v.t;
+                v.state = More;
+                v.step = Step::LineUp;
+                return Outcome::Draw;
+            }
+            return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
+        case CmdDown:
+            if (v.state == More) {
+                ++v.t;
+                v.step = Step::LineDown;
+                return Outcome::Draw;
+            }
+            if (canGoOn) return ToEntry(v, v.e + 1);
+            v.state = More;
+            return Outcome::Draw;
+        case CmdPageUp:
+            if (v.t > 0) {
+                v.t = v.t > pageStep ? v.t - pageStep : 0;
+                v.state = More;
+                return Outcome::Draw;
+            }
+            return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
+        case CmdPageDown:
+            if (v.state == More) {
+                v.pageFrom = v.t;
+                v.t += pageStep;
+                return Outcome::Draw;
+            }
+            if (canGoOn) return ToEntry(v, v.e + 1);
+            v.state = More;
+            return Outcome::Draw;
+        case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
+        case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
+        case CmdReplyMark: ChangeReplyMark(map, v.e, 2); return Outcome::Unchanged;
+        case CmdBangMark: ChangeUserMark(map, v.e, 1); return Outcome::Unchanged;
+        case CmdAtMark: ChangeUserMark(map, v.e, 2); return Outcome::Unchanged;
+        case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;
+        case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
+        case CmdOpen:
+        case CmdLeave: return Outcome::Leave;
+        default: return Outcome::Unchanged;
+    }
+}
+
+int16_t ClampedOverlap() {
+    int16_t overlap = TheSettings.PageOverlap;
+    if (overlap < 0) return 0;
+    return overlap < ScreenRows ? overlap : static_cast<int16_t>(ScreenRows - 1);
+}
+
+}  // namespace
+
+int16_t RunContentsView(LogMap& map, int16_t e) {
+    View& v = TheView;
+    v.map = &map;
+    v.e = e;
+    v.overlap = ClampedOverlap();
+    for (;;) {
+        ResetLines(v);
+        v.t = 0;
+        v.step = Step::FullPage;
+        Outcome outcome = Outcome::Draw;
+        while (outcome == Outcome::Draw) {
+            v.state = TakeStep(v);
+            v.step = Step::FullPage;
+            if (v.state == TooShort) {
+                // Too little beyond the kept lines: the page step goes on to
+                // the next entry. The last entry has none, so it keeps the
+                // page it had, which was drawn once and so cannot be short.
+                if (v.e < static_cast<int16_t>(map.count)) {
+                    outcome = ToEntry(v, static_cast<int16_t>(v.e + 1));
+                    break;
+                }
+                v.t = v.pageFrom;
+                continue;
+            }
+            outcome = CarryOut(v, WaitCommand(ContentsSection));
+            // A command that moved nothing shows a finished entry from its start again.
+            if (outcome == Outcome::Unchanged)
+                outcome = v.state == AtEnd ? Outcome::NewEntry : Outcome::Draw;
+        }
+        if (outcome == Outcome::Leave) return v.e;
+    }
+}

@@ -1,0 +1,91 @@
+# Shared helpers for the end-to-end tests, which run the built quv in tmux at
+# 80x25. Source this file from a test script; it needs QUV (the built binary).
+#
+#   quv_setup                 makes $QUV_DIR, a temporary directory holding a
+#                             copy of quv and the quv.CFG and quv.KEY found
+#                             beside $QUV (minimal ones when there are none);
+#                             everything is removed again on EXIT
+#   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
+#                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
+#                             file name, standard output goes to that file
+#   quv_wait_for TEXT [SECS]  waits until the screen shows TEXT (default 10 s)
+#   quv_screen                prints the screen as plain text
+#   quv_shows TEXT            succeeds when the screen shows TEXT now
+#   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
+#   quv_fail MESSAGE          prints the message and the screen, and fails
+#
+# Each sourcing script gets its own tmux socket, so tests may run in parallel.
+# The screen stays readable after quv has ended.
+
+set -euo pipefail
+
+: "${QUV:?QUV must name the built quv binary}"
+QUV_SOCKET="quv-$$-${RANDOM}-$(basename "$0" .sh)"
+QUV_DIR=""
+
+quv_tmux() { LANG=C.UTF-8 tmux -u -L "$QUV_SOCKET" -f /dev/null "$@"; }
+
+quv_cleanup() {
+  quv_tmux kill-server >/dev/null 2>&1 || true
+  if [ -n "$QUV_DIR" ]; then rm -rf "$QUV_DIR"; fi
+}
+trap quv_cleanup EXIT
+
+quv_setup() {
+  QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
+  cp "$QUV" "$QUV_DIR/quv"
+  local beside
+  beside=$(dirname "$QUV")
+  if [ -f "$beside/quv.CFG" ]; then cp "$beside/quv.CFG" "$QUV_DIR/"; else : >"$QUV_DIR/quv.CFG"; fi
+  if [ -f "$beside/quv.KEY" ]; then
+    cp "$beside/quv.KEY" "$QUV_DIR/"
+  else
+    printf '[TITLE]\n1B=FF\n[CONTENTS]\n1B=FF\n' >"$QUV_DIR/quv.KEY"
+  fi
+}
+
+quv_start() {
+  quv_tmux kill-session -t quv >/dev/null 2>&1 || true
+  rm -f "$QUV_DIR/.status"
+  {
+    printf 'cd %q\n' "$QUV_DIR"
+    printf 'LANG=C.UTF-8 ./quv'
+    if (($#)); then printf ' %q' "$@"; fi
+    if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
+    printf '\necho $? >.status\n'
+    # Keep the pane, and with it the last screen, until the test is done.
+    printf 'exec sleep 600\n'
+  } >"$QUV_DIR/.run"
+  quv_tmux new-session -d -s quv -x 80 -y 25 "sh $QUV_DIR/.run"
+}
+
+quv_screen() { quv_tmux capture-pane -p -t quv; }
+
+quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
+
+quv_keys() { quv_tmux send-keys -t quv "$@"; }
+
+quv_wait_for() {
+  local text=$1 deadline=$((SECONDS + ${2:-10}))
+  until quv_shows "$text"; do
+    if ((SECONDS >= deadline)); then quv_fail "the screen never showed: $text"; fi
+    sleep 0.1
+  done
+}
+
+quv_wait_exit() {
+  local deadline=$((SECONDS + ${1:-10}))
+  until [ -s "$QUV_DIR/.status" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "quv did not end"; fi
+    sleep 0.1
+  done
+  cat "$QUV_DIR/.status"
+}
+
+quv_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  quv_screen >&2 || true
+  exit 1
+}
