@@ -83,8 +83,11 @@ bool ChildWaiting(const Child& child) {
 }
 
 // Reads what the child writes until it waits for a key; gives the bytes.
+// Two quiet seconds end the wait too, so a kernel that names its waits
+// differently makes the figures slow and rough, never a hang.
 long Settle(const Child& child) {
     long bytes = 0;
+    int quiet = 0;
     for (;;) {
         struct pollfd output = {child.master, POLLIN, 0};
         if (poll(&output, 1, 1) > 0) {
@@ -92,9 +95,10 @@ long Settle(const Child& child) {
             ssize_t n = read(child.master, buffer, sizeof buffer);
             if (n <= 0) return bytes;
             bytes += n;
+            quiet = 0;
             continue;
         }
-        if (ChildWaiting(child)) return bytes;
+        if (ChildWaiting(child) || ++quiet > 2000) return bytes;
         int status;
         if (waitpid(child.pid, &status, WNOHANG) == child.pid) return bytes;
     }
