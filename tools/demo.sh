@@ -15,7 +15,7 @@ cp "$source/data/demo.log" "$dir/demo.log"
 cat <<NOTE
 quv on the demo log (a copy in $dir).
   cursor keys, PgUp/PgDn, Space   move and page
-  Enter                           read the entry under the bar; Esc or q goes back
+  Enter                           read the entry under the bar (Esc: back)
   r  !  @                         reply mark, exclamation mark, at mark
   o                               headings only, or everything
   Esc or q                        leave quv (reply drafts are written then)
@@ -27,5 +27,6 @@ fi
 cd "$dir"
 status=0
 "$binary" demo.log || status=$?
-echo "quv ended with status $status. Its map file and any reply drafts (quv.PAD) are in $dir"
+echo "quv ended with status $status. Its map file and any reply drafts (quv.PAD)"
+echo "are in $dir"
 exit "$status"

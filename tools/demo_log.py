@@ -64,8 +64,8 @@ def sent_divider(date, time):
     return pad("---/ Sent mail /---------------------/ %s %s " % (date, time), 73, "-")
 
 
-def home_party(number, date, time, member, subject):
-    return "%03d  [%s %s]  %s      %s" % (number, date, time, member, subject)
+def home_party(number, date, time, member, name, subject):
+    return "%03d  [%s %s]  %s      %s  %s" % (number, date, time, member, name, subject)
 
 
 def bulletin(number, member, month, day, time, subject):
@@ -253,14 +253,14 @@ SECOND = [
     "＊＊ 星空観察の部屋 ＊＊  新しい書き込み 3",
     "HP>REA",
     "",
-    ("HomePartyMessage", home_party(1, "96/03/06", "21:10", "KLM20931", "今月の観望会")),
+    ("HomePartyMessage", home_party(1, "96/03/06", "21:10", "KLM20931", "星見", "今月の観望会")),
     "　今月の観望会は20日の夜、いつもの高原の駐車場です。",
     "雨のときは中止にします。",
     "",
-    ("HomePartyMessage", home_party(2, "96/03/07", "22:31", "BQE11458", "Re:今月の観望会")),
+    ("HomePartyMessage", home_party(2, "96/03/07", "22:31", "BQE11458", "こまどり", "Re:今月の観望会")),
     "参加します。双眼鏡を持っていきます。",
     "",
-    ("HomePartyMessage", home_party(3, "96/03/08", "07:55", "HJK30877", "彗星が見えました")),
+    ("HomePartyMessage", home_party(3, "96/03/08", "07:55", "HJK30877", "ちどり", "彗星が見えました")),
     "　今朝の明け方、東の空に彗星が見えました。",
     "尾が思ったより長くて、びっくりしました。",
     "",

@@ -278,16 +278,20 @@ def match_login_notice(b):
 
 
 SHAPES = {
-    "room header": lambda b: match_room_header(b),
-    "room banner": lambda b: match_room_banner(b),
-    "number list": lambda b: match_number_list(b),
+    "room header": match_room_header,
+    "room banner": match_room_banner,
+    "number list": match_number_list,
     "forum header": lambda b: match_forum_header(b) if len(b) > 37 else 0,
-    "mail header": lambda b: match_mail_header(b),
-    "sent-mail divider": lambda b: is_sent_mail_divider(b),
-    "HomeParty header": lambda b: match_home_party_header(b),
-    "bulletin line": lambda b: match_bulletin_line(b),
-    "notice": lambda b: match_login_notice(b),
+    "mail header": match_mail_header,
+    "sent-mail divider": is_sent_mail_divider,
+    "HomeParty header": match_home_party_header,
+    "bulletin line": match_bulletin_line,
+    "notice": match_login_notice,
 }
+# The shapes that tell where a log begins inside a listing; the forum header
+# counts there whatever the line's length.
+PROBED = [match_room_header, match_forum_header, match_mail_header, is_sent_mail_divider,
+          match_home_party_header, match_bulletin_line, match_login_notice]
 
 
 # ---- a model of the analysis pass, for a log that starts in normal mode -------
@@ -426,14 +430,13 @@ def check_log(items):
             if shape not in expected and shape not in ("room banner", "number list"):
                 fail("demo.log line %d has the shape of a %s by accident: %s"
                      % (number + 1, shape, b.decode("cp932")))
-        for shape in expected:
-            if shape not in shapes and not (len(expected) > 1 and shapes):
-                fail("demo.log line %d is no %s: %s" % (number + 1, shape, b.decode("cp932")))
+        if expected and not set(expected) & set(shapes):
+            fail("demo.log line %d is no %s: %s" % (number + 1, " or ".join(expected), b.decode("cp932")))
     # ProbeArea must stop at the welcome line: no header shape comes first.
     for b in lines[:10]:
         if match_prompt(b):
             break
-        if any(SHAPES[s](b) for s in SHAPES if s != "forum header") or match_forum_header(b):
+        if any(test(b) for test in PROBED):
             fail("the demo log would be read as a listing")
     found = analyse(lines)
     if found != wanted:

@@ -28,14 +28,14 @@ namespace {
 /// Lines ProbeArea looks at.
 constexpr int ProbeLines = 10;
 /// Room context meaning "take the room from the next header's second line".
-constexpr uint16_t RoomFromSecondLine = 21;
+constexpr int16_t RoomFromSecondLine = 21;
 
 /// The state of one pass.
 struct Pass {
     LogMap& map;               ///< the map boundaries are appended to
     uint16_t area = 0;         ///< current area: 0 or an EntryKind 1 to 11
     bool listing = false;      ///< the log began inside a listing of `area`
-    uint16_t roomContext = 0;  ///< 0, the room 1 to 20 whose messages follow, or RoomFromSecondLine
+    int16_t roomContext = 0;   ///< 0, the room 1 to 20 whose messages follow, or RoomFromSecondLine
     int32_t lastNumber = 0;    ///< number of the last accepted header of the listing; 0 for none
     int32_t listingTotal = 0;  ///< total message count the forum headers show; 0 for unknown
     bool strict = true;        ///< forum message numbers are checked (with the setting on)
@@ -58,7 +58,7 @@ Outcome Append(Pass& pass, uint16_t kind) {
     return AppendEntry(pass.map, pass.lineStart, kind) == 0 ? Outcome::Done : Outcome::Stop;
 }
 
-void ResetListing(Pass& pass, uint16_t roomContext) {
+void ResetListing(Pass& pass, int16_t roomContext) {
     pass.roomContext = roomContext;
     pass.lastNumber = 0;
     pass.listingTotal = 0;
@@ -77,7 +77,7 @@ bool TakeRoom(Pass& pass, int16_t room) {
     uint8_t& wanted = Rooms.roomWanted[room - 1];
     if (!pass.listing && wanted == 0) return false;
     wanted = 0;
-    ResetListing(pass, static_cast<uint16_t>(room));
+    ResetListing(pass, room);
     return true;
 }
 
@@ -95,8 +95,8 @@ Outcome ForumHeader(Pass& pass) {
     if (ReadLine(pass.map.log, pass.second) < 0) return Outcome::Stop;
     int16_t room = RoomOfSecondLine(pass.second);
     if (pass.roomContext == RoomFromSecondLine)
-        pass.roomContext = static_cast<uint16_t>(room);
-    else if (!pass.listing && room != static_cast<int16_t>(pass.roomContext))
+        pass.roomContext = room;
+    else if (!pass.listing && room != pass.roomContext)
         return Outcome::Done;
     pass.lastNumber = number;
     return Append(pass, EntryKind::ForumMessage);

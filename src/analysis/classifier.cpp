@@ -7,7 +7,8 @@
 // match decides (so REA hides RE). A command followed by anything but plain
 // ASCII words, numbers and list punctuation is taken for conversation text
 // and changes nothing. The current room is a signed byte on purpose: a room
-// number typed as 259 wraps to room 3, as the stored logs expect.
+// number typed as 259 wraps to room 3, as it always has, so a log keeps the
+// entries its map file was made with.
 #include "analysis/classifier.h"
 
 #include <cstring>

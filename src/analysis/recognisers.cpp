@@ -4,8 +4,9 @@
 // Every test first makes sure that the columns it looks at lie before the
 // line's terminator (a zero byte stored as the second byte of a double-byte
 // character ends the line too), so no test reads past the end of its line;
-// the length tests use the length the reader gave. Numbers are cut to 16 bits
-// as the stored logs' readers always did, so a wrapped number can pass.
+// the length tests use the length the reader gave. Numbers are taken as
+// 16-bit values (their low 16 bits), so a log divided by an earlier version
+// of this pass is divided the same way again, wrapped numbers included.
 #include "analysis/recognisers.h"
 
 #include <cstring>

@@ -124,7 +124,7 @@ PageState DrawPage(View& v) {
     bool atEnd = false;
     while (n < rows && !atEnd) {
         atEnd = ReadNextLine(v, line);
-        OutputRow = static_cast<uint8_t>(n + 1);
+        OutputRow = static_cast<uint16_t>(n + 1);
         WriteRow(line);
         HighlightPendingFirstLine(v, v.t + n, n);
         ++n;
@@ -134,7 +134,7 @@ PageState DrawPage(View& v) {
     bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
     if (v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1))) return TooShort;
     for (int16_t row = n; row < rows; ++row) {
-        OutputRow = static_cast<uint8_t>(row + 1);
+        OutputRow = static_cast<uint16_t>(row + 1);
         WriteRow("");
     }
     RefreshRows(0, rows);
@@ -152,7 +152,7 @@ PageState LineDown(View& v) {
     for (int row = rows - 2; row < rows; ++row) {
         atEnd = ReadNextLine(v, line) || atEnd;
         if (row < 0) continue;  // a one-row screen
-        OutputRow = static_cast<uint8_t>(row + 1);
+        OutputRow = static_cast<uint16_t>(row + 1);
         WriteRow(line);
     }
     RefreshRows(static_cast<int16_t>(rows - 1), rows);

@@ -13,7 +13,7 @@
 
 uint8_t ShownExtent[MaxScreenRows];
 uint8_t WrittenExtent[MaxScreenRows];
-uint8_t OutputRow;
+uint16_t OutputRow;
 
 namespace {
 

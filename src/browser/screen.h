@@ -16,8 +16,9 @@ constexpr uint8_t HighlightAttr = 0xF0;  ///< the highlight bar (reverse video)
 extern uint8_t ShownExtent[MaxScreenRows];
 /// Leading cells of each row that hold its present content in the image.
 extern uint8_t WrittenExtent[MaxScreenRows];
-/// The 1-based row the next WriteRow writes; callers set it.
-extern uint8_t OutputRow;
+/// The 1-based row the next WriteRow writes; callers set it. Wider than a
+/// byte so that row 256 of a 256-row screen can be named.
+extern uint16_t OutputRow;
 
 /// Every ShownExtent to 80, every WrittenExtent to 0 (start-up).
 void ResetScreenTables();

@@ -55,7 +55,7 @@ int16_t PrevHeading(const LogMap& map, int16_t a) {
 }
 
 void DrawRow(LogMap& map, int row) {
-    OutputRow = static_cast<uint8_t>(row + 1);
+    OutputRow = static_cast<uint16_t>(row + 1);
     if (RowEntries[row] == NoEntry)
         WriteRow("");
     else
@@ -106,7 +106,7 @@ void FillPage(LogMap& map, int16_t a) {
 void ScrollListUp(LogMap& map, int16_t n) {
     int last = ScreenRows - 1;
     ScrollUpOneRow();
-    OutputRow = static_cast<uint8_t>(ScreenRows);
+    OutputRow = static_cast<uint16_t>(ScreenRows);
     ComposeTitleRow(map, n);
     SetRowHighlight(static_cast<int16_t>(last - 1), false);
     SetRowHighlight(static_cast<int16_t>(last), true);

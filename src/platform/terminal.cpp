@@ -103,6 +103,13 @@ bool StartCurses() {
     return true;
 }
 
+// The line scrolls move only the rows in use; a resize of the terminal may
+// have moved the region with the window.
+void SetScrollRegion() {
+    int last = (ScreenRows < LINES ? ScreenRows : LINES) - 1;
+    wsetscrreg(stdscr, 0, last);
+}
+
 void SetUpWindow() {
     raw();
     noecho();
@@ -111,8 +118,7 @@ void SetUpWindow() {
     intrflush(stdscr, FALSE);
     idlok(stdscr, TRUE);
     scrollok(stdscr, FALSE);  // writing the bottom right cell must not scroll
-    int last = (ScreenRows < LINES ? ScreenRows : LINES) - 1;
-    wsetscrreg(stdscr, 0, last);
+    SetScrollRegion();
     wattrset(stdscr, A_NORMAL);
     curs_set(0);
 }
@@ -141,6 +147,7 @@ int PollKey() {
     nodelay(stdscr, TRUE);
     int key = wgetch(stdscr);
     nodelay(stdscr, FALSE);
+    if (key == KEY_RESIZE) SetScrollRegion();
     return key;
 }
 

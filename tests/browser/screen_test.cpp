@@ -17,7 +17,7 @@ protected:
         ResetScreenTables();
     }
     static void Write(int row, const std::string& text) {
-        OutputRow = static_cast<uint8_t>(row + 1);
+        OutputRow = static_cast<uint16_t>(row + 1);
         WriteRow(text.c_str());
     }
     // The cell counts of the pushes recorded since event `from`, as (row, cells).
@@ -119,6 +119,15 @@ TEST_F(ScreenTest, RowsOffTheScreenAreIgnored) {
     EXPECT_EQ(PushesSince(0), (std::vector<std::pair<int, int>>{{0, 80}}));
     EXPECT_EQ(WrittenExtent[1], 0);
     EXPECT_EQ(FakeImageRow(1), std::string(80, ' '));
+}
+
+TEST_F(ScreenTest, TheLastRowOfTheTallestScreenCanBeWritten) {
+    FakeReset(MaxScreenRows);
+    ResetScreenTables();
+    Write(MaxScreenRows - 1, "bottom");
+    RefreshRows(MaxScreenRows - 1, MaxScreenRows);
+    EXPECT_EQ(FakeShownText(MaxScreenRows - 1), "bottom");
+    EXPECT_EQ(FakeShownText(0), "");
 }
 
 TEST_F(ScreenTest, SettleExtentsMakesBothTablesAgree) {

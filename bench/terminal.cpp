@@ -1,0 +1,214 @@
+// Bytes the real terminal sends for browsing steps.
+//
+// quv runs in a child process whose controlling terminal is a pseudo-terminal
+// of 80x25 (TERM=xterm-256color); the parent types keys into it one at a time
+// and counts what comes out. A key is typed only when the child has taken the
+// one before and sleeps in its wait for the next, so no key is ever typed
+// ahead (typed-ahead keys would collapse into one step). Steps that change
+// nothing (the bar at the end of the list, the last line of the log) are not
+// counted: the run goes back to the top instead and carries on.
+//
+// Usage: bench_terminal [log]   (default data/demo.log, run from the source tree)
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/main_sequence.h"
+
+namespace {
+
+constexpr int Steps = 1000;
+constexpr int MaxKeys = 20 * Steps;
+
+// Keys of the bench's own key map.
+constexpr char Down = 'j';
+constexpr char PageUp = 'u';
+constexpr char PageDown = 'd';
+constexpr char Open = '\r';
+constexpr char NextEntry = 'n';
+constexpr char Leave = 0x1B;
+
+const char KeyMapText[] =
+    "[TITLE]\n6A=02\n75=03\n64=04\n0D=21\n1B=FF\n"
+    "[CONTENTS]\n6A=02\n75=03\n64=04\n6E=05\n0D=21\n1B=FF\n";
+
+struct Child {
+    int master;  ///< our side of the pseudo-terminal
+    int slave;   ///< the child's side, kept open to look at its input queue
+    pid_t pid;   ///< the child running quv
+};
+
+bool WriteFile(const char* path, const char* text, size_t length) {
+    FILE* file = fopen(path, "wb");
+    if (!file) return false;
+    bool written = fwrite(text, 1, length, file) == length;
+    return fclose(file) == 0 && written;
+}
+
+bool CopyFile(const char* from, const char* to) {
+    FILE* in = fopen(from, "rb");
+    if (!in) return false;
+    FILE* out = fopen(to, "wb");
+    if (!out) {
+        fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) fwrite(buffer, 1, n, out);
+    fclose(in);
+    return fclose(out) == 0;
+}
+
+// True while the child sleeps in poll (its wait for a key) with no key unread.
+bool ChildWaiting(const Child& child) {
+    int unread = 0;
+    if (ioctl(child.slave, FIONREAD, &unread) != 0 || unread > 0) return false;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(child.pid));
+    char wchan[128] = "";
+    FILE* file = fopen(path, "r");
+    if (!file) return false;
+    size_t n = fread(wchan, 1, sizeof wchan - 1, file);
+    fclose(file);
+    wchan[n] = '\0';
+    return strstr(wchan, "poll") != nullptr;
+}
+
+// Reads what the child writes until it waits for a key; gives the bytes.
+// Two quiet seconds end the wait too, so a kernel that names its waits
+// differently makes the figures slow and rough, never a hang.
+long Settle(const Child& child) {
+    long bytes = 0;
+    int quiet = 0;
+    for (;;) {
+        struct pollfd output = {child.master, POLLIN, 0};
+        if (poll(&output, 1, 1) > 0) {
+            char buffer[65536];
+            ssize_t n = read(child.master, buffer, sizeof buffer);
+            if (n <= 0) return bytes;
+            bytes += n;
+            quiet = 0;
+            continue;
+        }
+        if (ChildWaiting(child) || ++quiet > 2000) return bytes;
+        int status;
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid) return bytes;
+    }
+}
+
+long Type(const Child& child, char key) {
+    if (write(child.master, &key, 1) != 1) return 0;
+    return Settle(child);
+}
+
+// Types `key` until a step changes nothing (at most `limit` times).
+void Repeat(const Child& child, char key, int limit) {
+    for (int i = 0; i < limit && Type(child, key) > 0; ++i) {
+    }
+}
+
+// Steps down `Steps` times, counting only steps that changed the screen;
+// `rewind` brings the view back to its start when it can go no further.
+double BytesPerDown(const Child& child, void (*rewind)(const Child&)) {
+    long bytes = 0;
+    int counted = 0;
+    for (int typed = 0; counted < Steps && typed < MaxKeys; ++typed) {
+        long step = Type(child, Down);
+        if (step > 0) {
+            bytes += step;
+            ++counted;
+        } else {
+            rewind(child);
+        }
+    }
+    return counted > 0 ? static_cast<double>(bytes) / counted : 0.0;
+}
+
+void TopOfList(const Child& child) { Repeat(child, PageUp, MaxKeys); }
+
+void NextEntryOrTop(const Child& child) {
+    if (Type(child, NextEntry) > 0) return;
+    Type(child, Leave);  // the end of the log: back to the list, open the first entry
+    TopOfList(child);
+    Type(child, Open);
+}
+
+Child StartChild(const char* program, const char* log) {
+    Child child{};
+    child.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) {
+        perror("bench_terminal: pseudo-terminal");
+        exit(1);
+    }
+    const char* slaveName = ptsname(child.master);
+    child.slave = open(slaveName, O_RDWR | O_NOCTTY);
+    struct winsize size = {25, 80, 0, 0};
+    ioctl(child.slave, TIOCSWINSZ, &size);
+    child.pid = fork();
+    if (child.pid == 0) {
+        setsid();
+        int tty = open(slaveName, O_RDWR);  // the first terminal opened becomes the controlling one
+        ioctl(tty, TIOCSCTTY, 0);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);  // progress lines and messages are not the display's bytes
+        dup2(null, 2);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        char* argv[] = {const_cast<char*>("quv"), const_cast<char*>(log), nullptr};
+        _exit(RunMainSequence(program, 2, argv));
+    }
+    return child;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* source = argc > 1 ? argv[1] : "data/demo.log";
+    char directory[] = "/tmp/quv-bench-XXXXXX";
+    if (!mkdtemp(directory)) return 1;
+    char program[256], settings[256], keys[256], log[256], map[256];
+    snprintf(program, sizeof program, "%s/quv", directory);
+    snprintf(settings, sizeof settings, "%s/quv.CFG", directory);
+    snprintf(keys, sizeof keys, "%s/quv.KEY", directory);
+    snprintf(log, sizeof log, "%s/demo.log", directory);
+    snprintf(map, sizeof map, "%s/demo.QUV", directory);
+    if (!WriteFile(settings, "", 0) || !WriteFile(keys, KeyMapText, sizeof KeyMapText - 1) ||
+        !CopyFile(source, log)) {
+        fprintf(stderr, "bench_terminal: cannot prepare %s from %s\n", directory, source);
+        return 1;
+    }
+
+    Child child = StartChild(program, log);
+    long start = Settle(child);
+    TopOfList(child);
+    long page = Type(child, PageDown);
+    TopOfList(child);
+    double title = BytesPerDown(child, TopOfList);
+    TopOfList(child);
+    Type(child, Open);
+    double contents = BytesPerDown(child, NextEntryOrTop);
+    Type(child, Leave);
+    Type(child, Leave);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+
+    printf("start-up screen:        %ld bytes\n", start);
+    printf("full page redraw:       %ld bytes\n", page);
+    printf("title list CmdDown:     %.1f bytes per step (%d steps)\n", title, Steps);
+    printf("contents view CmdDown:  %.1f bytes per step (%d steps)\n", contents, Steps);
+    unlink(settings);
+    unlink(keys);
+    unlink(log);
+    unlink(map);
+    rmdir(directory);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/ and runs each of them for the
+# given number of seconds, starting from its seed corpus under fuzz/corpus/.
+# New inputs go to a scratch directory, so the committed seeds stay as they
+# are; a crashing input is kept in build-fuzz/artifacts/ and fails the run.
+#
+# Usage: fuzz/run.sh [seconds]   (default 30)
+set -euo pipefail
+seconds=${1:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+jobs=$(nproc 2>/dev/null || echo 2)
+((jobs > 8)) && jobs=8
+
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUV_FUZZ=ON -DQUV_TESTS=OFF -DQUV_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+mkdir -p "$build/artifacts"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for target in "$build"/fuzz/*_fuzz; do
+  name=$(basename "$target")
+  echo "== $name for ${seconds}s"
+  mkdir -p "$scratch/$name"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$name-" "$scratch/$name" "$root/fuzz/corpus/$name"
+done

@@ -1,0 +1,150 @@
+// Pad file naming and the conversion files.
+//
+// A draft goes to the one PadFile, or to a file per area in PadDirectory
+// whose extension tells forum rooms, mail and other areas apart. The open pad
+// is kept while the name stays, so consecutive drafts for one area cost one
+// open. Pads are only ever appended to: an existing file is opened for update
+// and positioned at its end (on a final DOS end-of-file byte, which the next
+// draft overwrites), and a new one is created exclusively, so a file that
+// exists but cannot be opened for update is never truncated. Area names come
+// from the log; a name whose file part is empty, "." or ".." would name the
+// pad directory or its parent, and counts as a pad that cannot be opened.
+//
+// PATIO and HomeParty owners appear in the log only as member IDs; the
+// conversion files beside the program turn an ID into the user's own name.
+#include "pad/pad_file.h"
+
+#include <cstring>
+
+#include "analysis/classifier.h"
+#include "analysis/recognisers.h"
+#include "frame/file_names.h"
+#include "frame/texts.h"
+#include "logstore/line_reader.h"
+#include "logstore/text.h"
+#include "pad/draft_context.h"
+#include "pad/templates.h"
+#include "platform/console.h"
+#include "settings/settings.h"
+
+namespace {
+
+/// Lines of a move entry searched for the member ID typed at the move.
+constexpr int MoveTargetLines = 30;
+/// Bytes of a member ID.
+constexpr int MemberIdLength = 8;
+
+// True when the file part of `name` is a file of its own inside its directory.
+bool NamesAFile(const char* name) {
+    const char* slash = strrchr(name, '/');
+    const char* file = slash ? slash + 1 : name;
+    return strcmp(file, "") != 0 && strcmp(file, ".") != 0 && strcmp(file, "..") != 0;
+}
+
+// The pad file name for the current area into `name`; false when it does not
+// fit or does not name a file inside the pad directory.
+bool BuildPadName(char* name) {
+    const Settings& s = TheSettings;
+    if (s.PadDirectory[0] == '\0') {
+        CopyText(name, FileNameSize, s.PadFile);
+        return true;
+    }
+    const char* area = TheDraft.area;
+    const char* part = area[0] != '\0' ? area : s.PadFile;
+    if (PlaceInDirectory(name, FileNameSize, s.PadDirectory, part) != 0) return false;
+    if (!NamesAFile(name)) return false;
+    if (s.PadNaming == 0) return ReplaceExtension(name, FileNameSize, "PAD") == 0;
+    if (UpperAscii(static_cast<uint8_t>(area[0])) == 'F') {
+        char extension[8] = "M";
+        AppendText(extension, sizeof extension,
+                   FormatDecimal(static_cast<uint16_t>(Rooms.currentRoom), 2));
+        return ReplaceExtension(name, FileNameSize, extension) == 0;
+    }
+    if (strcmp(area, "MAIL") == 0) return ReplaceExtension(name, FileNameSize, "NEW") == 0;
+    return true;
+}
+
+// Opens an existing pad for update, or creates a new one; never truncates.
+FILE* OpenForAppending(const char* name) {
+    FILE* pad = OpenFile(name, "r+b");
+    if (pad == nullptr) pad = OpenFile(name, "w+bx");
+    if (pad == nullptr) return nullptr;
+    if (fseek(pad, -1, SEEK_END) == 0 && fgetc(pad) == 0x1A)
+        fseek(pad, -1, SEEK_END);
+    else
+        fseek(pad, 0, SEEK_END);
+    return pad;
+}
+
+// The member ID typed at a move, when `line` (of `length` bytes) is a move line.
+const char* MoveLineTarget(const char* line, int length) {
+    struct MoveLine {
+        const char* start;  ///< the bytes the line begins with
+        int idColumn;       ///< where the member ID begins
+        int wildcard;       ///< a column that may hold any byte, or -1
+    };
+    static const MoveLine Forms[] = {
+        {FullWidthColon, 2, -1},
+        {"HP>MOVE ", 8, -1},
+        {"PATIO(?)>MOVE ", 14, 6},
+    };
+    for (const MoveLine& form : Forms) {
+        if (length != form.idColumn + MemberIdLength) continue;
+        bool same = true;
+        for (int k = 0; k < form.idColumn && same; ++k)
+            same = k == form.wildcard ? line[k] != '\0' : line[k] == form.start[k];
+        if (same && IsMemberId(line + form.idColumn) > 0) return line + form.idColumn;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+FILE* OpenPad() {
+    char name[FileNameSize];
+    bool usable = BuildPadName(name);
+    if (usable && TheDraft.pad != nullptr && strcmp(TheDraft.padName, name) == 0)
+        return TheDraft.pad;
+    if (TheDraft.pad != nullptr) fclose(TheDraft.pad);
+    TheDraft.pad = nullptr;
+    CopyText(TheDraft.padName, sizeof TheDraft.padName, name);
+    if (usable) TheDraft.pad = OpenForAppending(name);
+    return TheDraft.pad;
+}
+
+void FindMoveTarget(LogMap& map, int16_t j) {
+    SeekEntry(map, j);
+    char line[LineBufferSize];
+    for (int k = 0; k < MoveTargetLines; ++k) {
+        int16_t length = ReadLine(map.log, line);
+        if (length < 0) break;
+        if (const char* id = MoveLineTarget(line, length)) {
+            CopyText(TheDraft.moveTarget, sizeof TheDraft.moveTarget, id);
+            break;
+        }
+    }
+    CopyText(TheDraft.area, sizeof TheDraft.area, TheDraft.moveTarget);
+}
+
+int ConvertName(const char* extension, const char* key, char* destination) {
+    char name[FileNameSize];
+    FILE* file = NameBesideProgram(name, extension) == 0 ? OpenFile(name, "rb") : nullptr;
+    if (file == nullptr) {
+        PutText(ConversionFileText);
+        PutName(name);
+        PutText(ConversionUnreadableText);
+        EndLine();
+        return -1;
+    }
+    size_t keyLength = strlen(key);
+    char line[LineBufferSize];
+    // An empty key would match the first line; no owner has an empty ID.
+    while (keyLength > 0 && ReadLine(file, line) >= 0) {
+        if (strncmp(line, key, keyLength) != 0) continue;
+        if (const char* comma = strchr(line, ','))
+            CopyText(destination, sizeof TheDraft.area, comma + 1);
+        break;
+    }
+    fclose(file);
+    return 0;
+}

@@ -1,0 +1,165 @@
+// Templates and template sections.
+//
+// A template is one line whose "$" codes print the draft's fields and the
+// clock and whose "\" codes print a backslash or a line end; it adds nothing
+// at its end. The expansion works on bytes, not characters: a Shift-JIS
+// character whose second byte is 0x5C needs a doubled backslash, as the users
+// of the settings file have always written it. Sections after the positional
+// lines of the settings file give an area an opening line, a short closing
+// and a full closing; the search runs from the file's first line every time,
+// so nothing depends on where the stream was left.
+#include "pad/templates.h"
+
+#include <cstring>
+
+#include "analysis/classifier.h"
+#include "logstore/line_reader.h"
+#include "logstore/text.h"
+#include "pad/draft_context.h"
+#include "platform/clock.h"
+
+namespace {
+
+/// Bytes of a short closing line, its line end included (the buffer adds the terminator).
+constexpr int ShortClosingWidth = 321;
+
+char DecimalBuffer[16];
+
+void WriteText(const char* text, FILE* pad) { fputs(text, pad); }
+
+// The text a "$" code stands for, or null for a code that prints nothing.
+const char* DollarCode(char code, const ClockTime& now) {
+    switch (code) {
+        case '$': return "$";
+        case 'C': return FormatDecimal(static_cast<uint16_t>(TheDraft.messageNumber), 0);
+        case 'D': return FormatDecimal(static_cast<uint16_t>(now.day), 2);
+        case 'F': return TheDraft.area;
+        case 'H': return FormatDecimal(static_cast<uint16_t>(now.hour), 2);
+        case 'I': return TheDraft.moveTarget;
+        case 'J': return FormatDecimal(static_cast<uint16_t>(now.hour % 12), 2);
+        case 'M': return FormatDecimal(static_cast<uint16_t>(now.minute), 2);
+        case 'P': return now.hour < 12 ? "AM" : "PM";
+        case 'T': return FormatDecimal(static_cast<uint16_t>(now.month), 2);
+        case 'Y': return FormatDecimal(static_cast<uint16_t>(now.year % 100), 2);
+        case 'h': return TheDraft.senderName;
+        case 'i': return TheDraft.senderId;
+        case 'n': return FormatDecimal(static_cast<uint16_t>(Rooms.currentRoom), 0);
+        case 's':
+        case 't': return TheDraft.subject;
+        case 'y': return FormatDecimal(static_cast<uint16_t>(now.year), 0);
+        default: return nullptr;
+    }
+}
+
+// Reads one raw line of the template stream as fgets would, its line end
+// (LF or CR LF) removed; an empty text at the end of the stream.
+void ReadRawLine(FILE* stream, char* line, int capacity) {
+    int n = 0;
+    while (n < capacity - 1) {
+        int byte = fgetc(stream);
+        if (byte == EOF) break;
+        line[n++] = static_cast<char>(byte);
+        if (byte == '\n') break;
+    }
+    line[n] = '\0';
+    if (n > 0 && line[n - 1] == '\n') {
+        line[--n] = '\0';
+        if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
+    }
+}
+
+// Expands the lines of a full closing, from `first` on, up to an empty line,
+// a section header or the end of the stream.
+void WriteFullClosing(const char* first, FILE* pad) {
+    char line[LineBufferSize];
+    ExpandTemplate(first, pad);
+    while (ReadLine(TheDraft.templates, line) > 0 && line[0] != '[') ExpandTemplate(line, pad);
+}
+
+}  // namespace
+
+void ExpandTemplate(const char* text, FILE* pad) {
+    const ClockTime now = CurrentTime();
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '$' || *p == '\\') {
+            char code = *++p;
+            if (code == '\0') return;
+            if (p[-1] == '$') {
+                if (const char* expansion = DollarCode(code, now)) WriteText(expansion, pad);
+            } else if (code == '\\') {
+                fputc('\\', pad);
+            } else if (code == 'n') {
+                WriteText("\r\n", pad);
+            }
+        } else {
+            fputc(*p, pad);
+        }
+    }
+}
+
+const char* FormatDecimal(uint16_t value, int width) {
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    int limit = static_cast<int>(sizeof DecimalBuffer) - 1;
+    int zeros = width > n ? (width < limit ? width : limit) - n : 0;
+    char* out = DecimalBuffer;
+    while (zeros-- > 0) *out++ = '0';
+    while (n > 0) *out++ = digits[--n];
+    *out = '\0';
+    return DecimalBuffer;
+}
+
+bool FindSection(const char* name) {
+    FILE* stream = TheDraft.templates;
+    if (stream == nullptr) return false;
+    rewind(stream);
+    const char* colon = strchr(name, ':');
+    size_t n = colon ? static_cast<size_t>(colon - name) + 1 : strlen(name);
+    const char* rest = colon ? colon + 1 : nullptr;
+    char line[LineBufferSize];
+    while (ReadLine(stream, line) >= 0) {
+        if (line[0] != '[' || !EqualIgnoringCase(line + 1, name, n)) continue;
+        const char* after = line + 1 + n;
+        if (rest == nullptr ? *after == ']'
+                            : *after == '*' || strncmp(after, rest, strlen(rest)) == 0)
+            return true;
+    }
+    return false;
+}
+
+void WriteOpening(const char* area, int room, FILE* pad) {
+    const char* fallback = "HP";
+    CopyText(TheDraft.sectionName, sizeof TheDraft.sectionName, area);
+    if (room != 0) {
+        AppendText(TheDraft.sectionName, sizeof TheDraft.sectionName, ":");
+        AppendText(TheDraft.sectionName, sizeof TheDraft.sectionName,
+                   FormatDecimal(static_cast<uint16_t>(room), 2));
+        fallback = "FORUM";
+    }
+    if (!FindSection(TheDraft.sectionName)) {
+        if (!FindSection(fallback)) return;
+        CopyText(TheDraft.sectionName, sizeof TheDraft.sectionName, fallback);
+    }
+    char line[LineBufferSize];
+    if (ReadLine(TheDraft.templates, line) > 0) ExpandTemplate(line, pad);
+}
+
+void WriteClosing(const char* closing, FILE* pad) {
+    if (!FindSection(TheDraft.sectionName)) {
+        ExpandTemplate(closing, pad);
+        return;
+    }
+    char line[LineBufferSize];
+    ReadLine(TheDraft.templates, line);  // the opening line
+    char shortClosing[ShortClosingWidth + 1];
+    ReadRawLine(TheDraft.templates, shortClosing, sizeof shortClosing);
+    if (TheDraft.closingCount == 0 && ReadLine(TheDraft.templates, line) > 0 && line[0] != '[')
+        WriteFullClosing(line, pad);
+    else
+        ExpandTemplate(shortClosing, pad);
+    TheDraft.closingCount = static_cast<int16_t>(TheDraft.closingCount + 1);
+}
