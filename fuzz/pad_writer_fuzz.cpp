@@ -4,7 +4,7 @@
 // a run would; the header marks entries for replies (some already written),
 // chooses one pad file or a pad per area, and can make the map hostile, as
 // a damaged map file would be: ends that fall or lie beyond the log, any
-// kind. The drafts go to pads in a scratch directory that is emptied after
+// kind; and it can make the log's bytes the conversion files as well. The drafts go to pads in a scratch directory that is emptied after
 // every run. Beyond the sanitizers it checks that the writer changes no flag
 // but Written, writes only pending entries, ends every draft it counts as
 // written with "/POST", and leaves no stream or descriptor open.
@@ -52,6 +52,7 @@ constexpr uint8_t PerArea = 0x02;   ///< a pad per area in the pad directory
 constexpr uint8_t Naming = 0x04;    ///< extensions after the area
 constexpr uint8_t Hostile = 0x08;   ///< ends and kinds as a damaged map file gives them
 constexpr uint8_t Prefix = 0x10;    ///< a quote prefix
+constexpr uint8_t Convert = 0x20;   ///< the log's bytes serve as the conversion files too
 }  // namespace Flag
 
 // Templates with every code, sections for forums, rooms, HomeParties and mail.
@@ -140,10 +141,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FixClock(&fixed);
     CopyText(ProgramPath, sizeof ProgramPath, fuzz_files::ScratchPath("quv").c_str());
     fuzz_files::WriteScratch("quv.CFG", reinterpret_cast<const uint8_t*>(SettingsFile), sizeof SettingsFile - 1);
-    const char conversion[] = "KLM20931,Bakers\r\nKAD01234\r\n";
-    fuzz_files::WriteScratch("quv.HP", reinterpret_cast<const uint8_t*>(conversion), sizeof conversion - 1);
     return 0;
 }
+
+namespace {
+
+// The conversion files: a small sound one, or arbitrary bytes.
+void WriteConversionFiles(const uint8_t* bytes, size_t size) {
+    static const char sound[] = "KLM20931,Bakers\r\nKAD01234\r\n";
+    if (bytes == nullptr) {
+        bytes = reinterpret_cast<const uint8_t*>(sound);
+        size = sizeof sound - 1;
+    }
+    fuzz_files::WriteScratch("quv.HP", bytes, size);
+    fuzz_files::WriteScratch("quv.PTO", bytes, size);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HeaderSize) return 0;
@@ -152,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string logName = fuzz_files::WriteScratch("LOG", data + HeaderSize, logSize);
     std::filesystem::create_directory(PadDirectory());
     ChooseSettings(header);
+    WriteConversionFiles((header.flags & Flag::Convert) ? data + HeaderSize : nullptr, logSize);
 
     LogMap map = {};
     map.ends = Ends;
