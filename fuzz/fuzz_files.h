@@ -45,6 +45,13 @@ inline std::string WriteScratch(const char* name, const uint8_t* data, size_t si
     return path;
 }
 
+/// Writes the input as the file beside a program "quv" in the scratch
+/// directory with `extension` ("CFG", "KEY") and gives the program's path.
+inline std::string WriteBesideProgram(const char* extension, const uint8_t* data, size_t size) {
+    WriteScratch(("quv." + std::string(extension)).c_str(), data, size);
+    return ScratchPath("quv");
+}
+
 /// Silences the program's messages, which would drown libFuzzer's output.
 inline void SilenceMessages() { Check(freopen("/dev/null", "w", stdout) != nullptr); }
 

@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_files::WriteScratch("quv.KEY", data, size);
-    const std::string program = fuzz_files::ScratchPath("quv");
+    const std::string program = fuzz_files::WriteBesideProgram("KEY", data, size);
     memset(&TheKeyMap, 0xA5, sizeof TheKeyMap);
     Check(ReadKeyMap(program.c_str()) == 0);
     for (const KeyView& view : TheKeyMap.views) Check(view.count <= MaxKeyPairs);

@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_files::WriteScratch("quv.CFG", data, size);
-    const std::string program = fuzz_files::ScratchPath("quv");
+    const std::string program = fuzz_files::WriteBesideProgram("CFG", data, size);
     // Garbage in the record beforehand must not survive the reading.
     memset(&TheSettings, 0xA5, sizeof TheSettings);
     Check(ReadSettings(program.c_str()) == 0);
