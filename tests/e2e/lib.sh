@@ -27,6 +27,17 @@ QUV_DIR=""
 quv_tmux() { LANG=C.UTF-8 tmux -u -L "$QUV_SOCKET" -f /dev/null "$@"; }
 
 quv_cleanup() {
+  # A quv still running would leave on the hang-up and write its map file
+  # while the directory is being removed: end it first and wait for it.
+  local pane
+  pane=$(quv_tmux list-panes -t quv -F '#{pane_pid}' 2>/dev/null || true)
+  if [ -n "$pane" ] && [ -n "$QUV_DIR" ] && [ ! -s "$QUV_DIR/.status" ]; then
+    pkill -TERM -P "$pane" -x quv 2>/dev/null || true
+    for _ in $(seq 50); do
+      if [ -s "$QUV_DIR/.status" ]; then break; fi
+      sleep 0.1
+    done
+  fi
   quv_tmux kill-server >/dev/null 2>&1 || true
   if [ -n "$QUV_DIR" ]; then rm -rf "$QUV_DIR"; fi
 }
