@@ -48,7 +48,8 @@ int MakeMapFileName(char* destination, const char* logPath) {
     return ReplaceExtension(destination, FileNameSize, "QUV");
 }
 
-int NameBesideProgram(char* destination, const char* extension) {
-    strcpy(destination, ProgramPath);
+int NameWithExtension(char* destination, const char* path, const char* extension) {
+    if (strlen(path) >= FileNameSize) return -1;
+    strcpy(destination, path);
     return ReplaceExtension(destination, FileNameSize, extension);
 }

@@ -30,6 +30,11 @@ int PlaceInDirectory(char* destination, size_t capacity, const char* directory, 
 /// does not fit in FileNameSize bytes.
 int MakeMapFileName(char* destination, const char* logPath);
 
-/// ProgramPath with its extension replaced, into `destination` of
-/// FileNameSize bytes; -1 when it does not fit.
-int NameBesideProgram(char* destination, const char* extension);
+/// `path` with its extension replaced, into `destination` of FileNameSize
+/// bytes; -1 when it does not fit.
+int NameWithExtension(char* destination, const char* path, const char* extension);
+
+/// ProgramPath with its extension replaced (the files beside the program).
+inline int NameBesideProgram(char* destination, const char* extension) {
+    return NameWithExtension(destination, ProgramPath, extension);
+}

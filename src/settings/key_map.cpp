@@ -65,11 +65,7 @@ void AddKeyPair(int view, KeyCode key, uint8_t command) {
 int16_t ReadKeyMap(const char* programPath) {
     memset(&TheKeyMap, 0, sizeof TheKeyMap);
     char name[FileNameSize];
-    FILE* file = nullptr;
-    if (strlen(programPath) < FileNameSize) {
-        strcpy(name, programPath);
-        if (ReplaceExtension(name, sizeof name, "KEY") == 0) file = OpenFile(name, "rb");
-    }
+    FILE* file = NameWithExtension(name, programPath, "KEY") == 0 ? OpenFile(name, "rb") : nullptr;
     if (!file) {
         PutLine(KeyMapUnreadableText);
         return -1;

@@ -88,11 +88,7 @@ void ResetSettings() {
 int16_t ReadSettings(const char* programPath) {
     ResetSettings();
     char name[FileNameSize];
-    FILE* file = nullptr;
-    if (strlen(programPath) < FileNameSize) {
-        strcpy(name, programPath);
-        if (ReplaceExtension(name, sizeof name, "CFG") == 0) file = OpenFile(name, "rb");
-    }
+    FILE* file = NameWithExtension(name, programPath, "CFG") == 0 ? OpenFile(name, "rb") : nullptr;
     if (!file) {
         PutLine(SettingsUnreadableText);
         return -1;
