@@ -27,30 +27,28 @@ struct SettingLine {
     size_t size;    ///< the field's capacity (texts) or width in bytes (numbers)
 };
 
-#define TEXT(form, field) {form, offsetof(Settings, field), sizeof(Settings::field)}
-#define NUMBER(form, field) {form, offsetof(Settings, field), sizeof(Settings::field)}
+#define FIELD(form, field) {form, offsetof(Settings, field), sizeof(Settings::field)}
 const SettingLine Lines[18] = {
-    TEXT(Form::Word, MapDirectory),
-    NUMBER(Form::Number16, PadNaming),
-    TEXT(Form::Word, PadFile),
-    TEXT(Form::Word, PadDirectory),
-    TEXT(Form::Word, QuotePrefix),
-    TEXT(Form::WholeLine, MailClosing),
-    TEXT(Form::WholeLine, MessageClosing),
-    TEXT(Form::WholeLine, AreaTemplate),
-    TEXT(Form::WholeLine, RoomTemplate),
-    TEXT(Form::WholeLine, PatioTemplate),
-    TEXT(Form::WholeLine, HomePartyTemplate),
-    TEXT(Form::WholeLine, MailTemplate),
-    TEXT(Form::WholeLine, MessageTemplate),
-    TEXT(Form::WholeLine, PatioMessageTemplate),
-    TEXT(Form::WholeLine, HomePartyMessageTemplate),
-    TEXT(Form::WholeLine, ShortTemplate),
-    NUMBER(Form::Number8, StrictNumbering),
-    NUMBER(Form::Number16, PageOverlap),
+    FIELD(Form::Word, MapDirectory),
+    FIELD(Form::Number16, PadNaming),
+    FIELD(Form::Word, PadFile),
+    FIELD(Form::Word, PadDirectory),
+    FIELD(Form::Word, QuotePrefix),
+    FIELD(Form::WholeLine, MailClosing),
+    FIELD(Form::WholeLine, MessageClosing),
+    FIELD(Form::WholeLine, AreaTemplate),
+    FIELD(Form::WholeLine, RoomTemplate),
+    FIELD(Form::WholeLine, PatioTemplate),
+    FIELD(Form::WholeLine, HomePartyTemplate),
+    FIELD(Form::WholeLine, MailTemplate),
+    FIELD(Form::WholeLine, MessageTemplate),
+    FIELD(Form::WholeLine, PatioMessageTemplate),
+    FIELD(Form::WholeLine, HomePartyMessageTemplate),
+    FIELD(Form::WholeLine, ShortTemplate),
+    FIELD(Form::Number8, StrictNumbering),
+    FIELD(Form::Number16, PageOverlap),
 };
-#undef TEXT
-#undef NUMBER
+#undef FIELD
 
 void StoreLine(const SettingLine& setting, const char* line) {
     char* field = reinterpret_cast<char*>(&TheSettings) + setting.offset;
