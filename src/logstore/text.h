@@ -15,8 +15,9 @@ int32_t ReadNumber(const char* text);
 /// enough for the word (see CopyWordBounded).
 const char* CopyWord(char* destination, const char* source);
 
-/// CopyWord that stores at most `capacity` - 1 bytes; the rest of the word is
-/// passed over. Gives the position where the word ends in `source`.
+/// CopyWord that stores at most `capacity` - 1 bytes, never half of a
+/// Shift-JIS double-byte character; the rest of the word is passed over.
+/// Gives the position where the word ends in `source`.
 const char* CopyWordBounded(char* destination, size_t capacity, const char* source);
 
 /// Copies `source` cut to `capacity` - 1 bytes, never splitting a Shift-JIS
