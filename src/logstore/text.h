@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /// Reads a decimal number at `text`: C white space skipped, one sign, then
 /// digits up to the first other byte; no digits give 0. The digits gather in
@@ -26,6 +27,11 @@ void CopyText(char* destination, size_t capacity, const char* source);
 
 /// Appends `source` to the text in `destination` as CopyText would.
 void AppendText(char* destination, size_t capacity, const char* source);
+
+/// True when `text` begins with the bytes of `prefix` (case counts).
+inline bool StartsWith(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
 
 /// ASCII upper case of a byte; other bytes unchanged.
 inline uint8_t UpperAscii(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte; }
