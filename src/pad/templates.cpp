@@ -148,13 +148,28 @@ void WriteOpening(const char* area, int room, FILE* pad) {
     if (ReadLine(TheDraft.templates, line) > 0) ExpandTemplate(line, pad);
 }
 
+namespace {
+
+// Passes over the opening line of a section. The line reader leaves the line
+// end of a line of exactly 80 columns unread; it belongs to the opening line,
+// and left there it would be taken for an empty short closing.
+void PassOverOpening(FILE* stream) {
+    char line[LineBufferSize];
+    if (ReadLine(stream, line) != LineWidth) return;
+    int byte = fgetc(stream);
+    if (byte == '\r') byte = fgetc(stream);
+    if (byte != '\n' && byte != EOF) ungetc(byte, stream);
+}
+
+}  // namespace
+
 void WriteClosing(const char* closing, FILE* pad) {
     if (!FindSection(TheDraft.sectionName)) {
         ExpandTemplate(closing, pad);
         return;
     }
     char line[LineBufferSize];
-    ReadLine(TheDraft.templates, line);  // the opening line
+    PassOverOpening(TheDraft.templates);
     char shortClosing[ShortClosingWidth + 1];
     ReadRawLine(TheDraft.templates, shortClosing, sizeof shortClosing);
     if (TheDraft.closingCount == 0 && ReadLine(TheDraft.templates, line) > 0 && line[0] != '[')

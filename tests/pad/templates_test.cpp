@@ -148,6 +148,18 @@ TEST_F(TemplatesTest, ClosingWithoutSectionComesFromTheSetting) {
     EXPECT_EQ(TheDraft.closingCount, 0);
 }
 
+TEST_F(TemplatesTest, OpeningOfAFullLineDoesNotSwallowTheShortClosing) {
+    std::string opening(80, 'o');
+    for (const char* end : {"\n", "\r\n"}) {
+        UseSections("[FULL]\n" + opening + end + "short" + end);
+        strcpy(TheDraft.sectionName, "FULL");
+        TheDraft.closingCount = 1;
+        MemoryPad pad;
+        WriteClosing("setting", pad.stream);
+        EXPECT_EQ(pad.text(), "short") << "line end " << (end[0] == '\r' ? "CR LF" : "LF");
+    }
+}
+
 TEST_F(TemplatesTest, ShortClosingLongerThanALineIsKeptWhole) {
     std::string longClosing(300, 'x');
     UseSections("[LONG]\nopen\n" + longClosing + "\n");
