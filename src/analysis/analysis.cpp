@@ -64,10 +64,6 @@ void ResetListing(Pass& pass, int16_t roomContext) {
     pass.listingTotal = 0;
 }
 
-bool StartsWith(const char* line, const char* text) {
-    return strncmp(line, text, strlen(text)) == 0;
-}
-
 bool StrictNumbering() {
     return TheSettings.StrictNumbering != 0;
 }

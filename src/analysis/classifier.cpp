@@ -53,10 +53,6 @@ int FindCommand(const char* command) {
 
 constexpr size_t WelcomeLength = sizeof(WelcomeText) - 1;
 
-bool StartsWith(const char* line, const char* prefix) {
-    return strncmp(line, prefix, strlen(prefix)) == 0;
-}
-
 // A prompt with a one-byte name in parentheses, such as "CCS(" x ")>".
 uint16_t NamedPrompt(const char* line, const char* opening, uint16_t length) {
     size_t name = strlen(opening);

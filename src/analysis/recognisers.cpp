@@ -45,10 +45,6 @@ bool AllSpaces(const char* at, int count) {
     return true;
 }
 
-bool Equals(const char* at, const char* text) {
-    return strncmp(at, text, strlen(text)) == 0;
-}
-
 int16_t Number16(const char* at) {
     return static_cast<int16_t>(ReadNumber(at));
 }
@@ -105,7 +101,7 @@ int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
     if (colonAt == nullptr || colonAt - line < 8) return 0;
     int colon = static_cast<int>(colonAt - line);
     const char* room = colonAt - 8;
-    if (!Equals(room, " MES(") || !IsBlankOrDigit(room[5]) || !IsDigit(room[6]) || room[7] != ')')
+    if (!StartsWith(room, " MES(") || !IsBlankOrDigit(room[5]) || !IsDigit(room[6]) || room[7] != ')')
         return 0;
     int16_t number = Number16(colonAt - 3);
     if (!InRange(number, 1, RoomCount)) return 0;
@@ -115,11 +111,11 @@ int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
 
 int16_t MatchRoomBanner(const char* line, int16_t length) {
     if (length < 32 || !Holds(line, length - 1)) return 0;
-    if (!Equals(line, RoomBannerText) || !Equals(line + length - 2, FullWidthDash)) return 0;
+    if (!StartsWith(line, RoomBannerText) || !StartsWith(line + length - 2, FullWidthDash)) return 0;
     const char* unread = LastBefore(line, line + length, ':');
-    if (unread == nullptr || unread - line < 5 || !Equals(unread - 5, UnreadText)) return 0;
+    if (unread == nullptr || unread - line < 5 || !StartsWith(unread - 5, UnreadText)) return 0;
     const char* count = LastBefore(line, unread, ':');
-    if (count == nullptr || count - line < 7 || !Equals(count - 7, MessageCountText)) return 0;
+    if (count == nullptr || count - line < 7 || !StartsWith(count - 7, MessageCountText)) return 0;
     int16_t number = Number16(line + 8);
     return InRange(number, 1, RoomCount) ? number : 0;
 }
@@ -174,7 +170,7 @@ int16_t MatchMailHeader(const char* line, int16_t length) {
 }
 
 int16_t IsSentMailDivider(const char* line, int16_t length) {
-    return length == 73 && Equals(line, "---/ Sent mail /---------------------/") ? 1 : 0;
+    return length == 73 && StartsWith(line, "---/ Sent mail /---------------------/") ? 1 : 0;
 }
 
 int16_t MatchHomePartyHeader(const char* line, int16_t length) {

@@ -59,10 +59,6 @@ void BuildAreaLabel(char* row, AreaLook look) {
     AppendText(row, LineBufferSize, FullWidthColon);
 }
 
-bool BeginsWith(const char* line, const char* prefix) {
-    return strncmp(line, prefix, strlen(prefix)) == 0;
-}
-
 /// The flag mark of a message entry, from the flags of its own MapWord.
 char MarkChar(const LogMap& map, int16_t e) {
     uint32_t flags = HasMapEntry(map, e) ? map.words[e] : 0;
@@ -109,7 +105,7 @@ void ApplyServiceMoveRule(char* row, LogMap& map) {
     for (int k = 2; k <= ForumNameSearchLines; ++k) {
         if (ReadLine(map.log, line) < 0) return;
         size_t length = strlen(line);
-        if (BeginsWith(line, FullWidthLess) && length >= nameLength &&
+        if (StartsWith(line, FullWidthLess) && length >= nameLength &&
             EqualIgnoringCase(line + length - nameLength, name, nameLength)) {
             AppendText(row, LineBufferSize, line);
             return;
@@ -123,7 +119,7 @@ void ComposePatioRow(char* row, LogMap& map) {
     char line[LineBufferSize];
     for (int k = 2; k <= AreaSearchLines; ++k) {
         if (ReadLine(map.log, line) < 0) break;
-        if (BeginsWith(line, NumberText)) break;
+        if (StartsWith(line, NumberText)) break;
     }
     BuildAreaLabel(row, AreaOf(EntryKind::Patio));
     if (ReadLine(map.log, line) > static_cast<int16_t>(PatioTextColumn))
@@ -136,7 +132,7 @@ void ComposeHomePartyRow(char* row, LogMap& map) {
     if (ReadLine(map.log, shown) < 0) return;
     char line[LineBufferSize];
     for (int k = 2; k <= AreaSearchLines; ++k) {
-        if (ReadLine(map.log, line) < 0 || BeginsWith(line, "HP>")) break;
+        if (ReadLine(map.log, line) < 0 || StartsWith(line, "HP>")) break;
         memcpy(shown, line, sizeof line);
     }
     BuildAreaLabel(row, AreaOf(EntryKind::HomeParty));

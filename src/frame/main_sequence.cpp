@@ -6,13 +6,14 @@
 // is cut to length 0 and the analysis goes on from where the last pass
 // stopped. Cutting it first means a run that dies during the analysis leaves
 // an empty map file, and the next run analyses the whole log rather than
-// trusting a stale index. A map file name that does not fit its buffer is
-// treated as a map file that cannot be opened: that name could otherwise be
-// the log's own (no room for the extension), and cutting it would destroy
-// the log.
+// trusting a stale index. A map file name that does not fit its buffer, or
+// that is the log's own name (a log given with the extension "QUV", or a
+// name with no room for the extension), is treated as a map file that cannot
+// be opened: cutting it would destroy the log.
 #include "frame/main_sequence.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/analysis.h"
 #include "browser/title_list.h"
@@ -32,7 +33,7 @@ struct Run {
     LogMap map;                  ///< the log map and the open log
     int16_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
-    bool mapNameFits;            ///< false when the map file name did not fit mapName
+    bool mapNameUsable;          ///< false when the map file name did not fit or names the log
     char mapName[FileNameSize];  ///< the map file of the log
 };
 
@@ -49,10 +50,10 @@ bool BringMapUpToDate(Run& run, const char* logName) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (run.mapNameFits && LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare) == 0 &&
+    if (run.mapNameUsable && LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare) == 0 &&
         GetFileStamp(logName) <= run.map.stamp)
         return true;
-    FILE* fresh = run.mapNameFits ? OpenFile(run.mapName, "wb") : nullptr;
+    FILE* fresh = run.mapNameUsable ? OpenFile(run.mapName, "wb") : nullptr;
     if (!fresh) {
         ReportCannotOpen(run.mapName);
         return false;
@@ -89,7 +90,8 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
         ShutDown(run.map);
         return 0;
     }
-    run.mapNameFits = MakeMapFileName(run.mapName, logName) == 0;
+    run.mapNameUsable =
+        MakeMapFileName(run.mapName, logName) == 0 && strcmp(run.mapName, logName) != 0;
     if (BringMapUpToDate(run, logName) && run.map.count > 0) BrowseAndSave(run);
     ShutDown(run.map);
     fclose(run.map.log);

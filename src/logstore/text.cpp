@@ -16,17 +16,28 @@ int32_t ReadNumber(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+bool IsWordByte(char byte) { return static_cast<uint8_t>(byte) > 0x20; }
+
+}  // namespace
+
 const char* CopyWord(char* destination, const char* source) {
-    while (static_cast<uint8_t>(*source) > 0x20) *destination++ = *source++;
+    while (IsWordByte(*source)) *destination++ = *source++;
     *destination = '\0';
     return source;
 }
 
 const char* CopyWordBounded(char* destination, size_t capacity, const char* source) {
     size_t n = 0;
-    while (static_cast<uint8_t>(*source) > 0x20) {
-        if (n + 1 < capacity) destination[n++] = *source;
-        ++source;
+    bool full = false;
+    while (IsWordByte(*source)) {
+        // A character's second byte is below 0x40 only in a damaged text; it
+        // then ends the word as CopyWord would end it.
+        size_t width = LeadByte(static_cast<uint8_t>(*source)) && IsWordByte(source[1]) ? 2 : 1;
+        full = full || n + width >= capacity;
+        for (size_t k = 0; k < width; ++k, ++source)
+            if (!full) destination[n++] = *source;
     }
     if (capacity > 0) destination[n] = '\0';
     return source;

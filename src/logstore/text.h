@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 /// Reads a decimal number at `text`: C white space skipped, one sign, then
 /// digits up to the first other byte; no digits give 0. The digits gather in
@@ -15,8 +16,9 @@ int32_t ReadNumber(const char* text);
 /// enough for the word (see CopyWordBounded).
 const char* CopyWord(char* destination, const char* source);
 
-/// CopyWord that stores at most `capacity` - 1 bytes; the rest of the word is
-/// passed over. Gives the position where the word ends in `source`.
+/// CopyWord that stores at most `capacity` - 1 bytes, never half of a
+/// Shift-JIS double-byte character; the rest of the word is passed over.
+/// Gives the position where the word ends in `source`.
 const char* CopyWordBounded(char* destination, size_t capacity, const char* source);
 
 /// Copies `source` cut to `capacity` - 1 bytes, never splitting a Shift-JIS
@@ -25,6 +27,11 @@ void CopyText(char* destination, size_t capacity, const char* source);
 
 /// Appends `source` to the text in `destination` as CopyText would.
 void AppendText(char* destination, size_t capacity, const char* source);
+
+/// True when `text` begins with the bytes of `prefix` (case counts).
+inline bool StartsWith(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
 
 /// ASCII upper case of a byte; other bytes unchanged.
 inline uint8_t UpperAscii(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte; }

@@ -52,10 +52,6 @@ void CopySubject(const char* line, int column) {
     CopyText(TheDraft.subject, sizeof TheDraft.subject, text);
 }
 
-bool StartsWith(const char* text, const char* start) {
-    return strncmp(text, start, strlen(start)) == 0;
-}
-
 // Reads the first line of entry j.
 void ReadFirstLine(LogMap& map, int16_t j, char* line) {
     SeekEntry(map, j);

@@ -6,6 +6,7 @@
 #include "frame/file_names.h"
 #include "frame/texts.h"
 #include "logstore/line_reader.h"
+#include "logstore/text.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
 
@@ -48,9 +49,8 @@ uint16_t ParseHex(const char* text) {
     static const char Digits[] = "0123456789ABCDEF";
     uint16_t value = 0;
     for (const char* p = text; *p != '\0'; ++p) {
-        char c = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 0x20) : *p;
-        const char* digit = strchr(Digits, c);
-        if (!digit || c == '\0') break;
+        const char* digit = strchr(Digits, UpperAscii(static_cast<uint8_t>(*p)));
+        if (!digit) break;
         value = static_cast<uint16_t>(value * 16 + (digit - Digits));
     }
     return value;

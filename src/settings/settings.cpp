@@ -9,14 +9,14 @@
 #include "logstore/text.h"
 #include "platform/console.h"
 
-Settings TheSettings = [] {
+namespace {
+
+Settings Defaults() {
     Settings defaults{};
     defaults.StrictNumbering = 1;
     defaults.PageOverlap = 1;
     return defaults;
-}();
-
-namespace {
+}
 
 enum class Form { Word, WholeLine, Number16, Number8 };
 
@@ -77,11 +77,9 @@ void StoreLine(const SettingLine& setting, const char* line) {
 
 }  // namespace
 
-void ResetSettings() {
-    memset(&TheSettings, 0, sizeof TheSettings);
-    TheSettings.StrictNumbering = 1;
-    TheSettings.PageOverlap = 1;
-}
+Settings TheSettings = Defaults();
+
+void ResetSettings() { TheSettings = Defaults(); }
 
 int16_t ReadSettings(const char* programPath) {
     ResetSettings();

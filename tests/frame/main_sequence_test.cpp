@@ -171,6 +171,14 @@ TEST_F(MainSequence, AMapFileThatCannotBeCreatedIsNamed) {
     EXPECT_FALSE(BrowserRan());
 }
 
+TEST_F(MainSequence, ALogNamedLikeItsMapFileIsNeverCut) {
+    WriteFile(dir / "LOG.QUV", Log);
+    EXPECT_EQ(Run({dir / "LOG.QUV"}), 0);
+    EXPECT_EQ(output, dir / "LOG.QUV:can not open.\n");
+    EXPECT_FALSE(BrowserRan());
+    EXPECT_EQ(ReadFile(dir / "LOG.QUV"), Log);
+}
+
 TEST_F(MainSequence, AMapFileNameWithoutRoomForItsExtensionNeverTouchesTheLog) {
     // A log path so long that ".QUV" no longer fits a file-name buffer.
     std::string path = dir.path;

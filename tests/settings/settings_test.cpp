@@ -108,6 +108,9 @@ TEST(ReadSettings, ValuesLongerThanAFieldAreCutToItsCapacity) {
     EXPECT_EQ(std::string(TheSettings.MapDirectory), std::string(79, 'm'));  // fits exactly
     EXPECT_EQ(std::string(TheSettings.QuotePrefix), std::string(31, 'q'));
     EXPECT_EQ(std::string(TheSettings.AreaTemplate), std::string(39, 'a'));
+    // A word is cut before a character that would end in the terminator's place.
+    ASSERT_EQ(ReadFrom(dir, Lines({"", "", "", "", std::string(30, 'q') + kanji + "q"})), 0);
+    EXPECT_EQ(std::string(TheSettings.QuotePrefix), std::string(30, 'q'));
 }
 
 TEST(ReadSettings, LinesAreCountedAsTheLineReaderDeliversThem) {
