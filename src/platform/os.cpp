@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -97,9 +98,7 @@ iconv_t MessageConverter() {
         if (isatty(STDOUT_FILENO)) {
             setlocale(LC_CTYPE, "");
             const char* set = nl_langinfo(CODESET);
-            bool canShowJapanese = strcmp(set, "UTF-8") == 0 || strcmp(set, "EUC-JP") == 0 ||
-                                   strcmp(set, "SHIFT_JIS") == 0 || strcmp(set, "CP932") == 0;
-            converter = iconv_open(canShowJapanese ? set : "UTF-8", "CP932");
+            converter = iconv_open(CanShowJapanese(set) ? set : "UTF-8", "CP932");
         }
     }
     return converter;

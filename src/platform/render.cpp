@@ -16,20 +16,13 @@
 #include <cwchar>
 
 #include "logstore/line_reader.h"
+#include "platform/charset.h"
 
 namespace {
 
 constexpr char NarrowReplacement[] = "?";
 /// The full-width question mark in Shift-JIS, so it is converted like any text.
 constexpr char WideReplacementSjis[] = "\x81\x48";
-
-bool CanShowJapanese(const char* set) {
-    static const char* const sets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "CP932",
-                                       "EUC-JISX0213", "SHIFT_JISX0213"};
-    for (const char* known : sets)
-        if (strcmp(set, known) == 0) return true;
-    return false;
-}
 
 // The converter from CP932 into the locale's set, reopened when the locale
 // changed since it was opened; (iconv_t)-1 when iconv has none.

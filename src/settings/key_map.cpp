@@ -82,7 +82,9 @@ uint8_t WaitCommand(int view) {
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         KeyCode key = ReadKey();
-        while (KeyWaiting()) key = ReadKey();
+        // After a leave request the terminal reads no more keys, so the ones
+        // still waiting must not be waited out.
+        while (!LeaveRequested() && KeyWaiting()) key = ReadKey();
         if (LeaveRequested()) return CmdLeave;
         if (pairs.count == 0 && key == Escape) return CmdLeave;
         uint8_t command = LookUp(pairs, key);

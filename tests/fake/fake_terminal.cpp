@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
 int16_t ScreenRows = 25;
@@ -41,6 +42,8 @@ void FakeReset(int rows) {
     Fake.nextKey = 0;
     Fake.typedAhead = false;
     Fake.leaveRequested = false;
+    Fake.leaveAtKey = SIZE_MAX;
+    Fake.readsAfterLeave = 0;
     Fake.events.clear();
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
@@ -110,6 +113,13 @@ void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
 
 uint16_t ReadKey() {
+    if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;
+    if (Fake.leaveRequested) {
+        // As on the real terminal, a leave request leaves the waiting keys
+        // unread; a caller that keeps asking would spin for ever there.
+        if (++Fake.readsAfterLeave > 100) throw std::logic_error("keys read on after a leave request");
+        return 0;
+    }
     if (Fake.nextKey >= Fake.keys.size()) {
         Fake.leaveRequested = true;  // a script that runs dry leaves, never hangs
         return 0;

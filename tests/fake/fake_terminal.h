@@ -5,6 +5,7 @@
 // can tell what a person would see from what is merely in ScreenBuffer; every
 // push and every line operation is recorded in order.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct FakeTerminal {
     size_t nextKey = 0;                     ///< index of the next key in `keys`
     bool typedAhead = false;                ///< KeyWaiting reports the script's next key
     bool leaveRequested = false;            ///< what LeaveRequested reports
+    size_t leaveAtKey = SIZE_MAX;           ///< a signal asks to leave when the script reaches this key
+    int readsAfterLeave = 0;                ///< ReadKey calls since the leave request
     uint8_t display[MaxScreenRows * RowBytes];  ///< what the display shows
     std::vector<DisplayEvent> events;       ///< every display operation
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen

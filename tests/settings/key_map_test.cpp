@@ -130,6 +130,12 @@ TEST_F(WaitCommandTest, LeaveRequestGivesLeave) {
     // A script that runs dry asks to leave, as a signal would while waiting.
     FakeReset();
     EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
+    // A signal while keys typed ahead are being read: they stay unread.
+    FakeReset();
+    Fake.typedAhead = true;
+    Fake.leaveAtKey = 1;
+    FakeKeys({0x148, 0x150, 0x149});
+    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// Character sets: which of the locale's sets can show Japanese text.
+//
+// The display and the messages both convert Shift-JIS into the locale's set
+// and fall back to UTF-8 where that set has no Japanese. They must agree on
+// which sets have it, or a terminal would get its messages in another set
+// than its screen.
+#pragma once
+#include <cstring>
+
+/// True when text in the character set `set` (as nl_langinfo names it) can
+/// hold Japanese.
+inline bool CanShowJapanese(const char* set) {
+    static const char* const sets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "CP932",
+                                       "EUC-JISX0213", "SHIFT_JISX0213"};
+    for (const char* known : sets)
+        if (strcmp(set, known) == 0) return true;
+    return false;
+}
