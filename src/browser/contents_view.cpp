@@ -12,7 +12,8 @@
 // Line numbers are 64-bit: an entry may have millions of lines.
 //
 // The entry's last line is remembered once a read has reached the end, so
-// that a line step back from a short last page knows the end is still shown.
+// that a step on after a line step back from a short last page knows the end
+// is still shown and goes on to the next entry.
 #include "browser/contents_view.h"
 
 #include "analysis/entry_kind.h"
@@ -168,9 +169,13 @@ PageState LineUp(View& v) {
     WriteRow(line);
     HighlightPendingFirstLine(v, v.t, 0);
     RefreshRows(0, 1);
-    bool endShown = v.lastLine >= 0 && v.lastLine < v.t + ScreenRows;
-    return endShown ? AtEnd : More;
+    return More;
 }
+
+// True when the entry's last line, once known, is on the screen. After a line
+// step back from a short last page the state is More, but the rows below the
+// last line hold no line of this entry: a step on must not read them.
+bool EndShown(const View& v) { return v.lastLine >= 0 && v.lastLine < v.t + ScreenRows; }
 
 PageState TakeStep(View& v) {
     switch (v.step) {
@@ -200,7 +205,7 @@ Outcome CarryOut(View& v, uint8_t command) {
             }
             return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
         case CmdDown:
-            if (v.state == More) {
+            if (v.state == More && !EndShown(v)) {
                 ++v.t;
                 v.step = Step::LineDown;
                 return Outcome::Draw;
@@ -216,7 +221,7 @@ Outcome CarryOut(View& v, uint8_t command) {
             }
             return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
         case CmdPageDown:
-            if (v.state == More) {
+            if (v.state == More && !EndShown(v)) {
                 v.pageFrom = v.t;
                 v.t += pageStep;
                 return Outcome::Draw;

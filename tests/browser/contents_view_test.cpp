@@ -157,6 +157,17 @@ TEST_F(ContentsViewTest, LineStepBackFromAShortLastPageKeepsTheEnd) {
     EXPECT_EQ(FakeShownText(0), "line 23");
     EXPECT_EQ(FakeShownText(6), "line 29");
     EXPECT_EQ(FakeShownText(7), "");
+
+    // The page goes on where it is: a mark redraws it at the same top line,
+    // and a page step on goes to the next entry.
+    ResetBrowser();
+    FakeKeys({CmdPageDown, CmdUp, CmdBangMark});
+    EXPECT_EQ(Run(log, 1), 1);
+    EXPECT_EQ(FakeShownText(0), "line 23");
+    ResetBrowser();
+    FakeKeys({CmdPageDown, CmdUp, CmdPageDown});
+    EXPECT_EQ(Run(log, 1), 2);
+    EXPECT_EQ(FakeShownText(0), "two 0");
 }
 
 TEST_F(ContentsViewTest, EndOfLogShowsOneEmptyLineAndStays) {
