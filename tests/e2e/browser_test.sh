@@ -21,20 +21,14 @@ make_log() {
   touch -d '2000-01-01 00:00:00' "$QUV_DIR/LOG"
 }
 
-# The screen row (0-based) drawn in reverse video, the highlight bar.
-bar_row() {
-  quv_tmux capture-pane -p -e -t quv | grep -n $'\e\\[7m' | head -1 | cut -d: -f1 | awk '{print $1 - 1}'
-}
 
-# Row N (0-based) of the screen as text.
-row() { quv_screen | sed -n "$(($1 + 1))p"; }
 
 # Waits until row N shows TEXT: the terminal may still be drawing the rest
 # of a step when its first row has arrived.
 expect_row() {
   local deadline=$((SECONDS + 10))
-  until [ "$(row "$1")" = "$2" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "row $1 is '$(row "$1")', expected '$2'"; fi
+  until [ "$(quv_row "$1")" = "$2" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "row $1 is '$(quv_row "$1")', expected '$2'"; fi
     sleep 0.05
   done
 }
@@ -48,8 +42,8 @@ key_then() {
 
 wait_bar() {
   local deadline=$((SECONDS + 10))
-  until [ "$(bar_row)" = "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar is on row $(bar_row), not $1"; fi
+  until [ "$(quv_bar_row)" = "$1" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "the bar is on row $(quv_bar_row), not $1"; fi
     sleep 0.05
   done
 }

@@ -12,34 +12,28 @@ analysing='ログの解析中'
 full_table='ログ管理テーブルの大きさが不足しています。'
 more_memory='起動時により多くの空きメモリーが残るようにして下さい。'
 
-# Row N (0-based) of the screen as text.
-row() { quv_screen | sed -n "$(($1 + 1))p"; }
 
 # Sends one key and waits until row N begins with TEXT: keys typed ahead
 # would collapse into the last one, so every key waits for its effect.
 key_then() {
   quv_keys "$1"
   local deadline=$((SECONDS + 10))
-  until [[ "$(row "$2")" == "$3"* ]]; do
-    if ((SECONDS >= deadline)); then quv_fail "after key $1 row $2 is '$(row "$2")', not '$3'"; fi
+  until [[ "$(quv_row "$2")" == "$3"* ]]; do
+    if ((SECONDS >= deadline)); then quv_fail "after key $1 row $2 is '$(quv_row "$2")', not '$3'"; fi
     sleep 0.02
   done
 }
 
-# The screen row (0-based) of the highlight bar, drawn in reverse video.
-bar_row() {
-  quv_tmux capture-pane -p -e -t quv | grep -n $'\e\\[7m' | head -1 | cut -d: -f1 | awk '{print $1 - 1}'
-}
 
 # Moves the bar down to row N, one key at a time.
 bar_to() {
   local deadline=$((SECONDS + 20))
-  while [ "$(bar_row)" != "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(bar_row), not $1"; fi
+  while [ "$(quv_bar_row)" != "$1" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
     local was
-    was=$(bar_row)
+    was=$(quv_bar_row)
     quv_keys j
-    until [ "$(bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
   done
 }
 
@@ -159,7 +153,14 @@ key_then j 0 'N0000025 '
 key_then Space 0 'N0000049 '
 key_then k 0 'N0000048 '
 key_then b 0 'N0000024 '
-key_then n 0 ''
+# The end-of-log entry shows one empty line: wait for the blank screen, so
+# that the next key is not typed ahead of this one.
+quv_keys n
+deadline=$((SECONDS + 10))
+until [ -z "$(quv_screen | tr -d ' \n')" ]; do
+  ((SECONDS < deadline)) || quv_fail "NOEOL: the end-of-log entry did not show"
+  sleep 0.02
+done
 key_then p 0 'N0000000 '
 key_then Escape 1 '[EOF]'
 leave NOEOL
@@ -170,7 +171,7 @@ first_start CONTROL
 quv_wait_for '[EOF]'
 quv_keys Enter
 deadline=$((SECONDS + 10))
-while [ "$(row 1)" = '[EOF]' ]; do
+while [ "$(quv_row 1)" = '[EOF]' ]; do
   ((SECONDS < deadline)) || quv_fail "CONTROL: the entry did not open"
   sleep 0.02
 done

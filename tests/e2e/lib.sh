@@ -10,6 +10,9 @@
 #                             file name, standard output goes to that file
 #   quv_wait_for TEXT [SECS]  waits until the screen shows TEXT (default 10 s)
 #   quv_screen                prints the screen as plain text
+#   quv_row N                 prints row N (0-based) of the screen
+#   quv_bar_row               prints the row (0-based) drawn in reverse video,
+#                             the highlight bar; nothing while none is drawn
 #   quv_shows TEXT            succeeds when the screen shows TEXT now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
@@ -72,6 +75,14 @@ quv_start() {
 }
 
 quv_screen() { quv_tmux capture-pane -p -t quv; }
+
+quv_row() { quv_screen | sed -n "$(($1 + 1))p"; }
+
+# Never fails, also while a redraw has not yet reached the bar.
+quv_bar_row() {
+  { quv_tmux capture-pane -p -e -t quv | grep -n $'\e\\[7m' || true; } |
+    head -1 | cut -d: -f1 | awk '{print $1 - 1}'
+}
 
 quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
 

@@ -16,12 +16,7 @@ mapped=(Up Down PPage NPage Left Right Enter Space k j b o r m ! @ C W n p)
 unmapped=(a x z 1 9 Home End F1 F5 F10 Tab BSpace DC IC C-a C-x '~' '#')
 keys=("${mapped[@]}" "${mapped[@]}" "${unmapped[@]}")
 
-row() { quv_screen | sed -n "$(($1 + 1))p"; }
 
-# The screen row (0-based) of the highlight bar; empty when no row is reversed.
-bar_row() {
-  quv_tmux capture-pane -p -e -t quv | grep -n $'\e\\[7m' | head -1 | cut -d: -f1 | awk '{print $1 - 1}'
-}
 
 # Sends KEY until CONDITION (a shell command) holds, waiting for each key's
 # effect before the next, at most 40 times.
@@ -64,18 +59,18 @@ fail_if_ended
 # view, so a screen without the bar is that view, and Enter leaves it.
 quv_keys C
 sleep 0.3
-[ -n "$(bar_row)" ] || press_until Enter '[ -n "$(bar_row)" ]'
-press_until k '[ "$(bar_row)" = 0 ]'
+[ -n "$(quv_bar_row)" ] || press_until Enter '[ -n "$(quv_bar_row)" ]'
+press_until k '[ "$(quv_bar_row)" = 0 ]'
 # Page up to the first entry; a blank top row (a page past the end, which
 # no page key leaves in outline mode) is left by switching the mode there.
 for _ in $(seq 40); do
-  top=$(row 0)
+  top=$(quv_row 0)
   [ "$top" = ATZ ] && break
   if [ -z "$top" ]; then quv_keys o; else quv_keys PPage; fi
   sleep 0.1
 done
-[ "$(row 0)" = ATZ ] || quv_fail "seed $seed: the first entry never came back on top"
-press_until j '[ "$(bar_row)" = 1 ]'
+[ "$(quv_row 0)" = ATZ ] || quv_fail "seed $seed: the first entry never came back on top"
+press_until j '[ "$(quv_bar_row)" = 1 ]'
 
 quv_keys Escape
 [ "$(quv_wait_exit 20)" = 0 ] || quv_fail "seed $seed: exit status is not 0"
@@ -86,7 +81,7 @@ quv_wait_for 'soak: quv ended' 5
 # The map file loads: no analysis, and the list starts at the entry under the bar.
 QUV_STDOUT="$QUV_DIR/out" quv_start LOG
 quv_wait_for 'ログイン'
-[ "$(row 0)" = '＝＝＝ ログイン   ＝＝＝' ] || quv_fail "the second start shows '$(row 0)' on top"
+[ "$(quv_row 0)" = '＝＝＝ ログイン   ＝＝＝' ] || quv_fail "the second start shows '$(quv_row 0)' on top"
 quv_keys Escape
 [ "$(quv_wait_exit 20)" = 0 ] || quv_fail "exit status of the second start is not 0"
 [ ! -s "$QUV_DIR/out" ] || quv_fail "the second start printed: $(iconv -f CP932 -t UTF-8 "$QUV_DIR/out")"
