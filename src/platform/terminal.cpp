@@ -29,6 +29,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/render.h"
+#include "platform/screen_image.h"
 
 uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
 int16_t ScreenRows = 25;
@@ -42,7 +43,6 @@ constexpr int KeySlice = 100;
 /// The fewest rows the title list can work with (it moves the bar between
 /// the two bottom rows).
 constexpr int MinimumRows = 2;
-constexpr uint8_t BlankAttr = 0x0F;
 
 constexpr int LeaveSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int SignalCount = sizeof LeaveSignals / sizeof LeaveSignals[0];
@@ -68,14 +68,6 @@ void InstallHandlers() {
 
 void RestoreHandlers() {
     for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
-}
-
-void BlankImageRow(int row) {
-    uint8_t* cells = ScreenBuffer + row * RowBytes;
-    for (int c = 0; c < ScreenColumns; ++c) {
-        cells[2 * c] = ' ';
-        cells[2 * c + 1] = BlankAttr;
-    }
 }
 
 void UpdateDisplay() {
@@ -128,16 +120,6 @@ void ScrollWindow(int by) {
     wscrl(stdscr, by);
     scrollok(stdscr, FALSE);
     DisplayBehind = true;
-}
-
-void ShiftImageUp() {
-    memmove(ScreenBuffer, ScreenBuffer + RowBytes, static_cast<size_t>(ScreenRows - 1) * RowBytes);
-    BlankImageRow(ScreenRows - 1);
-}
-
-void ShiftImageDown() {
-    memmove(ScreenBuffer + RowBytes, ScreenBuffer, static_cast<size_t>(ScreenRows - 1) * RowBytes);
-    BlankImageRow(0);
 }
 
 attr_t AttributeFor(uint8_t attr) { return (attr & 0xF0) != 0 ? A_REVERSE : A_NORMAL; }
@@ -230,7 +212,7 @@ void LeaveFullScreen() {
 
 void ClearScreen() {
     if (!FullScreen) return;
-    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(r);
+    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(ScreenBuffer, r);
     werase(stdscr);
     DisplayBehind = true;
 }
@@ -249,12 +231,12 @@ void PushCells(int row, int count) {
 }
 
 void DeleteTopLine() {
-    ShiftImageUp();
+    ShiftImageUp(ScreenBuffer, ScreenRows);
     if (FullScreen) ScrollWindow(1);
 }
 
 void InsertTopLine() {
-    ShiftImageDown();
+    ShiftImageDown(ScreenBuffer, ScreenRows);
     if (FullScreen) ScrollWindow(-1);
 }
 

@@ -1,6 +1,8 @@
 // The fake terminal; see fake_terminal.h.
 #include "fake/fake_terminal.h"
 
+#include "platform/screen_image.h"
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -10,23 +12,6 @@ int16_t ScreenRows = 25;
 FakeTerminal Fake;
 
 namespace {
-
-void BlankRow(uint8_t* image, int row) {
-    for (int c = 0; c < ScreenColumns; ++c) {
-        image[row * RowBytes + 2 * c] = ' ';
-        image[row * RowBytes + 2 * c + 1] = 0x0F;
-    }
-}
-
-void ShiftUp(uint8_t* image) {
-    memmove(image, image + RowBytes, static_cast<size_t>(ScreenRows - 1) * RowBytes);
-    BlankRow(image, ScreenRows - 1);
-}
-
-void ShiftDown(uint8_t* image) {
-    memmove(image + RowBytes, image, static_cast<size_t>(ScreenRows - 1) * RowBytes);
-    BlankRow(image, 0);
-}
 
 std::string RowText(const uint8_t* image, int row) {
     std::string text;
@@ -49,8 +34,8 @@ void FakeReset(int rows) {
     Fake.cursorHidden = false;
     ScreenRows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
-        BlankRow(ScreenBuffer, r);
-        BlankRow(Fake.display, r);
+        BlankImageRow(ScreenBuffer, r);
+        BlankImageRow(Fake.display, r);
     }
 }
 
@@ -90,8 +75,8 @@ void LeaveFullScreen() { Fake.fullScreen = false; }
 void ClearScreen() {
     Fake.events.push_back({DisplayEvent::Clear, 0, 0});
     for (int r = 0; r < MaxScreenRows; ++r) {
-        BlankRow(Fake.display, r);
-        BlankRow(ScreenBuffer, r);
+        BlankImageRow(Fake.display, r);
+        BlankImageRow(ScreenBuffer, r);
     }
 }
 void PushCells(int row, int count) {
@@ -101,13 +86,13 @@ void PushCells(int row, int count) {
 }
 void DeleteTopLine() {
     Fake.events.push_back({DisplayEvent::DeleteTop, 0, 0});
-    ShiftUp(ScreenBuffer);
-    ShiftUp(Fake.display);
+    ShiftImageUp(ScreenBuffer, ScreenRows);
+    ShiftImageUp(Fake.display, ScreenRows);
 }
 void InsertTopLine() {
     Fake.events.push_back({DisplayEvent::InsertTop, 0, 0});
-    ShiftDown(ScreenBuffer);
-    ShiftDown(Fake.display);
+    ShiftImageDown(ScreenBuffer, ScreenRows);
+    ShiftImageDown(Fake.display, ScreenRows);
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
