@@ -16,7 +16,7 @@
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
 #include "analysis/recognisers.h"
-#include "logstore/line_reader.h"
+#include "text/line_reader.h"
 #include "logstore/log_map.h"
 #include "settings/settings.h"
 

@@ -8,16 +8,9 @@
 #include <cstring>
 
 #include "fuzz_files.h"
-#include "platform/terminal.h"
 #include "settings/key_map.h"
 
 using fuzz_files::Check;
-
-// The key map module also holds WaitCommand, which reads the keyboard; the
-// fuzz build links no terminal, and reading the file never asks for a key.
-uint16_t ReadKey() { abort(); }
-bool KeyWaiting() { return false; }
-bool LeaveRequested() { return false; }
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "frame/file_names.h"
+#include "platform/paths.h"
 #include "fuzz_files.h"
 #include "logstore/log_map.h"
-#include "logstore/text.h"
+#include "text/text.h"
 #include "pad/draft_context.h"
 #include "pad/pad_writer.h"
 #include "platform/clock.h"

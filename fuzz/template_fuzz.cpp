@@ -14,7 +14,7 @@
 
 #include "analysis/classifier.h"
 #include "fuzz_files.h"
-#include "logstore/text.h"
+#include "text/text.h"
 #include "pad/draft_context.h"
 #include "pad/templates.h"
 #include "platform/clock.h"

@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "analysis/entry_kind.h"
-#include "frame/texts.h"
-#include "logstore/text.h"
+#include "analysis/texts.h"
+#include "text/text.h"
 
 RoomSelection Rooms = {};
 
@@ -58,13 +58,6 @@ uint16_t NamedPrompt(const char* line, const char* opening, uint16_t length) {
     size_t name = strlen(opening);
     if (!StartsWith(line, opening) || line[name] == '\0') return 0;
     return line[name + 1] == ')' && line[name + 2] == '>' ? length : 0;
-}
-
-bool IsDigit(uint8_t byte) {
-    return byte >= '0' && byte <= '9';
-}
-bool IsLetter(uint8_t byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
 bool TailIsPlain(const char* tail) {

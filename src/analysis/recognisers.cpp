@@ -12,18 +12,12 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "frame/texts.h"
-#include "logstore/text.h"
+#include "analysis/texts.h"
+#include "text/text.h"
 
 namespace {
 
-bool IsDigit(char byte) {
-    return byte >= '0' && byte <= '9';
-}
-bool IsCapital(char byte) {
-    return byte >= 'A' && byte <= 'Z';
-}
-bool IsBlankOrDigit(char byte) {
+bool IsBlankOrDigit(uint8_t byte) {
     return byte == ' ' || IsDigit(byte);
 }
 

@@ -17,8 +17,9 @@
 #include "browser/contents_view.h"
 
 #include "analysis/entry_kind.h"
+#include "browser/key_wait.h"
 #include "browser/screen.h"
-#include "logstore/line_reader.h"
+#include "text/line_reader.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
 

@@ -13,6 +13,7 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/contents_view.h"
+#include "browser/key_wait.h"
 #include "browser/screen.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"

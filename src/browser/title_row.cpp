@@ -12,9 +12,10 @@
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
 #include "browser/screen.h"
-#include "frame/texts.h"
-#include "logstore/line_reader.h"
-#include "logstore/text.h"
+#include "browser/texts.h"
+#include "text/sjis.h"
+#include "text/line_reader.h"
+#include "text/text.h"
 
 namespace {
 

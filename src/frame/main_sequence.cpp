@@ -17,14 +17,15 @@
 
 #include "analysis/analysis.h"
 #include "browser/title_list.h"
-#include "frame/file_names.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
 #include "pad/pad_writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/terminal.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
         return 0;
     }
     run.mapNameUsable =
-        MakeMapFileName(run.mapName, logName) == 0 && strcmp(run.mapName, logName) != 0;
+        MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) == 0 && strcmp(run.mapName, logName) != 0;
     if (BringMapUpToDate(run, logName) && run.map.count > 0) BrowseAndSave(run);
     ShutDown(run.map);
     fclose(run.map.log);

@@ -6,9 +6,9 @@
 #include "frame/startup.h"
 
 #include "browser/screen.h"
-#include "frame/file_names.h"
+#include "platform/paths.h"
 #include "frame/texts.h"
-#include "logstore/text.h"
+#include "text/text.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"

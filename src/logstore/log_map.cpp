@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frame/texts.h"
+#include "logstore/texts.h"
 #include "platform/console.h"
 
 void ClearMap(LogMap& map) {

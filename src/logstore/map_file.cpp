@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -61,6 +62,16 @@ uint32_t PackDosStamp(const ClockTime& time) {
     uint32_t date = static_cast<uint32_t>((time.year - 1980) * 512 + time.month * 32 + time.day);
     uint32_t clock = static_cast<uint32_t>(time.hour * 2048 + time.minute * 32 + time.second / 2);
     return (date << 16) | (clock & 0xFFFF);
+}
+
+int MakeMapFileName(char* destination, const char* logPath, const char* mapDirectory) {
+    if (mapDirectory[0] != '\0') {
+        if (PlaceInDirectory(destination, FileNameSize, mapDirectory, logPath) != 0) return -1;
+    } else {
+        if (strlen(logPath) >= FileNameSize) return -1;
+        strcpy(destination, logPath);
+    }
+    return ReplaceExtension(destination, FileNameSize, "QUV");
 }
 
 int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* spare) {

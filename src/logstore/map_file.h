@@ -22,6 +22,11 @@ void WriteU32(uint32_t value, FILE* stream);
 /// A local time as an MS-DOS date (high 16 bits) and time (low 16 bits).
 uint32_t PackDosStamp(const ClockTime& time);
 
+/// The map file name of the log at `logPath`: beside the log, or in
+/// `mapDirectory` when that is not empty, with the extension "QUV". -1 when
+/// the name does not fit in FileNameSize bytes.
+int MakeMapFileName(char* destination, const char* logPath, const char* mapDirectory);
+
 /// Loads the map file into a cleared map; 0, or -1 with nothing changed.
 int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* spare);
 /// Writes the map file; 0, or -1 when it cannot be opened for writing.

@@ -18,10 +18,11 @@
 
 #include "analysis/classifier.h"
 #include "analysis/recognisers.h"
-#include "frame/file_names.h"
-#include "frame/texts.h"
-#include "logstore/line_reader.h"
-#include "logstore/text.h"
+#include "platform/paths.h"
+#include "pad/texts.h"
+#include "text/sjis.h"
+#include "text/line_reader.h"
+#include "text/text.h"
 #include "pad/draft_context.h"
 #include "pad/templates.h"
 #include "platform/console.h"
@@ -127,15 +128,8 @@ void FindMoveTarget(LogMap& map, int16_t j) {
 }
 
 int ConvertName(const char* extension, const char* key, char* destination) {
-    char name[FileNameSize];
-    FILE* file = NameBesideProgram(name, extension) == 0 ? OpenFile(name, "rb") : nullptr;
-    if (file == nullptr) {
-        PutText(ConversionFileText);
-        PutName(name);
-        PutText(ConversionUnreadableText);
-        EndLine();
-        return -1;
-    }
+    FILE* file = OpenProgramFile(ProgramPath, extension, ConversionFileText, ConversionUnreadableText);
+    if (file == nullptr) return -1;
     size_t keyLength = strlen(key);
     char line[LineBufferSize];
     // An empty key would match the first line; no owner has an empty ID.

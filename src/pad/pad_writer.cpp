@@ -11,7 +11,7 @@
 #include "pad/pad_writer.h"
 
 #include "analysis/entry_kind.h"
-#include "frame/file_names.h"
+#include "platform/paths.h"
 #include "pad/draft_context.h"
 #include "pad/routing.h"
 #include "pad/templates.h"
@@ -63,8 +63,7 @@ void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
 }  // namespace
 
 void WritePads(LogMap& map) {
-    char name[FileNameSize];
-    TheDraft.templates = NameBesideProgram(name, "CFG") == 0 ? OpenFile(name, "rb") : nullptr;
+    TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
     TheDraft.pad = nullptr;
     int16_t lastWritten = -1;
     for (int16_t i = 0; HasMapEntry(map, i); ++i) {

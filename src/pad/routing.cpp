@@ -14,8 +14,8 @@
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
 #include "analysis/recognisers.h"
-#include "logstore/line_reader.h"
-#include "logstore/text.h"
+#include "text/line_reader.h"
+#include "text/text.h"
 #include "pad/draft_context.h"
 #include "pad/pad_file.h"
 #include "pad/templates.h"
@@ -240,7 +240,8 @@ void TrimTrailingBlanks(char* text) {
         }
         if (width == 1 && text[last] == ' ') {
             text[last] = '\0';
-        } else if (width == 2 && static_cast<uint8_t>(text[last]) == 0x81 && text[last + 1] == 0x40) {
+        } else if (width == 2 && static_cast<uint8_t>(text[last]) == FullWidthSpaceLead &&
+                   static_cast<uint8_t>(text[last + 1]) == FullWidthSpaceTrail) {
             text[last] = '\0';
         } else {
             return;

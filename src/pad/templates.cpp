@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "logstore/line_reader.h"
-#include "logstore/text.h"
+#include "text/line_reader.h"
+#include "text/text.h"
 #include "pad/draft_context.h"
 #include "platform/clock.h"
 

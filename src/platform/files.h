@@ -1,4 +1,4 @@
-// The file service: byte streams, file times and the program's own path.
+// The file service: byte streams and file times.
 //
 // Everything above the platform reads and writes files through C stdio
 // streams; there is no text mode on Linux, so every stream is a byte stream
@@ -20,7 +20,3 @@ FILE* OpenFile(const char* path, const char* mode);
 
 /// The local time of the file's last modification; false when it cannot be read.
 bool FileModifiedTime(const char* path, ClockTime* time);
-
-/// The real path of the running executable (from /proc/self/exe, else argv0),
-/// stored zero-terminated in `path` of FileNameSize bytes.
-void FindProgramPath(const char* argv0, char* path);

@@ -60,16 +60,6 @@ bool FileModifiedTime(const char* path, ClockTime* time) {
     return true;
 }
 
-void FindProgramPath(const char* argv0, char* path) {
-    ssize_t n = readlink("/proc/self/exe", path, FileNameSize - 1);
-    if (n > 0) {
-        path[n] = '\0';
-        return;
-    }
-    strncpy(path, argv0 ? argv0 : "", FileNameSize - 1);
-    path[FileNameSize - 1] = '\0';
-}
-
 // ---- clock -----------------------------------------------------------------
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "logstore/line_reader.h"
+#include "text/line_reader.h"
 #include "platform/charset.h"
 
 namespace {

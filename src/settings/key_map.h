@@ -64,8 +64,3 @@ uint16_t ParseHex(const char* text);
 
 /// Adds a pair to a view unless it is full.
 void AddKeyPair(int view, KeyCode key, uint8_t command);
-
-/// Waits for a key that is mapped in `view` (Esc in a view without pairs) and
-/// gives its command, never 0. Of keys typed ahead only the last counts. When
-/// a signal has asked the program to leave, gives CmdLeave at once.
-uint8_t WaitCommand(int view);

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "frame/file_names.h"
-#include "frame/texts.h"
-#include "logstore/line_reader.h"
-#include "logstore/text.h"
+#include "platform/paths.h"
+#include "settings/texts.h"
+#include "text/line_reader.h"
+#include "text/text.h"
 #include "platform/console.h"
 
 namespace {
@@ -83,12 +83,8 @@ void ResetSettings() { TheSettings = Defaults(); }
 
 int16_t ReadSettings(const char* programPath) {
     ResetSettings();
-    char name[FileNameSize];
-    FILE* file = NameWithExtension(name, programPath, "CFG") == 0 ? OpenFile(name, "rb") : nullptr;
-    if (!file) {
-        PutLine(SettingsUnreadableText);
-        return -1;
-    }
+    FILE* file = OpenProgramFile(programPath, "CFG", SettingsUnreadableText);
+    if (!file) return -1;
     char line[LineBufferSize];
     for (const SettingLine& setting : Lines) {
         if (ReadLine(file, line) > 0) StoreLine(setting, line);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "browser/log_fixture.h"
-#include "frame/texts.h"
+#include "browser/texts.h"
+#include "text/sjis.h"
 
 namespace {
 

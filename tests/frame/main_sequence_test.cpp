@@ -11,6 +11,7 @@
 
 #include "fake/fake_terminal.h"
 #include "frame/texts.h"
+#include "settings/texts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/texts.h"
+#include "logstore/texts.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
 

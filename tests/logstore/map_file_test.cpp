@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
 
@@ -193,6 +194,24 @@ TEST(PrepareResume, FlagsOfTheEntryAcrossTheSeamSurviveAReload) {
     EXPECT_EQ(IsPendingReply(next.map, 2), 1);
     EXPECT_EQ(next.words[2] & Read, Read);
     EXPECT_EQ(IsPendingReply(next.map, 3), 0);
+}
+
+TEST(MakeMapFileName, BesideTheLogOrInTheMapDirectory) {
+    char name[FileNameSize];
+    ASSERT_EQ(MakeMapFileName(name, "./logs/0101", ""), 0);
+    EXPECT_STREQ(name, "./logs/0101.QUV");
+    ASSERT_EQ(MakeMapFileName(name, "./logs/0101.LOG", "/maps"), 0);
+    EXPECT_STREQ(name, "/maps/0101.QUV");
+}
+
+TEST(MakeMapFileName, RefusesANameThatDoesNotFit) {
+    char name[FileNameSize];
+    std::string log(FileNameSize - 5, 'l');  // room for ".QUV" and the terminator
+    EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), 0);
+    log += 'l';
+    EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), -1);
+    EXPECT_EQ(MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str(), "/maps"),
+              -1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 #include "pad/pad_file.h"
 
 #include "analysis/entry_kind.h"
-#include "frame/texts.h"
+#include "pad/texts.h"
+#include "text/sjis.h"
 #include "pad_helpers.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "analysis/classifier.h"
 #include "analysis/sjis.h"
 #include "analysis/entry_kind.h"
-#include "frame/file_names.h"
+#include "platform/paths.h"
 #include "logstore/log_map.h"
 #include "pad/draft_context.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // Draft header routing over small logs, and the header field rules.
 #include "pad/routing.h"
 
-#include "frame/texts.h"
+#include "analysis/texts.h"
 #include "pad_helpers.h"
 
 namespace {

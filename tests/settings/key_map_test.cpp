@@ -1,4 +1,4 @@
-// The key map file and the key lookup through the scripted keyboard.
+// The key map file: sections, pairs, hexadecimal codes and a missing file.
 #include "settings/key_map.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fake/fake_terminal.h"
-#include "frame/texts.h"
+#include "settings/texts.h"
 #include "support/test_files.h"
 
 namespace {
@@ -86,56 +85,6 @@ TEST(ParseHex, ReadsLeadingDigitsIn16Bits) {
     } cases[] = {{"1b", 0x1B}, {"FFz", 0xFF}, {"12345", 0x2345}, {"", 0},
                  {"G1", 0},    {"0x10", 0},   {" 1", 0},         {"-1", 0}};
     for (const auto& c : cases) EXPECT_EQ(ParseHex(c.text), c.value) << c.text;
-}
-
-class WaitCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FakeReset();
-        memset(&TheKeyMap, 0, sizeof TheKeyMap);
-        AddKeyPair(TitleSection, 0x0D, 0);  // mapped to nothing: shadows the next pair
-        AddKeyPair(TitleSection, 0x0D, CmdOpen);
-        AddKeyPair(TitleSection, 0x148, CmdUp);
-        AddKeyPair(TitleSection, 0x150, CmdDown);
-        AddKeyPair(TitleSection, 0x149, CmdPageUp);
-    }
-};
-
-TEST_F(WaitCommandTest, SkipsKeysThatGiveNoCommand) {
-    FakeKeys({'x', 0x0D, 0x1B, 0x150});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdDown);
-    EXPECT_EQ(Fake.nextKey, 4u);
-}
-
-TEST_F(WaitCommandTest, OfKeysTypedAheadOnlyTheLastCounts) {
-    Fake.typedAhead = true;
-    FakeKeys({0x148, 0x150, 0x149});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdPageUp);
-    // An unmapped last key swallows the mapped ones before it.
-    FakeKeys({0x149, 0x150, 'x'});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);  // the script ran dry waiting for more
-    EXPECT_EQ(Fake.nextKey, 6u);
-}
-
-TEST_F(WaitCommandTest, ViewWithoutPairsAnswersOnlyEsc) {
-    FakeKeys({0x148, 'q', 0x0D, 0x1B});
-    EXPECT_EQ(WaitCommand(ContentsSection), CmdLeave);
-    EXPECT_EQ(Fake.nextKey, 4u);
-}
-
-TEST_F(WaitCommandTest, LeaveRequestGivesLeave) {
-    Fake.leaveRequested = true;
-    FakeKeys({0x148});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
-    // A script that runs dry asks to leave, as a signal would while waiting.
-    FakeReset();
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
-    // A signal while keys typed ahead are being read: they stay unread.
-    FakeReset();
-    Fake.typedAhead = true;
-    Fake.leaveAtKey = 1;
-    FakeKeys({0x148, 0x150, 0x149});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/texts.h"
+#include "settings/texts.h"
 #include "support/test_files.h"
 
 namespace {

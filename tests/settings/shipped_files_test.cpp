@@ -8,7 +8,6 @@
 #include <cstring>
 #include <set>
 
-#include "fake/fake_terminal.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
 
@@ -52,9 +51,7 @@ TEST(ShippedSettings, EveryPositionalLineLandsInItsField) {
     EXPECT_EQ(s.PageOverlap, 1);
 }
 
-// The fake terminal stands in for the keyboard WaitCommand reads.
 void ReadShippedKeyMap() {
-    FakeReset();
     TheKeyMap = {};
     ASSERT_EQ(ReadKeyMap(ShippedProgram), 0);
 }

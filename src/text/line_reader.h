@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/sjis.h"
+
 /// Bytes of text a line can hold.
 constexpr int LineWidth = 80;
 /// Size of every line buffer: the text and its terminating zero byte.
@@ -19,16 +21,6 @@ constexpr int LineBufferSize = LineWidth + 1;
 
 /// Bytes taken from the stream by ReadLine; callers set it, ReadLine adds.
 extern uint32_t ReadPosition;
-
-/// Shift-JIS (code page 932) byte classes, one per byte value.
-extern const uint8_t ByteClass[256];
-constexpr uint8_t HalfKatakana = 0x01;       ///< half-width katakana
-constexpr uint8_t HalfKatakanaPunct = 0x02;  ///< half-width katakana punctuation
-constexpr uint8_t LeadByteClass = 0x04;      ///< first byte of a double-byte character
-constexpr uint8_t TrailByteClass = 0x08;     ///< possible second byte
-
-/// True for the first byte of a Shift-JIS double-byte character.
-inline bool LeadByte(uint8_t byte) { return (ByteClass[byte] & LeadByteClass) != 0; }
 
 /// Reads one line into `line` (LineBufferSize bytes); gives its length, 0 to
 /// 80, or -1 at the end of the file (the buffer then holds an empty line).

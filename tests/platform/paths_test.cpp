@@ -1,12 +1,10 @@
 // The shared file-name routines under the Linux path rules.
-#include "frame/file_names.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "settings/settings.h"
 
 namespace {
 
@@ -63,29 +61,6 @@ TEST(PlaceInDirectory, JoinsWithOneSlash) {
     EXPECT_EQ(PlaceInDirectory(small, sizeof small, "/maps", "0101.LOG"), -1);
     EXPECT_EQ(PlaceInDirectory(small, sizeof small, "/maps", "010"), 0);
     EXPECT_STREQ(small, "/maps/010");
-}
-
-TEST(MakeMapFileName, BesideTheLogOrInTheMapDirectory) {
-    ResetSettings();
-    char name[FileNameSize];
-    ASSERT_EQ(MakeMapFileName(name, "./logs/0101"), 0);
-    EXPECT_STREQ(name, "./logs/0101.QUV");
-    strcpy(TheSettings.MapDirectory, "/maps");
-    ASSERT_EQ(MakeMapFileName(name, "./logs/0101.LOG"), 0);
-    EXPECT_STREQ(name, "/maps/0101.QUV");
-    ResetSettings();
-}
-
-TEST(MakeMapFileName, RefusesANameThatDoesNotFit) {
-    ResetSettings();
-    char name[FileNameSize];
-    std::string log(FileNameSize - 5, 'l');  // room for ".QUV" and the terminator
-    EXPECT_EQ(MakeMapFileName(name, log.c_str()), 0);
-    log += 'l';
-    EXPECT_EQ(MakeMapFileName(name, log.c_str()), -1);
-    strcpy(TheSettings.MapDirectory, "/maps");
-    EXPECT_EQ(MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str()), -1);
-    ResetSettings();
 }
 
 }  // namespace

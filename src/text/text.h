@@ -33,6 +33,16 @@ inline bool StartsWith(const char* text, const char* prefix) {
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
+/// ASCII character classes; bytes above 0x7F are in none of them.
+inline bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+inline bool IsCapital(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
+inline bool IsLetter(uint8_t byte) { return IsCapital(byte) || (byte >= 'a' && byte <= 'z'); }
+inline bool IsHexDigit(uint8_t byte) {
+    return IsDigit(byte) || (byte >= 'A' && byte <= 'F') || (byte >= 'a' && byte <= 'f');
+}
+/// A byte that belongs to a word: anything above the space.
+inline bool IsWordByte(uint8_t byte) { return byte > 0x20; }
+
 /// ASCII upper case of a byte; other bytes unchanged.
 inline uint8_t UpperAscii(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte; }
 

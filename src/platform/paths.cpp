@@ -1,21 +1,28 @@
-// File-name routines; see file_names.h for the Linux rules they follow.
-#include "frame/file_names.h"
+// File-name routines; see paths.h for the Linux rules they follow.
+#include "platform/paths.h"
+
+#include <unistd.h>
 
 #include <cstring>
 
-#include "settings/settings.h"
+#include "platform/console.h"
 
 char ProgramPath[FileNameSize] = "";
 
-namespace {
+void FindProgramPath(const char* argv0, char* path) {
+    ssize_t n = readlink("/proc/self/exe", path, FileNameSize - 1);
+    if (n > 0) {
+        path[n] = '\0';
+        return;
+    }
+    strncpy(path, argv0 ? argv0 : "", FileNameSize - 1);
+    path[FileNameSize - 1] = '\0';
+}
 
-// The file-name part of a path: everything after its last "/".
 const char* FilePart(const char* path) {
     const char* slash = strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
-
-}  // namespace
 
 int ReplaceExtension(char* name, size_t capacity, const char* extension) {
     const char* file = FilePart(name);
@@ -37,19 +44,23 @@ int PlaceInDirectory(char* destination, size_t capacity, const char* directory, 
     return needed > capacity ? -1 : 0;
 }
 
-int MakeMapFileName(char* destination, const char* logPath) {
-    if (TheSettings.MapDirectory[0] != '\0') {
-        if (PlaceInDirectory(destination, FileNameSize, TheSettings.MapDirectory, logPath) != 0)
-            return -1;
-    } else {
-        if (strlen(logPath) >= FileNameSize) return -1;
-        strcpy(destination, logPath);
-    }
-    return ReplaceExtension(destination, FileNameSize, "QUV");
-}
-
 int NameWithExtension(char* destination, const char* path, const char* extension) {
     if (strlen(path) >= FileNameSize) return -1;
     strcpy(destination, path);
     return ReplaceExtension(destination, FileNameSize, extension);
+}
+
+FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message,
+                      const char* nameEnd) {
+    char name[FileNameSize];
+    FILE* file = NameWithExtension(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
+    if (file == nullptr && message != nullptr) {
+        PutText(message);
+        if (nameEnd != nullptr) {
+            PutName(name);
+            PutText(nameEnd);
+        }
+        EndLine();
+    }
+    return file;
 }

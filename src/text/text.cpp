@@ -1,9 +1,9 @@
 // Byte-string helpers; see text.h.
-#include "logstore/text.h"
+#include "text/text.h"
 
 #include <cstring>
 
-#include "logstore/line_reader.h"
+#include "text/sjis.h"
 
 int32_t ReadNumber(const char* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -15,12 +15,6 @@ int32_t ReadNumber(const char* text) {
     if (negative) value = 0u - value;
     return static_cast<int32_t>(value);
 }
-
-namespace {
-
-bool IsWordByte(char byte) { return static_cast<uint8_t>(byte) > 0x20; }
-
-}  // namespace
 
 const char* CopyWord(char* destination, const char* source) {
     while (IsWordByte(*source)) *destination++ = *source++;

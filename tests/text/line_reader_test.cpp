@@ -1,5 +1,5 @@
 // The line reader's contract: what each call stores, gives and counts.
-#include "logstore/line_reader.h"
+#include "text/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,19 @@
 // caller treats the name as a file that cannot be opened.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/files.h"
 
 /// The real path of the running program, kept for the whole run.
 extern char ProgramPath[FileNameSize];
+
+/// The real path of the running executable (from /proc/self/exe, else argv0),
+/// stored zero-terminated in `path` of FileNameSize bytes.
+void FindProgramPath(const char* argv0, char* path);
+
+/// The file-name part of a path: everything after its last "/".
+const char* FilePart(const char* path);
 
 /// Replaces the extension of `name` (a buffer of `capacity` bytes) by
 /// `extension`, adding "." when the name has none. -1 (name unchanged) when
@@ -25,11 +33,6 @@ int ReplaceExtension(char* name, size_t capacity, const char* extension);
 /// (the destination then holds as much as fits).
 int PlaceInDirectory(char* destination, size_t capacity, const char* directory, const char* path);
 
-/// The map file name of the log at `logPath`: beside the log, or in
-/// MapDirectory when that is set, with the extension "QUV". -1 when the name
-/// does not fit in FileNameSize bytes.
-int MakeMapFileName(char* destination, const char* logPath);
-
 /// `path` with its extension replaced, into `destination` of FileNameSize
 /// bytes; -1 when it does not fit.
 int NameWithExtension(char* destination, const char* path, const char* extension);
@@ -38,3 +41,10 @@ int NameWithExtension(char* destination, const char* path, const char* extension
 inline int NameBesideProgram(char* destination, const char* extension) {
     return NameWithExtension(destination, ProgramPath, extension);
 }
+
+/// Opens the file of the program at `programPath` with `extension` (quv.CFG,
+/// quv.KEY ...) for reading. When it cannot be opened and `message` is given, prints it as
+/// one line: `message` alone, or with `nameEnd` the message, the file's name
+/// and `nameEnd`. Null when it cannot be opened.
+FILE* OpenProgramFile(const char* programPath, const char* extension,
+                      const char* message = nullptr, const char* nameEnd = nullptr);
