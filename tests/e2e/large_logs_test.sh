@@ -137,7 +137,7 @@ key_then Space 0 '　宿場 00023 行目の本文です。旅の記録を少し�
 key_then j 0 '　宿場 00024 行目の本文です。旅の記録を少しずつ書いています。'
 key_then k 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。'
 key_then b 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3'
-key_then n 0 '004/005   TRM45120  旅がらす　　　　  宿場の記録 4'
+key_then Right 0 '004/005   TRM45120  旅がらす　　　　  宿場の記録 4'
 key_then Escape 0 '-004/005   TRM45120 旅がらす　　　　  宿場の記録 4'
 leave BIG
 records=$((($(stat -c %s "$QUV_DIR/BIG.QUV") - 16) / 8))
@@ -155,13 +155,13 @@ key_then k 0 'N0000048 '
 key_then b 0 'N0000024 '
 # The end-of-log entry shows one empty line: wait for the blank screen, so
 # that the next key is not typed ahead of this one.
-quv_keys n
+quv_keys Right
 deadline=$((SECONDS + 10))
 until [ -z "$(quv_screen | tr -d ' \n')" ]; do
   ((SECONDS < deadline)) || quv_fail "NOEOL: the end-of-log entry did not show"
   sleep 0.02
 done
-key_then p 0 'N0000000 '
+key_then Left 0 'N0000000 '
 key_then Escape 1 '[EOF]'
 leave NOEOL
 start_again NOEOL '[EOF]'

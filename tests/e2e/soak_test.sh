@@ -12,8 +12,8 @@ seed=${SOAK_SEED:-$RANDOM}
 echo "seed $seed"
 RANDOM=$seed
 
-mapped=(Up Down PPage NPage Left Right Enter Space k j b o r m ! @ C W n p)
-unmapped=(a x z 1 9 Home End F1 F5 F10 Tab BSpace DC IC C-a C-x '~' '#')
+mapped=(Up Down PPage NPage Left Right Enter Space k j b o r m ! @ F8 F9)
+unmapped=(a x z 1 9 p F5 F10 DC IC C-a C-x '~' '#')
 keys=("${mapped[@]}" "${mapped[@]}" "${unmapped[@]}")
 
 
@@ -57,7 +57,7 @@ fail_if_ended
 
 # Back to a known place: no pending reply highlights a line in the contents
 # view, so a screen without the bar is that view, and Enter leaves it.
-quv_keys C
+quv_keys F8
 sleep 0.3
 [ -n "$(quv_bar_row)" ] || press_until Enter '[ -n "$(quv_bar_row)" ]'
 press_until k '[ "$(quv_bar_row)" = 0 ]'
