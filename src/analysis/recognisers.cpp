@@ -1,10 +1,14 @@
 // The header recognisers: fixed-column shape tests for the lines that open
 // entries inside an area of the service.
 //
-// Every test first makes sure that the columns it looks at lie before the
-// line's terminator (a zero byte stored as the second byte of a double-byte
-// character ends the line too), so no test reads past the end of its line;
-// the length tests use the length the reader gave. Numbers are taken as
+// Every test makes sure that the columns it looks at lie before the line's
+// terminator (a zero byte stored as the second byte of a double-byte
+// character ends the line too) before it reads them, so no test reads past
+// the end of its line; the length tests use the length the reader gave. The
+// cheapest tests come first: the length, then the first byte (which, when it
+// matches a fixed byte, is itself no terminator; StartsWith stops at the first
+// byte that differs), and only then the scan for a terminator, because nearly
+// every line fails at its first bytes. Numbers are taken as
 // 16-bit values (their low 16 bits), so a log divided by an earlier version
 // of this pass is divided the same way again, wrapped numbers included.
 #include "analysis/recognisers.h"
@@ -87,10 +91,8 @@ int16_t IsTime(const char* at) {
 }
 
 int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
-    if (length < 20 || !Holds(line, length - 1)) return 0;
-    if (line[0] != '-' || line[1] != ' ' || !IsDate(line + length - 10) ||
-        line[length - 2] != ' ' || line[length - 1] != '-')
-        return 0;
+    if (length < 20 || line[0] != '-' || line[1] != ' ' || !Holds(line, length - 1)) return 0;
+    if (!IsDate(line + length - 10) || line[length - 2] != ' ' || line[length - 1] != '-') return 0;
     const char* colonAt = strchr(line, ':');
     if (colonAt == nullptr || colonAt - line < 8) return 0;
     int colon = static_cast<int>(colonAt - line);
@@ -104,8 +106,8 @@ int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
 }
 
 int16_t MatchRoomBanner(const char* line, int16_t length) {
-    if (length < 32 || !Holds(line, length - 1)) return 0;
-    if (!StartsWith(line, RoomBannerText) || !StartsWith(line + length - 2, FullWidthDash)) return 0;
+    if (length < 32 || !StartsWith(line, RoomBannerText) || !Holds(line, length - 1)) return 0;
+    if (!StartsWith(line + length - 2, FullWidthDash)) return 0;
     const char* unread = LastBefore(line, line + length, ':');
     if (unread == nullptr || unread - line < 5 || !StartsWith(unread - 5, UnreadText)) return 0;
     const char* count = LastBefore(line, unread, ':');
@@ -147,15 +149,15 @@ int16_t MatchForumHeader(const char* line) {
 }
 
 int16_t RoomOfSecondLine(const char* line) {
-    if (!Holds(line, 20) || line[0] != '(' || line[3] != ')' || !IsDate(line + 7) ||
+    if (line[0] != '(' || !Holds(line, 20) || line[3] != ')' || !IsDate(line + 7) ||
         !IsTime(line + 16))
         return 0;
     return Number16(line + 1);
 }
 
 int16_t MatchMailHeader(const char* line, int16_t length) {
-    if ((length != 54 && length != 43) || !Holds(line, 36)) return 0;
-    if (!IsBlankOrDigit(line[0]) || !IsDigit(line[1]) || !IsMemberId(line + 22)) return 0;
+    if ((length != 54 && length != 43) || !IsBlankOrDigit(line[0]) || !Holds(line, 36)) return 0;
+    if (!IsDigit(line[1]) || !IsMemberId(line + 22)) return 0;
     bool dated = Holds(line, 53) && IsDate(line + 40) && IsTime(line + 49);
     bool timeAt38 = Holds(line, 42) && IsTime(line + 38);
     bool monthDay =
@@ -168,14 +170,14 @@ int16_t IsSentMailDivider(const char* line, int16_t length) {
 }
 
 int16_t MatchHomePartyHeader(const char* line, int16_t length) {
-    if (length < 31 || !Holds(line, 30)) return 0;
+    if (length < 31 || !IsDigit(line[0]) || !Holds(line, 30)) return 0;
     bool shape = AllDigits(line, 3) && AllSpaces(line + 3, 2) && line[5] == '[' &&
                  IsDate(line + 6) && IsTime(line + 15) && line[20] == ']' && IsMemberId(line + 23);
     return shape ? Number16(line) : 0;
 }
 
 int16_t MatchBulletinLine(const char* line, int16_t length) {
-    if (length < 30 || !Holds(line, 21)) return 0;
+    if (length < 30 || !IsBlankOrDigit(line[0]) || !Holds(line, 21)) return 0;
     bool shape = IsBlankOrDigit(line[0]) && IsBlankOrDigit(line[1]) && IsDigit(line[2]) &&
                  AllSpaces(line + 3, 3) && IsMemberId(line + 6) && AllSpaces(line + 14, 2) &&
                  IsBlankOrDigit(line[16]) && IsDigit(line[17]) && line[18] == '/' &&
@@ -186,7 +188,7 @@ int16_t MatchBulletinLine(const char* line, int16_t length) {
 }
 
 int16_t MatchLoginNotice(const char* line, int16_t length) {
-    if (length < 20 || !Holds(line, 16)) return 0;
+    if (length < 20 || line[0] != ' ' || !Holds(line, 16)) return 0;
     bool shape = line[0] == ' ' && IsBlankOrDigit(line[2]) && IsDigit(line[3]) &&
                  IsDate(line + 6) && AllSpaces(line + 14, 3);
     return shape ? Number16(line + 1) : 0;
