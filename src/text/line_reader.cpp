@@ -4,7 +4,8 @@
 // source refills: the stdio source hands over one byte at a time through
 // getc_unlocked (so the stream never runs ahead of the line and an unused
 // byte goes back with ungetc), the scanner a block at a time. TakeLine copies
-// runs of bytes at or above 0x20 whole, found sixteen (or eight) at a time.
+// runs of bytes at or above 0x20 whole, found sixteen (or eight) at a time;
+// the scanner's runs may leave bytes of the log after the line's terminator.
 // Inside a run only the lead bytes matter, and only at its end: a run starts
 // on a character boundary and a byte that is no lead byte always ends a
 // character, so the lead bytes that close the run pair up from the last
@@ -68,34 +69,46 @@ struct BlockSource {
     void LineDone() { scanner.next = static_cast<uint32_t>(next - scanner.buffer); }
 };
 
-// Bytes from `p` before the first one below 0x20, at most `limit`. The
-// vector loads may reach 15 bytes past `limit`, which the caller's buffer
-// must hold.
-size_t PlainRun(const uint8_t* p, size_t limit) {
-    size_t k = 0;
+// Bytes from `p` before the first one below 0x20, at most `limit` (at most
+// LineWidth). The tests load LineWidth bytes whatever `limit` is, which the
+// scanner's buffer holds past every byte it read (ScanSlack), and decide
+// without a branch.
 #if defined(__SSE2__)
+uint64_t ControlBytes16(const uint8_t* p) {
     const __m128i below = _mm_set1_epi8(FirstPlain - 1);
-    for (; k < limit; k += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, below), _mm_setzero_si128());
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(control));
-        if (mask != 0) return std::min(limit, k + static_cast<size_t>(__builtin_ctz(mask)));
-    }
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, below), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_movemask_epi8(control));
+}
+
+// The first byte below 0x20 among the LineWidth bytes at `p`, or LineWidth.
+size_t FirstControlByte(const uint8_t* p) {
+    static_assert(LineWidth == 80);
+    uint64_t low = ControlBytes16(p) | ControlBytes16(p + 16) << 16 |
+                   ControlBytes16(p + 32) << 32 | ControlBytes16(p + 48) << 48;
+    uint64_t high = ControlBytes16(p + 64) | uint64_t{1} << 16;
+    return low != 0 ? static_cast<size_t>(__builtin_ctzll(low))
+                    : 64 + static_cast<size_t>(__builtin_ctzll(high));
+}
 #else
+size_t FirstControlByte(const uint8_t* p) {
     constexpr uint64_t Ones = 0x0101010101010101ull;
-    for (; k < limit; k += 8) {
+    for (size_t k = 0; k < LineWidth; k += 8) {
         uint64_t word;
         memcpy(&word, p + k, sizeof word);
         // The lowest flagged byte is exact; borrows only flag bytes after it.
         uint64_t control = (word - Ones * FirstPlain) & ~word & (Ones * 0x80);
         if (control != 0) {
-            uint64_t first = control;
-            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) first = __builtin_bswap64(first);
-            return std::min(limit, k + static_cast<size_t>(__builtin_ctzll(first) / 8));
+            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) control = __builtin_bswap64(control);
+            return k + static_cast<size_t>(__builtin_ctzll(control) / 8);
         }
     }
+    return LineWidth;
+}
 #endif
-    return limit;
+
+size_t PlainRun(const uint8_t* p, size_t limit) {
+    return std::min(limit, FirstControlByte(p));
 }
 
 // The same for a window too short to load past, the stdio source's one byte.
@@ -171,7 +184,12 @@ int16_t TakeLine(Source& source, char* line, LastLine last) {
             std::min(static_cast<size_t>(source.end - source.next), size_t{LineWidth} - s.n);
         size_t run = Short ? PlainRunShort(source.next, limit) : PlainRun(source.next, limit);
         if (run > 0) {
-            memcpy(s.line + s.n, source.next, run);
+            // A line's first run is copied a whole width at a time: the line
+            // buffer holds LineWidth bytes and the scanner's slack as many.
+            if (!Short && s.n == 0)
+                memcpy(s.line, source.next, LineWidth);
+            else
+                memcpy(s.line + s.n, source.next, run);
             bool waiting = EndsInLeadByte(source.next, run);
             bool full = s.n + static_cast<int>(run) == LineWidth;
             if (waiting && full) --run;  // the lead byte begins the next line
@@ -179,10 +197,13 @@ int16_t TakeLine(Source& source, char* line, LastLine last) {
             s.n += static_cast<int>(run);
             s.taken += static_cast<uint32_t>(run);
             if (full) break;
-            if (waiting && !TakeSecondByte(source, s)) return EndOfFile(source, s, last, true);
-            continue;
+            if (waiting) {
+                if (!TakeSecondByte(source, s)) return EndOfFile(source, s, last, true);
+                continue;
+            }
+            if (run == limit) continue;  // the window's end: refill
         }
-        uint8_t c = *source.next++;
+        uint8_t c = *source.next++;  // a control byte
         ++s.taken;
         if (c == LineFeed) break;
         if (c == CarriageReturn) {
@@ -217,6 +238,22 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
 
 int16_t ScanLine(LineScanner& scanner, char* line) {
     BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end};
+    if (source.end - source.next >= LineWidth + 2) {
+        // Most lines: plain bytes and a line end within the width, no lead
+        // byte waiting for the end as its second byte.
+        const uint8_t* p = source.next;
+        size_t length = FirstControlByte(p);
+        if (length < LineWidth && (p[length] == LineFeed || p[length] == CarriageReturn) &&
+            !EndsInLeadByte(p, length)) {
+            memcpy(line, p, LineWidth);
+            line[length] = '\0';
+            uint32_t taken = static_cast<uint32_t>(length) + 1;
+            if (p[length] == CarriageReturn && p[length + 1] == LineFeed) ++taken;
+            scanner.next += taken;
+            ReadPosition += taken;
+            return static_cast<int16_t>(length);
+        }
+    }
     return TakeLine<BlockSource, false>(source, line, LastLine::HoldBack);
 }
 

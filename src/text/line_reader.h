@@ -42,9 +42,9 @@ enum class LastLine : uint8_t {
 int16_t ReadLine(FILE* stream, char* line, LastLine last = LastLine::HoldBack);
 
 /// Bytes a LineScanner reads from its stream at a time.
-constexpr uint32_t ScanBlockSize = 64 * 1024;
-/// Bytes after a block that the scanner's vector tests may load and ignore.
-constexpr uint32_t ScanSlack = 32;
+constexpr uint32_t ScanBlockSize = 32 * 1024;
+/// Bytes after a block that the scanner may load and ignore: a line's width.
+constexpr uint32_t ScanSlack = LineWidth;
 
 /// A sequential reader of one stream through a buffer of its own.
 struct LineScanner {
