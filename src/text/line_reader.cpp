@@ -16,6 +16,7 @@
 #include "text/line_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -82,13 +83,16 @@ uint64_t ControlBytes16(const uint8_t* p) {
 }
 
 // The first byte below 0x20 among the LineWidth bytes at `p`, or LineWidth.
-size_t FirstControlByte(const uint8_t* p) {
+[[gnu::always_inline]] inline size_t FirstControlByte(const uint8_t* p) {
     static_assert(LineWidth == 80);
     uint64_t low = ControlBytes16(p) | ControlBytes16(p + 16) << 16 |
                    ControlBytes16(p + 32) << 32 | ControlBytes16(p + 48) << 48;
     uint64_t high = ControlBytes16(p + 64) | uint64_t{1} << 16;
-    return low != 0 ? static_cast<size_t>(__builtin_ctzll(low))
-                    : 64 + static_cast<size_t>(__builtin_ctzll(high));
+    // No branch: line lengths follow no pattern. inLow is 64 when the first
+    // 64 bytes hold no control byte, and only then do the last 16 count.
+    size_t inLow = static_cast<size_t>(std::countr_zero(low));
+    asm("" : "+r"(inLow));  // keeps the compiler from turning this back into a branch
+    return inLow + (inLow >> 6) * static_cast<size_t>(std::countr_zero(high));
 }
 #else
 size_t FirstControlByte(const uint8_t* p) {
@@ -236,25 +240,33 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     memset(scanner.buffer, 0, sizeof scanner.buffer);
 }
 
-int16_t ScanLine(LineScanner& scanner, char* line) {
+namespace {
+
+[[gnu::noinline]] int16_t ScanLineByRuns(LineScanner& scanner, char* line) {
     BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end};
-    if (source.end - source.next >= LineWidth + 2) {
-        // Most lines: plain bytes and a line end within the width, no lead
-        // byte waiting for the end as its second byte.
-        const uint8_t* p = source.next;
-        size_t length = FirstControlByte(p);
-        if (length < LineWidth && (p[length] == LineFeed || p[length] == CarriageReturn) &&
-            !EndsInLeadByte(p, length)) {
-            memcpy(line, p, LineWidth);
-            line[length] = '\0';
-            uint32_t taken = static_cast<uint32_t>(length) + 1;
-            if (p[length] == CarriageReturn && p[length + 1] == LineFeed) ++taken;
-            scanner.next += taken;
-            ReadPosition += taken;
-            return static_cast<int16_t>(length);
-        }
-    }
     return TakeLine<BlockSource, false>(source, line, LastLine::HoldBack);
+}
+
+}  // namespace
+
+int16_t ScanLine(LineScanner& scanner, char* line) {
+    // Most lines: plain bytes and a line end within the width, and no lead
+    // byte before the line end waiting for it as its second byte.
+    if (scanner.end - scanner.next < LineWidth + 2) return ScanLineByRuns(scanner, line);
+    const uint8_t* p = scanner.buffer + scanner.next;
+    size_t length = FirstControlByte(p);
+    uint8_t end = p[length];
+    bool lineEnd = end == CarriageReturn || end == LineFeed;
+    if (length == LineWidth || !lineEnd || (length > 0 && LeadByte(p[length - 1]) &&
+                                            EndsInLeadByte(p, length)))
+        return ScanLineByRuns(scanner, line);
+    memcpy(line, p, LineWidth);
+    line[length] = '\0';
+    uint32_t taken = static_cast<uint32_t>(length) + 1;
+    if (end == CarriageReturn && p[length + 1] == LineFeed) ++taken;
+    scanner.next += taken;
+    ReadPosition += taken;
+    return static_cast<int16_t>(length);
 }
 
 long ScanPosition(const LineScanner& scanner) {
