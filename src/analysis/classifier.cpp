@@ -130,6 +130,7 @@ void WalkRoomList(const char* s) {
 }  // namespace
 
 uint16_t MatchPrompt(const char* line) {
+    if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;
     switch (static_cast<uint8_t>(line[0])) {
         case 'B':
             return StartsWith(line, "BBS>") ? 4 : 0;

@@ -117,6 +117,7 @@ int16_t MatchRoomBanner(const char* line, int16_t length) {
 }
 
 int32_t MatchNumberList(const char* line) {
+    if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;
     uint16_t prompt = MatchPrompt(line);
     if (prompt == 0 || prompt == WelcomeCode) return 0;
     const char* s = line + prompt;

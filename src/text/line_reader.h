@@ -42,7 +42,7 @@ enum class LastLine : uint8_t {
 int16_t ReadLine(FILE* stream, char* line, LastLine last = LastLine::HoldBack);
 
 /// Bytes a LineScanner reads from its stream at a time.
-constexpr uint32_t ScanBlockSize = 32 * 1024;
+constexpr uint32_t ScanBlockSize = 64 * 1024;
 /// Bytes after a block that the scanner may load and ignore: a line's width.
 constexpr uint32_t ScanSlack = LineWidth;
 
