@@ -48,7 +48,7 @@ TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
     TestMap t(8, "0123456789abc");
     t.Fill({{3, 1}, {7, 13 | Read}, {10, 18}});
     struct {
-        int16_t entry;
+        int32_t entry;
         int16_t result;
         long position;  ///< where the stream is after the call
     } cases[] = {
@@ -57,7 +57,7 @@ TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
         {3, 18, 10},        // entry count is valid: the end-of-log entry
         {4, -1, 10},        // count + 1 is refused, the stream stays
         {-1, -1, 10},       // negative numbers are too large
-        {static_cast<int16_t>(0x8000), -1, 10},
+        {-32768, -1, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -87,7 +87,7 @@ TEST(Flags, ReplyMarkChangesAlwaysClearWritten) {
 TEST(Flags, OperationsFollowTheirOperationCodes) {
     struct {
         const char* name;
-        void (*change)(LogMap&, int16_t, int);
+        void (*change)(LogMap&, int32_t, int);
         int operation;
         uint32_t before;
         uint32_t after;
@@ -113,7 +113,7 @@ TEST(Flags, OperationsFollowTheirOperationCodes) {
 TEST(Flags, EntryCountAndNegativeEntriesHaveNoFlags) {
     TestMap t(4);
     t.Fill({{5, 13}, {9, 18}});
-    for (int16_t entry : {int16_t{2}, int16_t{-1}}) {
+    for (int32_t entry : {2, -1}) {
         ChangeReplyMark(t.map, entry, 1);
         ChangeUserMark(t.map, entry, 1);
         ChangeRead(t.map, entry, 1);

@@ -16,7 +16,7 @@ struct TestMap {
     std::vector<uint32_t> words;  ///< storage of map.words
     LogMap map{};                 ///< the map under test
 
-    explicit TestMap(uint16_t capacity, const std::string& log = "")
+    explicit TestMap(uint32_t capacity, const std::string& log = "")
         : ends(capacity), words(capacity) {
         map.capacity = capacity;
         map.ends = ends.data();
@@ -31,7 +31,7 @@ struct TestMap {
 
     /// Fills the first records with (end, word) pairs and sets count.
     void Fill(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
-        uint16_t k = 0;
+        uint32_t k = 0;
         for (const auto& [end, word] : records) {
             ends[k] = end;
             words[k] = word;
