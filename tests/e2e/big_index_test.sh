@@ -9,26 +9,30 @@ source "$(dirname "$0")/lib.sh"
 blocks=201          # room headers, each with 500 messages
 last=$((blocks * 500))
 
-# Sends one key and waits until the screen shows TEXT on row N ("" for any row).
+# Sends one key and waits until row N shows TEXT.
 key_then() {
   quv_keys "$1"
   local deadline=$((SECONDS + 10))
-  until if [ -n "$2" ]; then [[ "$(quv_row "$2")" == *"$3"* ]]; else quv_shows "$3"; fi; do
+  until [[ "$(quv_row "$2")" == *"$3"* ]]; do
     if ((SECONDS >= deadline)); then quv_fail "after key $1 the screen does not show '$3'"; fi
     sleep 0.02
   done
 }
 
-# Moves the bar down to row N, one key at a time.
-bar_to() {
-  local deadline=$((SECONDS + 10))
-  while [ "$(quv_bar_row)" != "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
-    local was
-    was=$(quv_bar_row)
-    quv_keys j
-    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+# Pages with KEY, one page at a time, until the screen shows TEXT.
+page_until() {
+  local _was deadline
+  for _ in $(seq 1 12); do
+    if quv_shows "$2"; then return; fi
+    _was=$(quv_row 0)
+    quv_keys "$1"
+    deadline=$((SECONDS + 10))
+    until [ "$(quv_row 0)" != "$_was" ]; do
+      ((SECONDS < deadline)) || quv_fail "a page step with $1 did not move"
+      sleep 0.02
+    done
   done
+  quv_shows "$2" || quv_fail "paging with $1 never showed $2"
 }
 
 # The first row (0-based) that shows TEXT.
@@ -64,21 +68,11 @@ quv_wait_for 'ログイン' 30
 
 # The outline lists the 205 headings; page on until the logout shows.
 key_then o 4 '東海道を歩く 001'
-for _ in $(seq 1 12); do
-  if quv_shows 'ログアウト'; then break; fi
-  was=$(quv_row 0)
-  quv_keys Space
-  deadline=$((SECONDS + 10))
-  until [ "$(quv_row 0)" != "$was" ]; do
-    ((SECONDS < deadline)) || quv_fail "a page step in the outline did not move"
-    sleep 0.02
-  done
-done
-quv_shows 'ログアウト' || quv_fail "the outline never reached the logout"
+page_until Space 'ログアウト'
 
 # Back to the whole list at the logout: the end of the log follows it, and
 # the page before holds the last messages.
-bar_to "$(row_of 'ログアウト')"
+quv_bar_to "$(row_of 'ログアウト')"
 key_then o 0 'ログアウト'
 key_then b 24 "宿場の記録 $(printf %06d "$last")"
 [[ "$(quv_row 0)" == *"宿場の記録 $(printf %06d $((last - 24)))"* ]] || quv_fail "the page before the logout"
@@ -92,16 +86,7 @@ until [ -z "$(quv_row 1 | tr -d ' ')" ]; do
   ((SECONDS < deadline)) || quv_fail "the outline did not start at the logout"
   sleep 0.02
 done
-for _ in $(seq 1 12); do
-  if quv_shows 'ログイン'; then break; fi
-  was=$(quv_row 0)
-  quv_keys b
-  deadline=$((SECONDS + 10))
-  until [ "$(quv_row 0)" != "$was" ]; do
-    ((SECONDS < deadline)) || quv_fail "a page step back in the outline did not move"
-    sleep 0.02
-  done
-done
+page_until b 'ログイン'
 [[ "$(quv_row 1)" == *'ログイン'* ]] || quv_fail "the outline did not come back to the login"
 
 quv_keys Escape
