@@ -53,7 +53,8 @@ bool BringMapUpToDate(Run& run, const char* logName) {
     ClearMap(run.map);
     int16_t stored = 0;
     bool loaded = run.mapNameUsable && LoadMapFile(run.map, run.mapName, &stored, &run.spare) == 0;
-    // The map file keeps 16 bits of the entry: 0xFFFF stays an empty row.
+    // The map file holds the entry in 16 bits, two's complement: 0xFFFF is still the
+    // empty row's -1.
     run.lastEntry = stored;
     if (loaded && GetFileStamp(logName) <= run.map.stamp) return true;
     FILE* fresh = run.mapNameUsable ? OpenFile(run.mapName, "wb") : nullptr;
