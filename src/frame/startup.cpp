@@ -5,6 +5,8 @@
 // and with it which logs fit, stays what users of quv have always had.
 #include "frame/startup.h"
 
+#include <cstring>
+
 #include "browser/screen.h"
 #include "platform/paths.h"
 #include "frame/texts.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr uint32_t LargestArena = 8192;
 /// The step and the last size of the arena search, in paragraphs.
 constexpr uint32_t ArenaStep = 64;
+/// The version line, first of the usage lines.
+constexpr char VersionLine[] = "Quorvane. Version 0.43";
 
 uint16_t ClampMapSize(int32_t number) {
     uint16_t size = static_cast<uint16_t>(number);
@@ -40,6 +44,27 @@ void PlaceArrays(LogMap& map, uint8_t* block, uint16_t capacity) {
     map.count = 0;
     map.ends = reinterpret_cast<uint32_t*>(block);
     map.words = reinterpret_cast<uint32_t*>(block + ParagraphsFor(capacity) * ParagraphBytes);
+}
+
+void PrintUsage() {
+    PutLine(VersionLine);
+    PutLine("Usage:quv [-mMapSize] logfile");
+}
+
+/// Answers "-h", "--help" and "--version" before the log name; false when
+/// none of them stands there.
+bool AnswerQuestion(int argc, char** argv) {
+    for (int k = 1; k < argc && argv[k][0] == '-'; ++k) {
+        if (strcmp(argv[k], "-h") == 0 || strcmp(argv[k], "--help") == 0) {
+            PrintUsage();
+            return true;
+        }
+        if (strcmp(argv[k], "--version") == 0) {
+            PutLine(VersionLine);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,10 +100,10 @@ int16_t ObtainArena(LogMap& map, uint16_t mapSize) {
 
 int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex) {
     if (argc < 2) {
-        PutLine("Quorvane. Version 0.43");
-        PutLine("Usage:quv [-mMapSize] logfile");
+        PrintUsage();
         return -1;
     }
+    if (AnswerQuestion(argc, argv)) return StartUpAnswered;
     if (ReadSettings(ProgramPath) != 0) return -1;
     if (ReadKeyMap(ProgramPath) != 0) return -1;
     Options options = TakeOptions(argc, argv);

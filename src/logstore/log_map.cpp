@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "logstore/texts.h"
-#include "platform/console.h"
 
 void ClearMap(LogMap& map) {
     if (map.capacity > 0) {
@@ -15,11 +13,7 @@ void ClearMap(LogMap& map) {
 }
 
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
-    if (map.count >= map.capacity) {
-        PutLine(MapFullText);
-        PutLine(MapFullAdviceText);
-        return -1;
-    }
+    if (map.count >= map.capacity) return -1;
     map.ends[map.count] = position;
     map.words[map.count] = (map.words[map.count] & ~KindMask) | (kind & KindMask);
     ++map.count;

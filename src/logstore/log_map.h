@@ -40,7 +40,7 @@ struct LogMap {
 /// Zeroes all capacity slots of both arrays and count; stamp stays.
 void ClearMap(LogMap& map);
 /// Appends a boundary at `position` whose entry has `kind`; keeps the slot's
-/// flag bits. -1 with the two full-table messages when the map is full.
+/// flag bits. -1 when the map is full (the caller tells the user).
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind);
 /// Positions the log at the first byte of entry i and gives the low 16 bits
 /// of words[i - 1] (0 for entry 0); -1 for i above count (stream not moved).

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 
 analysing='ログの解析中'
 full_table='ログ管理テーブルの大きさが不足しています。'
-more_memory='起動時により多くの空きメモリーが残るようにして下さい。'
+map_size_advice='起動時に次を指定して下さい:'
 
 
 # Sends one key and waits until row N begins with TEXT: keys typed ahead
@@ -198,13 +198,25 @@ key_then Escape 0 '＝＝＝ ログイン   ＝＝＝'
 leave MILLION
 start_again MILLION 'ログイン'
 
-# More entries than a map of 128 holds: the two full-table lines twice, on
-# the user's own screen, no browser, and a map file left empty.
+# More entries than a map of 128 holds: the full-table line and the -m that
+# would hold the log, on the user's own screen, no browser, status 1, and no
+# map file made.
 quv_start -m128 FULL
-[ "$(quv_wait_exit 20)" = 0 ] || quv_fail "FULL: exit status is not 0"
+[ "$(quv_wait_exit 20)" = 1 ] || quv_fail "FULL: exit status is not 1"
 screen=$(quv_screen)
-[ "$(grep -cF "$full_table" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $full_table"
-[ "$(grep -cF "$more_memory" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $more_memory"
+[ "$(grep -cF "$full_table" <<<"$screen")" = 1 ] || quv_fail "FULL: not once: $full_table"
+grep -qF "$map_size_advice -m302" <<<"$screen" || quv_fail "FULL: no advice to use -m302"
 if grep -qF 'ログイン' <<<"$screen"; then quv_fail "FULL: the browser was shown"; fi
-[ ! -s "$QUV_DIR/FULL.QUV" ] || quv_fail "FULL: the map file is not empty"
+[ ! -e "$QUV_DIR/FULL.QUV" ] || quv_fail "FULL: a map file was made"
+
+# The -m it advised holds the log; a later start with a small -m again keeps
+# that map file byte for byte.
+quv_start -m302 FULL
+quv_wait_for 'ログイン' 20
+quv_keys Escape
+[ "$(quv_wait_exit 20)" = 0 ] || quv_fail "FULL: exit status with -m302 is not 0"
+cp "$QUV_DIR/FULL.QUV" "$QUV_DIR/FULL.saved"
+quv_start -m128 FULL
+[ "$(quv_wait_exit 20)" = 1 ] || quv_fail "FULL: exit status is not 1 the second time"
+cmp -s "$QUV_DIR/FULL.QUV" "$QUV_DIR/FULL.saved" || quv_fail "FULL: a small -m changed the map file"
 echo PASS
