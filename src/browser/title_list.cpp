@@ -56,15 +56,14 @@ int16_t PrevHeading(const LogMap& map, int16_t a) {
 }
 
 void DrawRow(LogMap& map, int row) {
-    OutputRow = static_cast<uint16_t>(row + 1);
     if (RowEntries[row] == NoEntry)
-        WriteRow("");
+        WriteRow(row, "");
     else
-        ComposeTitleRow(map, RowEntries[row]);
+        ComposeTitleRow(map, row, RowEntries[row]);
 }
 
 void RedrawList(LogMap& map) {
-    int rows = ScreenRows;
+    int rows = TheScreen.rows;
     int slice = rows / 3 > 0 ? rows / 3 : 1;
     for (int first = 0; first < rows; first += slice) {
         // A leave request is a flag, not a key: it must survive the drop.
@@ -80,16 +79,16 @@ void RedrawList(LogMap& map) {
 /// Normal mode: consecutive entries from `top`.
 void LayOutFrom(LogMap& map, int16_t top) {
     map.topEntry = top;
-    for (int row = 0; row < ScreenRows; ++row) RowEntries[row] = EntryOrEmpty(map, top + row);
+    for (int row = 0; row < TheScreen.rows; ++row) RowEntries[row] = EntryOrEmpty(map, top + row);
 }
 
 /// Outline mode: heading e at `row`, the headings after it below, empty rows after the last.
 void FillHeadings(LogMap& map, int row, int16_t e) {
-    while (row < ScreenRows && e != NoEntry) {
+    while (row < TheScreen.rows && e != NoEntry) {
         RowEntries[row++] = e;
-        if (row < ScreenRows) e = NextHeading(map, e);
+        if (row < TheScreen.rows) e = NextHeading(map, e);
     }
-    for (; row < ScreenRows; ++row) RowEntries[row] = NoEntry;
+    for (; row < TheScreen.rows; ++row) RowEntries[row] = NoEntry;
 }
 
 void FillPage(LogMap& map, int16_t a) {
@@ -105,13 +104,12 @@ void FillPage(LogMap& map, int16_t a) {
 
 /// The bar is on the bottom row; the list moves up and entry n appears below.
 void ScrollListUp(LogMap& map, int16_t n) {
-    int last = ScreenRows - 1;
+    int last = TheScreen.rows - 1;
     ScrollUpOneRow();
-    OutputRow = static_cast<uint16_t>(ScreenRows);
-    ComposeTitleRow(map, n);
+    ComposeTitleRow(map, last, n);
     SetRowHighlight(static_cast<int16_t>(last - 1), false);
     SetRowHighlight(static_cast<int16_t>(last), true);
-    RefreshRows(static_cast<int16_t>(last - 1), ScreenRows);
+    RefreshRows(static_cast<int16_t>(last - 1), TheScreen.rows);
     for (int row = 0; row < last; ++row) RowEntries[row] = RowEntries[row + 1];
     RowEntries[last] = n;
     map.topEntry = RowEntries[0];
@@ -120,12 +118,11 @@ void ScrollListUp(LogMap& map, int16_t n) {
 /// The bar is on the top row; the list moves down and entry n appears on top.
 void ScrollListDown(LogMap& map, int16_t n) {
     ScrollDownOneRow();
-    OutputRow = 1;
-    ComposeTitleRow(map, n);
+    ComposeTitleRow(map, 0, n);
     SetRowHighlight(0, true);
     SetRowHighlight(1, false);
     RefreshRows(0, 2);
-    for (int row = ScreenRows - 1; row > 0; --row) RowEntries[row] = RowEntries[row - 1];
+    for (int row = TheScreen.rows - 1; row > 0; --row) RowEntries[row] = RowEntries[row - 1];
     RowEntries[0] = n;
     map.topEntry = n;
 }
@@ -152,7 +149,7 @@ void CursorUp(LogMap& map) {
 // In normal mode the list scrolls once past entry count, so the bar can
 // rest on the blank row after the last entry (count + 1 is returned there).
 void CursorDown(LogMap& map) {
-    int last = ScreenRows - 1;
+    int last = TheScreen.rows - 1;
     if (map.cursorRow < last) {
         if (static_cast<uint16_t>(RowEntries[map.cursorRow]) < map.count)
             MoveBar(map, static_cast<int16_t>(map.cursorRow + 1));
@@ -165,7 +162,7 @@ void CursorDown(LogMap& map) {
 }
 
 void PageDown(LogMap& map) {
-    int16_t a = RowEntries[ScreenRows - 1];
+    int16_t a = RowEntries[TheScreen.rows - 1];
     if (AboveCount(map, a)) return;
     if (map.outlineMode) {
         FillHeadings(map, 0, NextHeading(map, a));
@@ -180,7 +177,7 @@ void PageDown(LogMap& map) {
 // the start there are fewer than a page, so they move up to row 0 and the
 // headings after them fill the rest in ascending order.
 void OutlinePageUp(LogMap& map, int16_t a) {
-    int rows = ScreenRows;
+    int rows = TheScreen.rows;
     int row = rows;
     for (int16_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
         RowEntries[--row] = p;
@@ -200,7 +197,7 @@ void PageUp(LogMap& map) {
     if (map.outlineMode)
         OutlinePageUp(map, a);
     else
-        LayOutFrom(map, static_cast<int16_t>(a > ScreenRows ? a - ScreenRows : 0));
+        LayOutFrom(map, static_cast<int16_t>(a > TheScreen.rows ? a - TheScreen.rows : 0));
     RedrawList(map);
 }
 

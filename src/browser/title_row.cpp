@@ -173,13 +173,13 @@ void ComposeRow(char* row, LogMap& map, int16_t e, uint16_t kind) {
 
 }  // namespace
 
-void ComposeTitleRow(LogMap& map, int16_t e) {
+void ComposeTitleRow(LogMap& map, int row, int16_t e) {
     // The entry number, not the word, tells an entry above count: a damaged
     // map file can hold a word with bit 15 set, which SeekEntry gives as a
     // negative number for an entry that exists.
     if (static_cast<uint16_t>(e) > map.count) return;
     uint16_t word = static_cast<uint16_t>(SeekEntry(map, e));
-    char row[LineBufferSize] = "";
-    ComposeRow(row, map, e, word & KindMask);
-    WriteRow(row);
+    char text[LineBufferSize] = "";
+    ComposeRow(text, map, e, word & KindMask);
+    WriteRow(row, text);
 }

@@ -25,7 +25,7 @@ std::vector<FixtureEntry> Numbered(const std::vector<uint16_t>& kinds) {
 std::vector<uint16_t> Headers(int n) { return std::vector<uint16_t>(static_cast<size_t>(n), RoomHeader); }
 
 // Rows 0 to rows - 1 as a person sees them, trailing blanks dropped.
-std::vector<std::string> Shown(int rows = ScreenRows) {
+std::vector<std::string> Shown(int rows = TheScreen.rows) {
     std::vector<std::string> shown;
     for (int row = 0; row < rows; ++row) shown.push_back(FakeShownText(row));
     return shown;
@@ -33,7 +33,7 @@ std::vector<std::string> Shown(int rows = ScreenRows) {
 
 int HighlightedRow() {
     int found = -1;
-    for (int row = 0; row < ScreenRows; ++row)
+    for (int row = 0; row < TheScreen.rows; ++row)
         if (FakeDisplayAttr(row, 79) == HighlightAttr) {
             EXPECT_EQ(found, -1) << "two bars";
             found = row;
