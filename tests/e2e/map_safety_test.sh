@@ -6,28 +6,13 @@
 # of the shipped key map, which no draft touches.
 source "$(dirname "$0")/lib.sh"
 
-# keys KEY COUNT: presses KEY COUNT times, each after the screen settled.
-keys() {
-  local n
-  for ((n = 0; n < $2; n++)); do
-    quv_keys "$1"
-    sleep 0.05
-  done
-}
-
 leave() {
   quv_keys q
-  [ "$(quv_wait_exit)" = "${1:-0}" ] || quv_fail "exit status is not ${1:-0}"
+  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
 }
 
 # marked FILE: the entries whose exclamation mark is set in the map file.
-marked() {
-  local k=0 word end
-  while read -r word end; do
-    if (((word & 0x100) != 0)); then printf '%d ' "$k"; fi
-    k=$((k + 1))
-  done < <(od -An -v -tu4 -w8 -j16 "$1")
-}
+marked() { quv_flagged "$1" 0x100; }
 
 # last_end FILE: the end of the map file's last record.
 last_end() { od -An -v -tu4 -w8 -j16 "$1" | tail -1 | awk '{print $2}'; }
@@ -45,10 +30,10 @@ ln -s victim demo.QUV.new   # the fixed temporary name older versions wrote thro
 # Marks on two messages, saved when leaving; the planted link is left alone.
 quv_start demo.log
 quv_wait_for 'FKAIDO MES( 3)'
-keys j 9
-keys '!' 1
-keys j 8
-keys '!' 1
+quv_press j 9
+quv_press '!' 1
+quv_press j 8
+quv_press '!' 1
 quv_wait_for '!009/009'
 leave
 [ "$(marked demo.QUV)" = "9 17 " ] || quv_fail "marks on: $(marked demo.QUV)"
@@ -118,8 +103,8 @@ fi
 rm -f quv.PAD
 quv_start ro/demo.log
 quv_wait_for 'FKAIDO MES( 3)'
-keys j 9
-keys r 1
+quv_press j 9
+quv_press r 1
 quv_wait_for '#021/024'
 leave
 quv_shows 'ro/demo.QUV: the map file cannot be written' || quv_fail "no warning on the read-only map"
