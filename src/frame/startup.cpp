@@ -5,6 +5,8 @@
 // and -m keeps working for anyone who sets a size.
 #include "frame/startup.h"
 
+#include <cstring>
+
 #include "browser/screen.h"
 #include "platform/paths.h"
 #include "frame/texts.h"
@@ -20,6 +22,30 @@ uint32_t ClampMapSize(int32_t number) {
     if (number < static_cast<int32_t>(MinMapSize)) return MinMapSize;
     if (static_cast<uint32_t>(number) > MaxMapSize) return MaxMapSize;
     return static_cast<uint32_t>(number);
+}
+
+/// The version line, first of the usage lines.
+constexpr char VersionLine[] = "Quorvane. Version 0.43";
+
+void PrintUsage() {
+    PutLine(VersionLine);
+    PutLine("Usage:quv [-mMapSize] logfile");
+}
+
+/// Answers "-h", "--help" and "--version" before the log name; false when
+/// none of them stands there.
+bool AnswerQuestion(int argc, char** argv) {
+    for (int k = 1; k < argc && argv[k][0] == '-'; ++k) {
+        if (strcmp(argv[k], "-h") == 0 || strcmp(argv[k], "--help") == 0) {
+            PrintUsage();
+            return true;
+        }
+        if (strcmp(argv[k], "--version") == 0) {
+            PutLine(VersionLine);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -45,10 +71,10 @@ int16_t ObtainArena(LogMap& map, uint32_t mapSize) {
 
 int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex) {
     if (argc < 2) {
-        PutLine("Quorvane. Version 0.43");
-        PutLine("Usage:quv [-mMapSize] logfile");
+        PrintUsage();
         return -1;
     }
+    if (AnswerQuestion(argc, argv)) return StartUpAnswered;
     if (ReadSettings(ProgramPath) != 0) return -1;
     if (ReadKeyMap(ProgramPath) != 0) return -1;
     Options options = TakeOptions(argc, argv);

@@ -32,10 +32,16 @@ Options TakeOptions(int argc, char** argv);
 /// nothing is granted.
 int16_t ObtainArena(LogMap& map, uint32_t mapSize);
 
-/// Start-up of a run: the banner without arguments, the settings and key map
-/// files beside ProgramPath, the options, the terminal, the arena, the screen
-/// tables and the hidden cursor. 0 and the log name's index in `logIndex`, or
-/// -1 after the failing step has printed its message.
+/// What StartUp gives when the run is already complete: the usage or the
+/// version was asked for and printed.
+constexpr int16_t StartUpAnswered = 1;
+
+/// Start-up of a run: the banner without arguments, the usage for "-h" or
+/// "--help" and the version line for "--version" among the options, the
+/// settings and key map files beside ProgramPath, the options, the terminal,
+/// the arena, the screen tables and the hidden cursor. 0 and the log name's
+/// index in `logIndex`; StartUpAnswered; or -1 after the failing step has
+/// printed its message.
 int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex);
 
 /// Gives the arena back and restores the cursor.

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "logstore/texts.h"
-#include "platform/console.h"
 #include "platform/memory.h"
 
 namespace {
@@ -58,11 +56,7 @@ void ClearMap(LogMap& map) {
 }
 
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
-    if (map.count >= map.capacity && !GrowMap(map)) {
-        PutLine(MapFullText);
-        PutLine(MapFullAdviceText);
-        return -1;
-    }
+    if (map.count >= map.capacity && !GrowMap(map)) return -1;
     map.ends[map.count] = position;
     map.words[map.count] = (map.words[map.count] & ~KindMask) | (kind & KindMask);
     ++map.count;

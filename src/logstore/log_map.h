@@ -62,8 +62,8 @@ bool GrowMap(LogMap& map);
 /// Zeroes all capacity slots of both arrays and count; stamp stays.
 void ClearMap(LogMap& map);
 /// Appends a boundary at `position` whose entry has `kind`; keeps the slot's
-/// flag bits. The arena grows when it is full; -1 with the two full-table
-/// messages when it cannot.
+/// flag bits. The arena grows when it is full; -1 when it cannot (the
+/// caller tells the user).
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind);
 /// Positions the log at the first byte of entry i and gives the low 16 bits
 /// of words[i - 1] (0 for entry 0); -1 for i above count (stream not moved).

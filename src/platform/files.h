@@ -20,3 +20,27 @@ FILE* OpenFile(const char* path, const char* mode);
 
 /// The local time of the file's last modification; false when it cannot be read.
 bool FileModifiedTime(const char* path, ClockTime* time);
+
+/// Logs at or above this size cannot be indexed: positions are 32-bit.
+constexpr unsigned long long LogSizeLimit = 1ULL << 32;
+
+/// What became of opening a log.
+enum class LogOpening {
+    Opened,      ///< a regular file under 4 GiB, locked for this run
+    CannotOpen,  ///< missing, unreadable, or no regular file (device, FIFO, directory)
+    TooLarge,    ///< a regular file of LogSizeLimit bytes or more
+    InUse,       ///< another quv holds the log
+};
+
+/// Opens a log for reading without ever blocking (a FIFO is refused, not
+/// waited on) and holds an advisory lock on it until the stream is closed,
+/// so that one log is open in one quv at a time. A file system that keeps no
+/// locks is used unlocked. Null unless the outcome is Opened; errno holds the
+/// cause of CannotOpen.
+FILE* OpenLog(const char* path, LogOpening* outcome);
+
+/// The size in bytes of the file behind an open stream; 0 when unknown.
+unsigned long long StreamSize(FILE* stream);
+
+/// True when `path` names the file that `stream` has open.
+bool IsFileOf(const char* path, FILE* stream);

@@ -190,3 +190,14 @@ void PutLine(const char* sjis) {
 }
 
 void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
+
+void ReportFileFailure(const char* name, const char* text, int error) {
+    if (error != 0)
+        fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
+    else
+        fprintf(stderr, "quv: %s: %s\n", name, text);
+}
+
+void ReportFailureBecause(const char* text, int error) {
+    fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
+}

@@ -21,6 +21,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,12 +81,16 @@ void LeaveAtExit() { LeaveFullScreen(); }
 bool StartCurses() {
     TtyOut = fopen("/dev/tty", "w");
     TtyIn = fopen("/dev/tty", "r");
+    int error = TtyOut && TtyIn ? 0 : errno;
     if (TtyOut && TtyIn) Curses = newterm(nullptr, TtyOut, TtyIn);
     if (!Curses) {
         if (TtyOut) fclose(TtyOut);
         if (TtyIn) fclose(TtyIn);
         TtyOut = TtyIn = nullptr;
-        ReportFailure("the terminal cannot be set up for full-screen mode");
+        if (error != 0)
+            ReportFailureBecause("the terminal cannot be set up for full-screen mode", error);
+        else
+            ReportFailure("the terminal cannot be set up for full-screen mode");
         return false;
     }
     atexit(LeaveAtExit);
@@ -156,7 +161,7 @@ void TerminalSize(int fd, int* height, int* width) {
 int OpenTerminal() {
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        ReportFailure("no terminal (/dev/tty cannot be opened)");
+        ReportFailureBecause("no terminal (/dev/tty cannot be opened)", errno);
         return -1;
     }
     int status = 0;

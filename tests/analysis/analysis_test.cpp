@@ -16,7 +16,6 @@
 #include "analysis/entry_kind.h"
 #include "analysis/sjis.h"
 #include "analysis/texts.h"
-#include "logstore/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
 #include "platform/clock.h"
@@ -316,19 +315,20 @@ TEST_F(AnalyseLogTest, EndsAtAHeaderWhoseSecondLineIsMissing) {
     EXPECT_EQ(run.boundaries, (Boundaries{{1, ConferenceRoom}, {2, RoomHeader}, {4, EndOfLog}}));
 }
 
-TEST_F(AnalyseLogTest, AFullMapFailsWithBothMessagesTwice) {
+TEST_F(AnalyseLogTest, AFullMapReadsOnAndCountsWhatTheWholeLogNeeds) {
     map.capacity = 128;
     std::string log;
     for (int k = 0; k < 200; ++k) log += "FORUM>SAY\r\n";
+    log += "FORUM>MES 3\r\n";  // counted alike after the map ran full
     Open(log);
     map.stamp = 7;
-    PassResult run = Analyse();
-    EXPECT_EQ(run.result, -1);
-    EXPECT_EQ(run.map.count, 128);
-    EXPECT_EQ(run.printed,
-              (std::vector<std::string>{AnalysisStartText, MapFullText, MapFullAdviceText,
-                                        MapFullText, MapFullAdviceText}));
-    EXPECT_EQ(run.map.stamp, 7u);
+    testing::internal::CaptureStdout();
+    uint32_t needed = 0;
+    EXPECT_EQ(AnalyseLog(map, &needed), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(AnalysisStartText) + "\n");
+    EXPECT_EQ(needed, 202u);  // 201 boundaries and the end of the log
+    EXPECT_EQ(map.count, 128);
+    EXPECT_EQ(map.stamp, 7u);
 }
 
 TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {

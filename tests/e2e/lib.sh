@@ -17,6 +17,9 @@
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
+#   quv_press KEY COUNT       sends KEY COUNT times, each after the screen settled
+#   quv_flagged MAP MASK      prints the numbers of the map file's records (from
+#                             0) whose MapWord has every bit of MASK set
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
@@ -98,6 +101,23 @@ quv_bar_to() {
     quv_keys j
     until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
   done
+}
+
+# Keys typed ahead collapse into the last one, so each waits a moment.
+quv_press() {
+  local n
+  for ((n = 0; n < $2; n++)); do
+    quv_keys "$1"
+    sleep 0.05
+  done
+}
+
+quv_flagged() {
+  local k=0 word end
+  while read -r word end; do
+    if (((word & $2) == $2)); then printf '%d ' "$k"; fi
+    k=$((k + 1))
+  done < <(od -An -v -tu4 -w8 -j16 "$1")
 }
 
 quv_wait_for() {

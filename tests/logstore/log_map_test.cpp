@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "logstore/texts.h"
 #include "platform/memory.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
@@ -15,12 +14,12 @@ using test_files::ArenaMap;
 using test_files::TestMap;
 using namespace EntryFlag;
 
-TEST(AppendEntry, FullTablePrintsBothLinesAndChangesNothing) {
+TEST(AppendEntry, FullTableChangesNothingAndLeavesTheMessageToTheCaller) {
     TestMap t(128);
     for (uint32_t k = 0; k < 128; ++k) ASSERT_EQ(AppendEntry(t.map, k * 10, 13), 0);
     CapturedStdout out;
     EXPECT_EQ(AppendEntry(t.map, 9999, 18), -1);
-    EXPECT_EQ(out.Take(), std::string(MapFullText) + "\n" + MapFullAdviceText + "\n");
+    EXPECT_EQ(out.Take(), "");
     EXPECT_EQ(t.map.count, 128);
     EXPECT_EQ(t.ends[127], 1270u);
     EXPECT_EQ(t.words[127], 13u);
@@ -65,7 +64,7 @@ TEST(AppendEntry, TheTableIsFullOnlyWhenTheArenaCannotGrow) {
     EXPECT_EQ(a.map.ends[2047], EndAt(2047));
     CapturedStdout out;
     EXPECT_EQ(AppendEntry(a.map, 99999, 18), -1);
-    EXPECT_EQ(out.Take(), std::string(MapFullText) + "\n" + MapFullAdviceText + "\n");
+    EXPECT_EQ(out.Take(), "");  // the caller tells the user
     EXPECT_EQ(a.map.count, 2048u);
 }
 
