@@ -238,15 +238,15 @@ void CarryOut(LogMap& map, uint8_t command) {
         case CmdPageUp: PageUp(map); break;
         case CmdPageDown: PageDown(map); break;
         case CmdReplyMark:
-            ChangeReplyMark(map, e, 2);
+            ChangeReplyMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdBangMark:
-            ChangeUserMark(map, e, 1);
+            ChangeBangMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdAtMark:
-            ChangeUserMark(map, e, 2);
+            ChangeAtMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdClearMarks:

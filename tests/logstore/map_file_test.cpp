@@ -176,8 +176,8 @@ TEST(PrepareResume, FlagsOfTheEntryAcrossTheSeamSurviveAReload) {
     std::string name = dir / "LOG.QUV";
     TestMap first(8);
     first.Fill({{100, 1}, {300, 13}, {500, 18}});
-    ChangeReplyMark(first.map, 2, 1);  // the message that was last before the log grew
-    ChangeRead(first.map, 2, 1);
+    ChangeReplyMark(first.map, 2, MarkOp::Set);  // the message that was last before the log grew
+    ChangeRead(first.map, 2, MarkOp::Set);
     first.map.stamp = Stamp;
     ASSERT_EQ(SaveMapFile(first.map, name.c_str(), 2, 0), 0);
 

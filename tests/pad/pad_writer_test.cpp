@@ -16,7 +16,7 @@ protected:
     }
 
     void Mark(std::initializer_list<int16_t> entries) {
-        for (int16_t i : entries) ChangeReplyMark(map, i, 1);
+        for (int16_t i : entries) ChangeReplyMark(map, i, MarkOp::Set);
     }
 
     std::vector<int16_t> Pending() {
