@@ -18,6 +18,7 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/key_wait.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
@@ -228,7 +229,7 @@ Outcome CarryOut(View& v, uint8_t command) {
             return Outcome::Draw;
         case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
         case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdReplyMark: ChangeReplyMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
+        case CmdReplyMark: ToggleReplyMark(map, v.e); return Outcome::Unchanged;
         case CmdBangMark: ChangeBangMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
         case CmdAtMark: ChangeAtMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
         case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;

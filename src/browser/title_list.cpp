@@ -14,6 +14,7 @@
 #include "analysis/entry_kind.h"
 #include "browser/contents_view.h"
 #include "browser/key_wait.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
@@ -238,7 +239,7 @@ void CarryOut(LogMap& map, uint8_t command) {
         case CmdPageUp: PageUp(map); break;
         case CmdPageDown: PageDown(map); break;
         case CmdReplyMark:
-            ChangeReplyMark(map, e, MarkOp::Toggle);
+            ToggleReplyMark(map, e);
             RedrawBarRow(map);
             break;
         case CmdBangMark:

@@ -248,6 +248,10 @@ void RestoreCursor() {
     if (FullScreen) curs_set(1);
 }
 
+void Beep() {
+    if (FullScreen) beep();
+}
+
 uint16_t ReadKey() {
     UpdateDisplay();
     for (;;) {

@@ -50,6 +50,8 @@ void InsertTopLine();
 void HideCursor();
 /// Restores the normal cursor.
 void RestoreCursor();
+/// Sounds the terminal's bell (or flashes it): a command that had nothing to do.
+void Beep();
 
 /// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was

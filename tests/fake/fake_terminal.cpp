@@ -30,6 +30,7 @@ void FakeReset(int rows) {
     Fake.events.clear();
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
+    Fake.beeps = 0;
     TheScreen.rows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
@@ -94,6 +95,7 @@ void InsertTopLine() {
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
+void Beep() { ++Fake.beeps; }
 
 uint16_t ReadKey() {
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;
