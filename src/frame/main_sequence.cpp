@@ -66,21 +66,26 @@ bool BringMapUpToDate(Run& run, const char* logName) {
 }
 
 /// The browser on the full screen, then the drafts and the map file, which
-/// keeps the user's flags and where the bar was.
-void BrowseAndSave(Run& run) {
+/// keeps the user's flags and where the bar was. From the browser's start
+/// until the map file is saved a signal only asks to leave, so the drafts
+/// and the save always finish. 1 when a pad could not be written, else 0.
+int BrowseAndSave(Run& run, const char* logName) {
     EnterFullScreen();
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
-    WritePads(run.map);
+    int status = WritePads(run.map, logName, run.mapName) == 0 ? 0 : 1;
     SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
+    ReleaseLeaveSignals();
+    return status;
 }
 
 }  // namespace
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
+    IgnoreBrokenPipe();
     Run run{};
     int logIndex = 0;
     if (StartUp(argc, argv, run.map, &logIndex) != 0) return 1;
@@ -93,11 +98,12 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     }
     run.mapNameUsable =
         MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) == 0 && strcmp(run.mapName, logName) != 0;
-    if (BringMapUpToDate(run, logName) && run.map.count > 0) BrowseAndSave(run);
+    int status = 0;
+    if (BringMapUpToDate(run, logName) && run.map.count > 0) status = BrowseAndSave(run, logName);
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;
-    return 0;
+    return status;
 }
 
 int RunQuv(int argc, char** argv) {

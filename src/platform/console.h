@@ -20,3 +20,8 @@ void PutLine(const char* sjis);
 
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);
+
+/// Makes a message written to a reader that has gone (a pipe whose other end
+/// closed) fail quietly instead of ending the program: `quv log | head -1`
+/// must still save its map file.
+void IgnoreBrokenPipe();

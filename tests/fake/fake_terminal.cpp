@@ -31,6 +31,7 @@ void FakeReset(int rows) {
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
     Fake.beeps = 0;
+    Fake.signalsHeld = false;
     TheScreen.rows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
@@ -69,7 +70,11 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() { Fake.fullScreen = true; }
+void EnterFullScreen() {
+    Fake.fullScreen = true;
+    Fake.signalsHeld = true;
+}
+void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
 void ClearScreen() {
     Fake.events.push_back({DisplayEvent::Clear, 0, 0});

@@ -33,6 +33,7 @@ struct FakeTerminal {
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
     bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
     int beeps = 0;                          ///< Beep calls
+    bool signalsHeld = false;               ///< between EnterFullScreen and ReleaseLeaveSignals
 };
 
 extern FakeTerminal Fake;
