@@ -195,4 +195,32 @@ TEST_F(MainSequence, AMapFileNameWithoutRoomForItsExtensionNeverTouchesTheLog) {
     EXPECT_EQ(ReadFile(log), Log);
 }
 
+TEST_F(MainSequence, APadThatCannotBeWrittenEndsWithStatusOneAndKeepsTheDraftPending) {
+    // A forum message under its room header; every row gets the reply-mark key,
+    // which only the message takes.
+    std::string log;
+    for (const char* line :
+         {"FORUM>MES 3", "- FKAIDO MES( 3):Room                                96/03/07 -", "",
+          "00001/00001 TRM45120  Taro             subject", "(03)   96/03/06 20:14", "text", ""})
+        log += std::string(line) + "\r\n";
+    WriteFile(dir / "LOG", log);
+    WriteFile(dir / "quv.CFG", "\n0\n/dev/full\n");
+    WriteFile(dir / "quv.KEY", "1B=FF\n72=11\n6A=02\n");
+    for (int row = 0; row < 6; ++row) FakeKeys({'r', 'j'});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({dir / "LOG"}), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("quv: pad file /dev/full: "),
+              std::string::npos);
+    EXPECT_NE(output.find("PAD file \"/dev/full\" can not open.\n"), std::string::npos);
+    EXPECT_FALSE(Fake.signalsHeld) << "the signals are given back once the map file is saved";
+    std::string map = ReadFile(dir / "LOG.QUV");
+    int marked = 0;
+    for (size_t k = 16; k + 8 <= map.size(); k += 8) {
+        uint32_t word = static_cast<uint8_t>(map[k]) | static_cast<uint8_t>(map[k + 1]) << 8;
+        if (word & 0x80) ++marked;
+        EXPECT_EQ(word & 0x400, 0u) << "Written on record " << (k - 16) / 8;
+    }
+    EXPECT_EQ(marked, 1);
+}
+
 }  // namespace
