@@ -83,11 +83,13 @@ bool SameDirectoryAndName(const char* a, const char* b) {
     return statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
 }
 
-// Waits for the lock; a signal that asks to leave must not cost a draft.
+// Waits for the lock; a signal that asks to leave must not cost a draft. A
+// file system that has no locks still takes the drafts, as it always did.
 int LockExclusive(int fd) {
     int result;
     do result = flock(fd, LOCK_EX);
     while (result != 0 && errno == EINTR);
+    if (result != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)) return 0;
     return result;
 }
 
