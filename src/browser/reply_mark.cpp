@@ -10,7 +10,7 @@
 #include "analysis/entry_kind.h"
 #include "platform/terminal.h"
 
-void ToggleReplyMark(LogMap& map, int16_t e) {
+void ToggleReplyMark(LogMap& map, int32_t e) {
     if (!HasMapEntry(map, e) || !EntryKind::IsAnswerable(KindOf(map, e))) {
         Beep();
         return;

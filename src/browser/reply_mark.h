@@ -6,4 +6,4 @@
 
 /// Toggles the reply mark of entry e when it is a message that can be
 /// answered; on any other entry, or a row without one, only beeps.
-void ToggleReplyMark(LogMap& map, int16_t e);
+void ToggleReplyMark(LogMap& map, int32_t e);

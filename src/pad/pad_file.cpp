@@ -180,7 +180,7 @@ bool FinishDraft() {
     return false;
 }
 
-void FindMoveTarget(LogMap& map, int16_t j) {
+void FindMoveTarget(LogMap& map, int32_t j) {
     SeekEntry(map, j);
     char line[LineBufferSize];
     for (int k = 0; k < MoveTargetLines; ++k) {

@@ -46,7 +46,7 @@ void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
 }
 
 // Writes the draft of entry i after the header that routing wrote into `pad`.
-void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
+void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
     CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad);
     WriteClosing(kind == EntryKind::MailMessage ? TheSettings.MailClosing
@@ -63,8 +63,8 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
     TheDraft.padFailed = false;
     TheDraft.logName = logName;
     TheDraft.mapName = mapName;
-    int16_t lastWritten = -1;
-    for (int16_t i = 0; HasMapEntry(map, i) && !TheDraft.padFailed; ++i) {
+    int32_t lastWritten = -1;
+    for (int32_t i = 0; HasMapEntry(map, i) && !TheDraft.padFailed; ++i) {
         // The text before the first boundary belongs to no area and cannot
         // be answered; its mark stays for the user to see.
         if (i == 0 || !IsPendingReply(map, i)) continue;
