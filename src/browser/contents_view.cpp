@@ -18,6 +18,7 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/key_wait.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
@@ -119,7 +120,7 @@ void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
 
 PageState DrawPage(View& v) {
     SeekLine(v, v.t);
-    ChangeRead(*v.map, v.e, 1);
+    ChangeRead(*v.map, v.e, MarkOp::Set);
     char line[LineBufferSize];
     int16_t rows = TheScreen.rows;
     int16_t n = 0;
@@ -228,9 +229,9 @@ Outcome CarryOut(View& v, uint8_t command) {
             return Outcome::Draw;
         case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
         case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdReplyMark: ChangeReplyMark(map, v.e, 2); return Outcome::Unchanged;
-        case CmdBangMark: ChangeUserMark(map, v.e, 1); return Outcome::Unchanged;
-        case CmdAtMark: ChangeUserMark(map, v.e, 2); return Outcome::Unchanged;
+        case CmdReplyMark: ToggleReplyMark(map, v.e); return Outcome::Unchanged;
+        case CmdBangMark: ChangeBangMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
+        case CmdAtMark: ChangeAtMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
         case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;
         case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
         case CmdOpen:

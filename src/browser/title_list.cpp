@@ -14,6 +14,7 @@
 #include "analysis/entry_kind.h"
 #include "browser/contents_view.h"
 #include "browser/key_wait.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
@@ -239,15 +240,15 @@ void CarryOut(LogMap& map, uint8_t command) {
         case CmdPageUp: PageUp(map); break;
         case CmdPageDown: PageDown(map); break;
         case CmdReplyMark:
-            ChangeReplyMark(map, e, 2);
+            ToggleReplyMark(map, e);
             RedrawBarRow(map);
             break;
         case CmdBangMark:
-            ChangeUserMark(map, e, 1);
+            ChangeBangMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdAtMark:
-            ChangeUserMark(map, e, 2);
+            ChangeAtMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdClearMarks:

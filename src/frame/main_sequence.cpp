@@ -142,15 +142,19 @@ MapState BringMapUpToDate(Run& run, const char* logName) {
 }
 
 /// The browser on the full screen, then the drafts and the map file, which
-/// keeps the user's flags and where the bar was.
-void BrowseAndSave(Run& run) {
+/// keeps the user's flags and where the bar was. From the browser's start
+/// until the map file is saved a signal only asks to leave, so the drafts
+/// and the save always finish. A pad that could not be written makes the
+/// run's status 1.
+void BrowseAndSave(Run& run, const char* logName) {
     EnterFullScreen();
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
-    WritePads(run.map);
+    if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
     SaveMap(run);
+    ReleaseLeaveSignals();
 }
 
 /// Opens and locks the log; false after the message when it cannot be had.
@@ -170,6 +174,7 @@ bool OpenTheLog(Run& run, const char* logName) {
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
+    IgnoreBrokenPipe();
     Run run{};
     int logIndex = 0;
     int16_t started = StartUp(argc, argv, run.map, &logIndex);
@@ -182,7 +187,7 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
     run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
     run.keepMap = MapCanBeKept(run, logName);
-    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run);
+    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run, logName);
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;

@@ -71,16 +71,14 @@ int16_t SeekEntry(LogMap& map, int32_t i) {
 
 namespace {
 
-// Applies a set/toggle/clear operation to one flag of entry i.
-void ChangeFlag(LogMap& map, int32_t i, int operation, uint32_t flag) {
+void ChangeFlag(LogMap& map, int32_t i, MarkOp op, uint32_t flag) {
     if (!HasMapEntry(map, i)) return;
     uint32_t& word = map.words[i];
-    if (operation == 1)
-        word |= flag;
-    else if (operation == 2)
-        word ^= flag;
-    else
-        word &= ~flag;
+    switch (op) {
+        case MarkOp::Set: word |= flag; break;
+        case MarkOp::Toggle: word ^= flag; break;
+        case MarkOp::Clear: word &= ~flag; break;
+    }
 }
 
 void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
@@ -89,25 +87,19 @@ void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
 
 }  // namespace
 
-void ChangeReplyMark(LogMap& map, int32_t i, int operation) {
+void ChangeReplyMark(LogMap& map, int32_t i, MarkOp op) {
     if (!HasMapEntry(map, i)) return;
-    ChangeFlag(map, i, operation, EntryFlag::ReplyMark);
+    ChangeFlag(map, i, op, EntryFlag::ReplyMark);
     map.words[i] &= ~EntryFlag::Written;
 }
 
-void ChangeRead(LogMap& map, int32_t i, int operation) {
-    ChangeFlag(map, i, operation, EntryFlag::Read);
+void ChangeRead(LogMap& map, int32_t i, MarkOp op) { ChangeFlag(map, i, op, EntryFlag::Read); }
+
+void ChangeBangMark(LogMap& map, int32_t i, MarkOp op) {
+    ChangeFlag(map, i, op, EntryFlag::BangMark);
 }
 
-void ChangeUserMark(LogMap& map, int32_t i, int operation) {
-    if (!HasMapEntry(map, i)) return;
-    if (operation == 1)
-        map.words[i] ^= EntryFlag::BangMark;
-    else if (operation == 2)
-        map.words[i] ^= EntryFlag::AtMark;
-    else
-        map.words[i] &= ~(EntryFlag::BangMark | EntryFlag::AtMark);
-}
+void ChangeAtMark(LogMap& map, int32_t i, MarkOp op) { ChangeFlag(map, i, op, EntryFlag::AtMark); }
 
 int IsPendingReply(const LogMap& map, int32_t i) {
     if (!HasMapEntry(map, i)) return 0;

@@ -68,12 +68,21 @@ int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind);
 /// Positions the log at the first byte of entry i and gives the low 16 bits
 /// of words[i - 1] (0 for entry 0); -1 for i above count (stream not moved).
 int16_t SeekEntry(LogMap& map, int32_t i);
-/// 1 sets ReplyMark, 2 toggles it, other values clear it; Written is cleared.
-void ChangeReplyMark(LogMap& map, int32_t i, int operation);
-/// 1 sets Read, 2 toggles it, other values clear it.
-void ChangeRead(LogMap& map, int32_t i, int operation);
-/// 1 toggles BangMark, 2 toggles AtMark, other values clear both.
-void ChangeUserMark(LogMap& map, int32_t i, int operation);
+/// What a change does to one flag of an entry.
+enum class MarkOp : uint8_t {
+    Set,     ///< the flag is on afterwards
+    Toggle,  ///< the flag flips
+    Clear,   ///< the flag is off afterwards
+};
+
+/// Changes ReplyMark of entry i below count; Written is cleared whatever `op` is.
+void ChangeReplyMark(LogMap& map, int32_t i, MarkOp op);
+/// Changes Read of entry i below count.
+void ChangeRead(LogMap& map, int32_t i, MarkOp op);
+/// Changes BangMark of entry i below count.
+void ChangeBangMark(LogMap& map, int32_t i, MarkOp op);
+/// Changes AtMark of entry i below count.
+void ChangeAtMark(LogMap& map, int32_t i, MarkOp op);
 /// 1 when entry i is below count, marked for a reply and not yet written.
 int IsPendingReply(const LogMap& map, int32_t i);
 /// Sets Written on entry i below count.

@@ -16,7 +16,12 @@ struct DraftContext {
     int16_t closingCount;     ///< closings written since the context last changed
     char sectionName[40];     ///< the template section of the last opening
     char padName[FileNameSize];  ///< the pad file opened (or tried) last
-    FILE* pad;                ///< the pad stream now open, or null
+    FILE* pad;                ///< the pad stream now open (appending, locked), or null
+    int64_t padLength;        ///< bytes of the open pad before the draft being written
+    const char* padProblem;   ///< why padName could not be opened or written, or null
+    bool padFailed;           ///< a pad could not be written: no more drafts this run
+    const char* logName;      ///< the log, which no pad may name; null when not known
+    const char* mapName;      ///< its map file, which no pad may name; null when not known
     FILE* templates;          ///< the settings file opened again for its sections, or null
 };
 

@@ -27,3 +27,8 @@ void ReportFileFailure(const char* name, const char* text, int error);
 
 /// A failure only Linux can have, with its reason: the text, ": " and strerror.
 void ReportFailureBecause(const char* text, int error);
+
+/// Makes a message written to a reader that has gone (a pipe whose other end
+/// closed) fail quietly instead of ending the program: `quv log | head -1`
+/// must still save its map file.
+void IgnoreBrokenPipe();

@@ -4,14 +4,18 @@
 // terminal lives in terminal.cpp. Messages are converted from CP932 only when
 // standard output is a terminal, so a redirected run carries the exact
 // Shift-JIS bytes.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <stdio_ext.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -117,6 +121,106 @@ bool FileModifiedTime(const char* path, ClockTime* time) {
     return true;
 }
 
+namespace {
+
+// Identity of a file that may not exist yet: its directory and its name there.
+bool SameDirectoryAndName(const char* a, const char* b) {
+    const char* nameA = strrchr(a, '/');
+    const char* nameB = strrchr(b, '/');
+    nameA = nameA ? nameA + 1 : a;
+    nameB = nameB ? nameB + 1 : b;
+    if (strcmp(nameA, nameB) != 0) return false;
+    char dirA[FileNameSize];
+    char dirB[FileNameSize];
+    snprintf(dirA, sizeof dirA, "%.*s", static_cast<int>(nameA - a), a);
+    snprintf(dirB, sizeof dirB, "%.*s", static_cast<int>(nameB - b), b);
+    struct stat statusA, statusB;
+    if (stat(dirA[0] ? dirA : ".", &statusA) != 0 || stat(dirB[0] ? dirB : ".", &statusB) != 0)
+        return strcmp(a, b) == 0;
+    return statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
+}
+
+// Waits for the lock; a signal that asks to leave must not cost a draft. A
+// file system that has no locks still takes the drafts, as it always did.
+int LockExclusive(int fd) {
+    int result;
+    do result = flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)) return 0;
+    return result;
+}
+
+// Removes a final 0x1A of a regular file, under the lock.
+int CutEndOfFileByte(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return -1;
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+    unsigned char last = 0;
+    if (pread(fd, &last, 1, status.st_size - 1) != 1) return -1;
+    return last == 0x1A ? ftruncate(fd, status.st_size - 1) : 0;
+}
+
+}  // namespace
+
+bool SameFile(const char* a, const char* b) {
+    struct stat statusA, statusB;
+    bool hasA = stat(a, &statusA) == 0;
+    bool hasB = stat(b, &statusB) == 0;
+    if (hasA && hasB) return statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
+    return !hasA && !hasB && SameDirectoryAndName(a, b);
+}
+
+FILE* OpenForAppending(const char* path) {
+    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = nullptr;
+    if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
+    if (stream == nullptr) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+// A write that failed during an earlier, implicit flush has left the error
+// flag, and its errno is still the reason.
+int64_t FlushAppended(FILE* stream) {
+    if (!ferror(stream)) {
+        errno = 0;
+        fflush(stream);
+    }
+    if (ferror(stream)) {
+        if (errno == 0) errno = EIO;
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0) return -1;
+    return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+}
+
+int AbandonAppended(FILE* stream, int64_t length) {
+    __fpurge(stream);
+    int error = 0;
+    struct stat status;
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
+        ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
+        error = errno;
+    fclose(stream);
+    return error;
+}
+
+int CloseAppended(FILE* stream) {
+    int error = 0;
+    if (FlushAppended(stream) < 0) error = errno;
+    struct stat status;
+    if (error == 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+        fsync(fileno(stream)) != 0)
+        error = errno;
+    if (fclose(stream) != 0 && error == 0) error = errno;
+    return error;
+}
+
 // ---- clock -----------------------------------------------------------------
 
 namespace {
@@ -201,3 +305,5 @@ void ReportFileFailure(const char* name, const char* text, int error) {
 void ReportFailureBecause(const char* text, int error) {
     fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
 }
+
+void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }

@@ -9,9 +9,12 @@
 // read: by then the browser has finished its step, and ncursesw sends one
 // update for all of it, line scrolls included (idlok lets it use the
 // terminal's delete and insert line). Signals that ask the program to end
-// only set a flag while the browser runs, so the browser leaves as it would
-// by its own command and nothing the user marked is lost; the key reader
-// waits in short slices so that it notices the flag.
+// only set a flag from the start of the browser until the main sequence has
+// saved the map file: the browser leaves as it would by its own command, and
+// a second signal (closing a terminal window sends SIGHUP twice) finds the
+// pad writer and the save running and changes nothing, so nothing the user
+// marked is lost. The key reader waits in short slices so that it notices
+// the flag.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -51,22 +54,23 @@ FILE* TtyIn = nullptr;        // ncursesw's input, /dev/tty
 SCREEN* Curses = nullptr;     // set by the first EnterFullScreen that succeeds
 bool FullScreen = false;      // between EnterFullScreen and LeaveFullScreen
 bool DisplayBehind = false;   // the window changed since the terminal was updated
+bool HandlersHeld = false;    // from the first EnterFullScreen to ReleaseLeaveSignals
 volatile sig_atomic_t LeaveFlag = 0;
 struct sigaction PreviousActions[SignalCount];
 
 void AskToLeave(int) { LeaveFlag = 1; }
 
+// SA_RESTART keeps a signal from failing the pad writer's and the save's
+// calls; the wait for a key still ends at once, as poll is never restarted.
 void InstallHandlers() {
+    if (HandlersHeld) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = AskToLeave;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a wait for a key ends at once
+    action.sa_flags = SA_RESTART;
     for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &action, &PreviousActions[i]);
-}
-
-void RestoreHandlers() {
-    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
+    HandlersHeld = true;
 }
 
 void UpdateDisplay() {
@@ -194,7 +198,6 @@ void EnterFullScreen() {
     // SIGINT and SIGTERM to us.
     InstallHandlers();
     if (!Curses && !StartCurses()) {
-        RestoreHandlers();
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
         return;
     }
@@ -210,7 +213,12 @@ void LeaveFullScreen() {
     FullScreen = false;
     DisplayBehind = false;
     endwin();
-    RestoreHandlers();
+}
+
+void ReleaseLeaveSignals() {
+    if (!HandlersHeld) return;
+    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
+    HandlersHeld = false;
 }
 
 void ClearScreen() {
@@ -251,6 +259,10 @@ void HideCursor() {
 
 void RestoreCursor() {
     if (FullScreen) curs_set(1);
+}
+
+void Beep() {
+    if (FullScreen) beep();
 }
 
 uint16_t ReadKey() {

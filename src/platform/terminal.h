@@ -33,10 +33,16 @@ extern Screen TheScreen;
 /// size. On failure prints one "quv: " line on standard error and gives -1.
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
+/// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
+/// (LeaveRequested), until ReleaseLeaveSignals.
 void EnterFullScreen();
 /// Leaves full-screen mode; the user's normal screen comes back. Safe to call
-/// when not in full-screen mode.
+/// when not in full-screen mode. The signals stay held.
 void LeaveFullScreen();
+/// Gives SIGINT, SIGTERM and SIGHUP back the handling they had before the
+/// first EnterFullScreen: called once the work they must not cut short (the
+/// drafts and the map file) is done. Safe to call when they are not held.
+void ReleaseLeaveSignals();
 /// Blanks the whole screen (and the image while in full-screen mode).
 void ClearScreen();
 /// Makes the display show cells 0 to count - 1 of `row` as the image holds them.
@@ -50,6 +56,8 @@ void InsertTopLine();
 void HideCursor();
 /// Restores the normal cursor.
 void RestoreCursor();
+/// Sounds the terminal's bell (or flashes it): a command that had nothing to do.
+void Beep();
 
 /// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was

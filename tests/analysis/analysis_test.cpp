@@ -340,7 +340,7 @@ TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
         first.boundaries,
         (Boundaries{
             {1, Login}, {2, ConferenceRoom}, {3, RoomHeader}, {4, ForumMessage}, {7, EndOfLog}}));
-    ChangeReplyMark(map, 3, 1);  // a mark on the last message before the end
+    ChangeReplyMark(map, 3, MarkOp::Set);  // a mark on the last message before the end
 
     text = whole;
     fseek(map.log, 0, SEEK_END);

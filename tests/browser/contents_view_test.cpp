@@ -212,6 +212,19 @@ TEST_F(ContentsViewTest, PendingReplyHighlightsTheFirstLine) {
     EXPECT_EQ(FakeDisplayAttr(0, 0), NormalAttr);
 }
 
+TEST_F(ContentsViewTest, ReplyMarkOnAnEntryThatIsNoMessageOnlyBeeps) {
+    for (uint16_t kind : {EntryKind::RoomHeader, EntryKind::Login, EntryKind::PostComment}) {
+        SCOPED_TRACE(kind);
+        ResetBrowser();
+        FixtureLog log(Around(kind, 3));
+        FakeKeys({CmdReplyMark, CmdBangMark});
+        Run(log, 1);
+        EXPECT_EQ(log.Flags(1), EntryFlag::Read | EntryFlag::BangMark);
+        EXPECT_EQ(Fake.beeps, 1);
+        EXPECT_EQ(FakeDisplayAttr(0, 0), NormalAttr);
+    }
+}
+
 TEST_F(ContentsViewTest, MarkAtTheEndOfAnEntryShowsItFromTheStart) {
     FixtureLog log(Around(ForumMessage, 40));
     FakeKeys({CmdPageDown, CmdBangMark});

@@ -285,7 +285,8 @@ TEST_F(TitleListTest, MarksShowAsTheMarkCharacterOnTheBarRow) {
     FakeKeys({CmdDown, CmdAtMark, CmdDown, CmdBangMark, CmdDown, CmdReplyMark});
     Run(log, 0);
     EXPECT_EQ(Shown(4), (std::vector<std::string>{"entry 0", "@entry 1", "!entry 2", "entry 3"}));
-    EXPECT_EQ(log.Flags(3), EntryFlag::ReplyMark);  // set, but a heading shows no mark
+    EXPECT_EQ(log.Flags(3), 0u);  // a heading cannot be answered: no mark, a beep
+    EXPECT_EQ(Fake.beeps, 1);
     EXPECT_EQ(HighlightedRow(), 3);
 
     ResetBrowser();
@@ -293,6 +294,21 @@ TEST_F(TitleListTest, MarksShowAsTheMarkCharacterOnTheBarRow) {
     Run(log, 0);
     EXPECT_EQ(Shown(3), (std::vector<std::string>{"entry 0", " entry 1", " entry 2"}));
     for (int e = 0; e < 4; ++e) EXPECT_EQ(log.Flags(e), 0u);
+}
+
+TEST_F(TitleListTest, OnlyMessagesTakeTheReplyMarkAndStoredMarksStay) {
+    for (uint16_t kind = Login; kind <= LoginNotice; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool message = kind >= ForumMessage && kind <= BulletinMessage;
+        ResetBrowser();
+        FixtureLog log(Numbered({kind, kind}));
+        log.words[2] |= EntryFlag::ReplyMark;  // a mark an older run left on entry 2
+        FakeKeys({CmdDown, CmdReplyMark, CmdBangMark, CmdDown, CmdReplyMark, CmdAtMark});
+        Run(log, 0);
+        EXPECT_EQ(log.Flags(1), (message ? EntryFlag::ReplyMark : 0u) | EntryFlag::BangMark);
+        EXPECT_EQ(log.Flags(2), (message ? 0u : EntryFlag::ReplyMark) | EntryFlag::AtMark);
+        EXPECT_EQ(Fake.beeps, message ? 0 : 2);
+    }
 }
 
 TEST_F(TitleListTest, MarkOnEntryCountChangesNothing) {
@@ -304,6 +320,7 @@ TEST_F(TitleListTest, MarkOnEntryCountChangesNothing) {
     EXPECT_EQ(log.words[1], before[1]);
     EXPECT_EQ(FakeShownText(0), "[EOF]");
     EXPECT_EQ(HighlightedRow(), 0);
+    EXPECT_EQ(Fake.beeps, 1);
 }
 
 TEST_F(TitleListTest, RedrawDropsOneKeyTypedWhileASliceIsDrawn) {

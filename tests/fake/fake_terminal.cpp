@@ -30,6 +30,8 @@ void FakeReset(int rows) {
     Fake.events.clear();
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
+    Fake.beeps = 0;
+    Fake.signalsHeld = false;
     TheScreen.rows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
@@ -68,7 +70,11 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() { Fake.fullScreen = true; }
+void EnterFullScreen() {
+    Fake.fullScreen = true;
+    Fake.signalsHeld = true;
+}
+void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
 void ClearScreen() {
     Fake.events.push_back({DisplayEvent::Clear, 0, 0});
@@ -94,6 +100,7 @@ void InsertTopLine() {
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
+void Beep() { ++Fake.beeps; }
 
 uint16_t ReadKey() {
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;

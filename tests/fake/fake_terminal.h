@@ -32,6 +32,8 @@ struct FakeTerminal {
     std::vector<DisplayEvent> events;       ///< every display operation
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
     bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
+    int beeps = 0;                          ///< Beep calls
+    bool signalsHeld = false;               ///< between EnterFullScreen and ReleaseLeaveSignals
 };
 
 extern FakeTerminal Fake;

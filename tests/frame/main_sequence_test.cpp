@@ -200,6 +200,7 @@ std::string Records(std::vector<std::pair<uint32_t, uint32_t>> records) {
 }
 
 TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarriedOver) {
+    WriteFile(dir / "quv.CFG", "\n0\n" + dir / "PAD" + "\n");  // the carried reply mark is drafted
     const std::string header = U32(Stamp) + U32(0) + U32(0x00020001) + U32(0);
     const std::string fresh = U32(0x2A4320A3) + U32(0) + U32(0) + U32(0);  // stamped by the fixed clock
     struct {
@@ -219,10 +220,11 @@ TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarr
          "does not begin on a line", Records({{17, 6}, {17, 24}, {18 | BangMark, 40}})},
         {"the log was cut short", Talk.substr(0, 35),
          header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}), "shorter",
-         Records({{17, 6}, {17 | ReplyMark, 24}, {18, 35}})},
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18, 35}})},
         {"a stray bit", Talk,
          header + Records({{17, 6}, {17 | ReplyMark | 0x1000, 24}, {18 | BangMark, 40}}),
-         "neither kind nor flag", Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}})},
+         "neither kind nor flag",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
         {"another log's map", "OTHER\r\nFORUM>SAY\r\nhello\r\nFORUM>SAY\r\nbye\r\n",
          header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
          "does not begin on a line", Records({{17, 7}, {17, 25}, {18, 41}})},
@@ -243,6 +245,7 @@ TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarr
 }
 
 TEST_F(MainSequence, AFittingMapWhoseLogGrewIsAnalysedOnWhateverTheFileTimesSay) {
+    WriteFile(dir / "quv.CFG", "\n0\n" + dir / "PAD" + "\n");  // the stored reply mark is drafted
     const std::string header = U32(Stamp) + U32(0) + U32(0) + U32(0);
     const std::string first = Talk.substr(0, 24);
     WriteFile(dir / "LOG", Talk);
@@ -251,7 +254,8 @@ TEST_F(MainSequence, AFittingMapWhoseLogGrewIsAnalysedOnWhateverTheFileTimesSay)
     EXPECT_EQ(Run({dir / "LOG"}), 0);
     EXPECT_EQ(errors, "");
     EXPECT_NE(output, "") << "the analysis ran";
-    EXPECT_EQ(ReadFile(dir / "LOG.QUV").substr(16), Records({{17, 6}, {17 | ReplyMark, 24}, {18, 40}}));
+    EXPECT_EQ(ReadFile(dir / "LOG.QUV").substr(16),
+              Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18, 40}}));
 }
 
 TEST_F(MainSequence, AMapFileThatCannotBeSavedEndsTheRunWithItsReasonAndStatusOne) {
@@ -317,6 +321,32 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
         fs::remove(log);
     }
     EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(MainSequence, APadThatCannotBeWrittenEndsWithStatusOneAndKeepsTheDraftPending) {
+    // A forum message under its room header; every row gets the reply-mark key,
+    // which only the message takes.
+    std::string log;
+    for (const char* line :
+         {"FORUM>MES 3", "- FKAIDO MES( 3):Room                                96/03/07 -", "",
+          "00001/00001 TRM45120  Taro             subject", "(03)   96/03/06 20:14", "text", ""})
+        log += std::string(line) + "\r\n";
+    WriteFile(dir / "LOG", log);
+    WriteFile(dir / "quv.CFG", "\n0\n/dev/full\n");
+    WriteFile(dir / "quv.KEY", "1B=FF\n72=11\n6A=02\n");
+    for (int row = 0; row < 6; ++row) FakeKeys({'r', 'j'});
+    EXPECT_EQ(Run({dir / "LOG"}), 1);
+    EXPECT_NE(errors.find("quv: pad file /dev/full: "), std::string::npos);
+    EXPECT_NE(output.find("PAD file \"/dev/full\" can not open.\n"), std::string::npos);
+    EXPECT_FALSE(Fake.signalsHeld) << "the signals are given back once the map file is saved";
+    std::string map = ReadFile(dir / "LOG.QUV");
+    int marked = 0;
+    for (size_t k = 16; k + 8 <= map.size(); k += 8) {
+        uint32_t word = static_cast<uint8_t>(map[k]) | static_cast<uint8_t>(map[k + 1]) << 8;
+        if (word & 0x80) ++marked;
+        EXPECT_EQ(word & 0x400, 0u) << "Written on record " << (k - 16) / 8;
+    }
+    EXPECT_EQ(marked, 1);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(AppendEntry, TheArenaGrowsKeepingEveryBoundaryAndFlag) {
     constexpr uint32_t Entries = 600000;
     for (uint32_t k = 0; k < Entries; ++k) {
         ASSERT_EQ(AppendEntry(a.map, EndAt(k), KindAt(k)), 0) << k;
-        if (k % 1000 == 0) ChangeUserMark(a.map, static_cast<int32_t>(k), 1);
+        if (k % 1000 == 0) ChangeBangMark(a.map, static_cast<int32_t>(k), MarkOp::Toggle);
     }
     ASSERT_EQ(a.map.count, Entries);
     ASSERT_GE(a.map.capacity, Entries);
@@ -113,37 +113,39 @@ TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
 TEST(Flags, ReplyMarkChangesAlwaysClearWritten) {
     TestMap t(4);
     t.Fill({{5, 13 | ReplyMark | Written}});
-    ChangeReplyMark(t.map, 0, 2);  // toggling a written mark clears both
+    ChangeReplyMark(t.map, 0, MarkOp::Toggle);  // toggling a written mark clears both
     EXPECT_EQ(t.words[0], 13u);
     EXPECT_EQ(IsPendingReply(t.map, 0), 0);
-    ChangeReplyMark(t.map, 0, 2);  // and again: marked, to be written once more
+    ChangeReplyMark(t.map, 0, MarkOp::Toggle);  // and again: marked, to be written once more
     EXPECT_EQ(t.words[0], 13 | ReplyMark);
     EXPECT_EQ(IsPendingReply(t.map, 0), 1);
     SetWritten(t.map, 0);
     EXPECT_EQ(IsPendingReply(t.map, 0), 0);
-    ChangeReplyMark(t.map, 0, 1);  // setting a set mark still makes it pending
+    ChangeReplyMark(t.map, 0, MarkOp::Set);  // setting a set mark still makes it pending
     EXPECT_EQ(t.words[0], 13 | ReplyMark);
     SetWritten(t.map, 0);
-    ChangeReplyMark(t.map, 0, 0);
+    ChangeReplyMark(t.map, 0, MarkOp::Clear);
     EXPECT_EQ(t.words[0], 13u);
 }
 
-TEST(Flags, OperationsFollowTheirOperationCodes) {
+TEST(Flags, EachOperationChangesOnlyItsFlag) {
     struct {
         const char* name;
-        void (*change)(LogMap&, int32_t, int);
-        int operation;
+        void (*change)(LogMap&, int32_t, MarkOp);
+        MarkOp operation;
         uint32_t before;
         uint32_t after;
     } cases[] = {
-        {"read set", ChangeRead, 1, 0, Read},
-        {"read toggle off", ChangeRead, 2, Read, 0},
-        {"read clear", ChangeRead, 0, Read | AtMark, AtMark},
-        {"bang toggles", ChangeUserMark, 1, AtMark, AtMark | BangMark},
-        {"bang toggles off", ChangeUserMark, 1, BangMark, 0},
-        {"at toggles", ChangeUserMark, 2, BangMark, BangMark | AtMark},
-        {"user marks clear", ChangeUserMark, 7, BangMark | AtMark | Read, Read},
-        {"reply clear", ChangeReplyMark, 3, ReplyMark | Written | Read, Read},
+        {"read set", ChangeRead, MarkOp::Set, 0, Read},
+        {"read set stays set", ChangeRead, MarkOp::Set, Read, Read},
+        {"read toggle off", ChangeRead, MarkOp::Toggle, Read, 0},
+        {"read clear", ChangeRead, MarkOp::Clear, Read | AtMark, AtMark},
+        {"bang toggles", ChangeBangMark, MarkOp::Toggle, AtMark, AtMark | BangMark},
+        {"bang toggles off", ChangeBangMark, MarkOp::Toggle, BangMark, 0},
+        {"at toggles", ChangeAtMark, MarkOp::Toggle, BangMark, BangMark | AtMark},
+        {"bang clears alone", ChangeBangMark, MarkOp::Clear, BangMark | AtMark | Read, AtMark | Read},
+        {"at clears alone", ChangeAtMark, MarkOp::Clear, BangMark | AtMark | Read, BangMark | Read},
+        {"reply clear", ChangeReplyMark, MarkOp::Clear, ReplyMark | Written | Read, Read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,9 +160,10 @@ TEST(Flags, EntryCountAndNegativeEntriesHaveNoFlags) {
     TestMap t(4);
     t.Fill({{5, 13}, {9, 18}});
     for (int32_t entry : {2, -1}) {
-        ChangeReplyMark(t.map, entry, 1);
-        ChangeUserMark(t.map, entry, 1);
-        ChangeRead(t.map, entry, 1);
+        ChangeReplyMark(t.map, entry, MarkOp::Set);
+        ChangeBangMark(t.map, entry, MarkOp::Set);
+        ChangeAtMark(t.map, entry, MarkOp::Set);
+        ChangeRead(t.map, entry, MarkOp::Set);
         SetWritten(t.map, entry);
         EXPECT_EQ(IsPendingReply(t.map, entry), 0);
     }

@@ -142,7 +142,7 @@ TEST(LoadMapFile, GrowsTheArenaForEveryRecord) {
     ArenaMap saved(128);
     for (uint32_t k = 0; k < 40000; ++k)
         ASSERT_EQ(AppendEntry(saved.map, 11 * k + 5, static_cast<uint16_t>(13 + k % 6)), 0);
-    ChangeReplyMark(saved.map, 39999, 1);
+    ChangeReplyMark(saved.map, 39999, MarkOp::Set);
     saved.map.stamp = Stamp;
     ASSERT_EQ(SaveMapFile(saved.map, name.c_str(), 3, 0), 0);
 
@@ -344,8 +344,8 @@ TEST(PrepareResume, FlagsOfTheEntryAcrossTheSeamSurviveAReload) {
     std::string name = dir / "LOG.QUV";
     TestMap first(8);
     first.Fill({{100, 1}, {300, 13}, {500, 18}});
-    ChangeReplyMark(first.map, 2, 1);  // the message that was last before the log grew
-    ChangeRead(first.map, 2, 1);
+    ChangeReplyMark(first.map, 2, MarkOp::Set);  // the message that was last before the log grew
+    ChangeRead(first.map, 2, MarkOp::Set);
     first.map.stamp = Stamp;
     ASSERT_EQ(SaveMapFile(first.map, name.c_str(), 2, 0), 0);
 
