@@ -63,8 +63,10 @@ void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
 }  // namespace
 
 void WritePads(LogMap& map) {
+    // Nothing of an earlier run or of the analysis carries into the drafts:
+    // one entry gives the same draft whether or not this run analysed the log.
+    TheDraft = {};
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
-    TheDraft.pad = nullptr;
     int16_t lastWritten = -1;
     for (int16_t i = 0; HasMapEntry(map, i); ++i) {
         // The text before the first boundary belongs to no area and cannot

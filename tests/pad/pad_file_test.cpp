@@ -13,7 +13,7 @@ protected:
     // The name OpenPad builds for `area` in `room`.
     std::string PadNameFor(const char* area, int room) {
         strcpy(TheDraft.area, area);
-        Rooms.currentRoom = static_cast<int8_t>(room);
+        TheDraft.currentRoom = static_cast<int8_t>(room);
         OpenPad();
         return TheDraft.padName;
     }
