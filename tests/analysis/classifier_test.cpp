@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/entry_kind.h"
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 
 namespace {
 

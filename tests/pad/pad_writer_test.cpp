@@ -50,7 +50,7 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         BuildLog({{0, {}}, {EntryKind::BulletinMessage, {c.text}}});
         Mark({1});
         WritePads(map);
-        EXPECT_EQ(ReadBytes(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
+        EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(PadWriterTest, ClosingFollowsTheKindWhenNoSectionApplies) {
               {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s"}}});
     Mark({1, 2});
     WritePads(map);
-    EXPECT_EQ(ReadBytes(Path("all.pad")),
+    EXPECT_EQ(ReadFile(Path("all.pad")),
               " 1  Saburo            MNO12345\r\n    x\r\nhi\r\nmail bye\r\n/POST\r\n"
               "001/005   ABC12345  Taro              s\r\nbye Taro\r\n/POST\r\n");
 }
@@ -75,11 +75,11 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     Set(TheSettings.PadDirectory, Path("pads"));
     TheSettings.PadNaming = 1;
     Set(TheSettings.QuotePrefix, ">");
-    WriteBytes(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
+    WriteFile(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
     Mark({4, 5, 10, 12, 14, 16, 17});
     WritePads(map);
 
-    EXPECT_EQ(ReadBytes(Path("pads/FXYZ.M03")),
+    EXPECT_EQ(ReadFile(Path("pads/FXYZ.M03")),
               "earlier draft\r\n"
               "<area FXYZ>\r\n<room 3>\r\n<msg 1 Taro ABC12345 Hello there>\r\nopen FXYZ room 3\r\n"
               ">001/005   ABC12345  Taro              RE:Hello there\r\n"
@@ -89,20 +89,20 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
               ">002/005   DEF12345  " + Sjis("花子　　") + "          Re: Second\r\n"
               ">( 3)    96/02/01 13:10\r\n>second\r\n"
               "short FXYZ\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/FABC.M12")),
+    EXPECT_EQ(ReadFile(Path("pads/FABC.M12")),
               "<area FABC>\r\n<room 12>\r\n<msg 10 Jiro GHI12345 Long form>\r\nforum open FABC\r\n"
               ">00010/00020 GHI12345  Jiro             RE^2:RE:Long form\r\n>long\r\n"
               "forum short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/Hometown")),
+    EXPECT_EQ(ReadFile(Path("pads/Hometown")),
               "<hp Hometown JKL12345>\r\n<hpmsg 1 Owner>\r\nhp open Hometown\r\n"
               ">001  [96/02/01 10:00]  JKL12345      Owner says hello\r\n>home\r\n"
               "hp full\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL.NEW")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL.NEW")),
               "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n"
               "> 1  Saburo            MNO12345 96/02/01 10:00\r\n"
               ">" + Sjis("    題名：") + "RE:Meeting\r\n>mail body\r\n"
               "mail short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL:MNO12345")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
               "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
               "mail short\r\n/POST\r\n"
@@ -116,12 +116,12 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     // A second run over the same marks writes nothing.
     std::vector<std::string> before;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        before.push_back(ReadBytes(pad.path()));
+        before.push_back(ReadFile(pad.path()));
     TheDraft = {};
     WritePads(map);
     std::vector<std::string> after;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        after.push_back(ReadBytes(pad.path()));
+        after.push_back(ReadFile(pad.path()));
     EXPECT_EQ(after, before);
 }
 
@@ -143,7 +143,7 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n");
     EXPECT_TRUE(Exists(Path("pads/FA.M01")));
-    EXPECT_EQ(ReadBytes(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
     EXPECT_FALSE(Exists(Path("pads/FD.M01")));
     EXPECT_EQ(Pending(), (std::vector<int16_t>{9, 12, 15}));
 }
@@ -158,7 +158,7 @@ TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
     testing::internal::CaptureStdout();
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(ReadBytes(Path("all.pad")), "x\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("all.pad")), "x\r\n/POST\r\n");
     EXPECT_EQ(Pending(), std::vector<int16_t>{0});
 }
 

@@ -19,7 +19,7 @@ protected:
         FILE* pad = RouteDraft(map, i, lastWritten);
         if (pad == nullptr) return "(none)";
         fflush(pad);
-        std::string all = ReadBytes(Path("all.pad"));
+        std::string all = ReadFile(Path("all.pad"));
         std::string added = all.substr(seen);
         seen = all.size();
         return added;
