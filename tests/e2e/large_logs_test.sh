@@ -25,23 +25,11 @@ key_then() {
 }
 
 
-# Moves the bar down to row N, one key at a time.
-bar_to() {
-  local deadline=$((SECONDS + 20))
-  while [ "$(quv_bar_row)" != "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
-    local was
-    was=$(quv_bar_row)
-    quv_keys j
-    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
-  done
-}
-
 # Sends one key where the screen cannot show its effect (blank lines), and
-# gives the program a moment to act on it.
+# waits until the program is quiet again.
 key_blind() {
   quv_keys "$1"
-  sleep 0.15
+  quv_settle
 }
 
 # What the run printed on standard output, as text.
@@ -131,7 +119,7 @@ touch -d '2000-01-01 00:00:00' "$QUV_DIR"/{BIG,NOEOL,CONTROL,MILLION,FULL}
 # The 200 MB log: the list, then the long message paged and stepped through.
 first_start BIG
 quv_wait_for '宿場の記録 2' 60
-bar_to 9
+quv_bar_to 9
 key_then Enter 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3'
 key_then Space 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。'
 key_then j 0 '　宿場 00024 行目の本文です。旅の記録を少しずつ書いています。'
@@ -184,7 +172,7 @@ start_again CONTROL '[EOF]'
 # keep one by one, stepped there, and paged back below them.
 first_start MILLION
 quv_wait_for '[EOF]'
-bar_to 1
+quv_bar_to 1
 key_then Enter 1 'line 0000001'
 for page in $(seq 1 131); do key_then Space 0 "line $(printf %07d $((24 * page)))"; done
 key_then j 0 'line 0003145'
