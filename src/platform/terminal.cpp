@@ -31,8 +31,6 @@
 #include "platform/render.h"
 #include "platform/screen_image.h"
 
-uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
-int16_t ScreenRows = 25;
 
 namespace {
 
@@ -49,7 +47,7 @@ constexpr int SignalCount = sizeof LeaveSignals / sizeof LeaveSignals[0];
 
 FILE* TtyOut = nullptr;       // ncursesw's output, /dev/tty
 FILE* TtyIn = nullptr;        // ncursesw's input, /dev/tty
-SCREEN* Screen = nullptr;     // set by the first EnterFullScreen that succeeds
+SCREEN* Curses = nullptr;     // set by the first EnterFullScreen that succeeds
 bool FullScreen = false;      // between EnterFullScreen and LeaveFullScreen
 bool DisplayBehind = false;   // the window changed since the terminal was updated
 volatile sig_atomic_t LeaveFlag = 0;
@@ -82,8 +80,8 @@ void LeaveAtExit() { LeaveFullScreen(); }
 bool StartCurses() {
     TtyOut = fopen("/dev/tty", "w");
     TtyIn = fopen("/dev/tty", "r");
-    if (TtyOut && TtyIn) Screen = newterm(nullptr, TtyOut, TtyIn);
-    if (!Screen) {
+    if (TtyOut && TtyIn) Curses = newterm(nullptr, TtyOut, TtyIn);
+    if (!Curses) {
         if (TtyOut) fclose(TtyOut);
         if (TtyIn) fclose(TtyIn);
         TtyOut = TtyIn = nullptr;
@@ -98,7 +96,7 @@ bool StartCurses() {
 // The line scrolls move only the rows in use; a resize of the terminal may
 // have moved the region with the window.
 void SetScrollRegion() {
-    int last = (ScreenRows < LINES ? ScreenRows : LINES) - 1;
+    int last = (TheScreen.rows < LINES ? TheScreen.rows : LINES) - 1;
     wsetscrreg(stdscr, 0, last);
 }
 
@@ -180,7 +178,7 @@ int OpenTerminal() {
         ReportFailure("the terminal must be at least 2 rows high");
         return -1;
     }
-    ScreenRows = static_cast<int16_t>(height > MaxScreenRows ? MaxScreenRows : height);
+    TheScreen.rows = static_cast<int16_t>(height > MaxScreenRows ? MaxScreenRows : height);
     return 0;
 }
 
@@ -190,7 +188,7 @@ void EnterFullScreen() {
     // Before newterm, so that ncursesw finds handlers in place and leaves
     // SIGINT and SIGTERM to us.
     InstallHandlers();
-    if (!Screen && !StartCurses()) {
+    if (!Curses && !StartCurses()) {
         RestoreHandlers();
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
         return;
@@ -212,15 +210,15 @@ void LeaveFullScreen() {
 
 void ClearScreen() {
     if (!FullScreen) return;
-    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(ScreenBuffer, r);
+    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(TheScreen.image, r);
     werase(stdscr);
     DisplayBehind = true;
 }
 
 void PushCells(int row, int count) {
-    if (!FullScreen || row < 0 || row >= ScreenRows || count <= 0) return;
+    if (!FullScreen || row < 0 || row >= TheScreen.rows || count <= 0) return;
     RenderedRow rendered;
-    RenderRow(ScreenBuffer + row * RowBytes, count, &rendered);
+    RenderRow(TheScreen.image + row * RowBytes, count, &rendered);
     for (int i = 0; i < rendered.count; ++i) {
         const RenderPiece& piece = rendered.pieces[i];
         wattrset(stdscr, AttributeFor(piece.attr));
@@ -231,12 +229,12 @@ void PushCells(int row, int count) {
 }
 
 void DeleteTopLine() {
-    ShiftImageUp(ScreenBuffer, ScreenRows);
+    ShiftImageUp(TheScreen.image, TheScreen.rows);
     if (FullScreen) ScrollWindow(1);
 }
 
 void InsertTopLine() {
-    ShiftImageDown(ScreenBuffer, ScreenRows);
+    ShiftImageDown(TheScreen.image, TheScreen.rows);
     if (FullScreen) ScrollWindow(-1);
 }
 

@@ -28,8 +28,7 @@ std::string Repeat(const std::string& line, int times) {
 
 // Composes the row of entry e into screen row 0 and gives its 80 cells.
 std::string ComposedRow(TestMap& log, int e) {
-    OutputRow = 1;
-    ComposeTitleRow(log.map, static_cast<int16_t>(e));
+    ComposeTitleRow(log.map, 0, static_cast<int16_t>(e));
     return FakeImageRow(0);
 }
 
@@ -166,13 +165,11 @@ TEST_F(TitleRowTest, MessageInTheLastEntryHasNoFlagsToShow) {
 
 TEST_F(TitleRowTest, EntryAboveCountWritesNothing) {
     TestMap log({{None, Lines({"text"})}, {EndOfLog, ""}});
-    OutputRow = 1;
-    WriteRow("kept");
+    WriteRow(0, "kept");
     for (int e : {2, -1}) {
-        OutputRow = 1;
-        ComposeTitleRow(log.map, static_cast<int16_t>(e));
+        ComposeTitleRow(log.map, 0, static_cast<int16_t>(e));
         EXPECT_EQ(FakeImageRow(0), Padded("kept"));
-        EXPECT_EQ(WrittenExtent[0], 4);
+        EXPECT_EQ(TheScreen.writtenExtent[0], 4);
     }
 }
 

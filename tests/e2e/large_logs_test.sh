@@ -2,15 +2,13 @@
 # Large and hostile logs on a real terminal: a 200 MB capture of many
 # connections, a log without a single line end, a log of control bytes only,
 # a log whose one entry has a million lines, and a log with more entries than
-# the map holds. Each is analysed, browsed and left with the default keys;
+# the map starts with. Each is analysed, browsed and left with the default keys;
 # its map file is then loaded by a second start without a new analysis. The
 # logs are generated here and never kept; the whole test takes about ten
 # seconds.
 source "$(dirname "$0")/lib.sh"
 
 analysing='ログの解析中'
-full_table='ログ管理テーブルの大きさが不足しています。'
-more_memory='起動時により多くの空きメモリーが残るようにして下さい。'
 
 
 # Sends one key and waits until row N begins with TEXT: keys typed ahead
@@ -186,13 +184,12 @@ key_then Escape 0 '＝＝＝ ログイン   ＝＝＝'
 leave MILLION
 start_again MILLION 'ログイン'
 
-# More entries than a map of 128 holds: the two full-table lines twice, on
-# the user's own screen, no browser, and a map file left empty.
-quv_start -m128 FULL
-[ "$(quv_wait_exit 20)" = 0 ] || quv_fail "FULL: exit status is not 0"
-screen=$(quv_screen)
-[ "$(grep -cF "$full_table" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $full_table"
-[ "$(grep -cF "$more_memory" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $more_memory"
-if grep -qF 'ログイン' <<<"$screen"; then quv_fail "FULL: the browser was shown"; fi
-[ ! -s "$QUV_DIR/FULL.QUV" ] || quv_fail "FULL: the map file is not empty"
+# More entries than a map of 128 starts with: the map grows, and every
+# entry (the login, 300 moves, the end of the log) is in the map file.
+first_start -m128 FULL
+quv_wait_for 'ログイン' 20
+leave FULL
+records=$((($(stat -c %s "$QUV_DIR/FULL.QUV") - 16) / 8))
+[ "$records" = 302 ] || quv_fail "FULL: $records map records"
+start_again FULL 'ログイン'
 echo PASS

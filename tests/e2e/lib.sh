@@ -17,12 +17,13 @@
 #   quv_row N                 prints row N (0-based) of the screen
 #   quv_bar_row               prints the row (0-based) drawn in reverse video,
 #                             the highlight bar; nothing while none is drawn
-#   quv_bar_to N              moves the bar down to row N, one key at a time
 #   quv_settle                waits until the screen (with its attributes)
 #                             stays the same for a moment: quv has acted on
 #                             every key sent so far
 #   quv_shows TEXT            succeeds when the screen shows TEXT now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_bar_to N              moves the bar down to row N with j, one key at a
+#                             time (keys typed ahead would collapse into one)
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
@@ -114,16 +115,6 @@ quv_bar_row() {
     head -1 | cut -d: -f1 | awk '{print $1 - 1}'
 }
 
-quv_bar_to() {
-  local deadline=$((SECONDS + 20)) was
-  while [ "$(quv_bar_row)" != "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
-    was=$(quv_bar_row)
-    quv_keys j
-    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
-  done
-}
-
 quv_settle() {
   local deadline=$((SECONDS + 20)) before after
   after=$(quv_tmux capture-pane -p -e -t quv)
@@ -139,6 +130,16 @@ quv_settle() {
 quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
 
 quv_keys() { quv_tmux send-keys -t quv "$@"; }
+
+quv_bar_to() {
+  local deadline=$((SECONDS + 20)) was
+  while [ "$(quv_bar_row)" != "$1" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
+    was=$(quv_bar_row)
+    quv_keys j
+    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+  done
+}
 
 quv_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-10}))
