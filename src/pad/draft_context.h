@@ -1,5 +1,5 @@
-// The pad writer's one working record, empty at start and kept across the
-// drafts of a run. Every text is zero-terminated and cut at its capacity.
+// The pad writer's one working record, emptied at the start of every run and
+// kept across the drafts of it. Every text is zero-terminated and cut at its capacity.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@ struct DraftContext {
     char senderName[41];      ///< the sender's handle from the header
     char senderId[9];         ///< the sender's member ID
     char moveTarget[9];       ///< member ID typed at the last PATIO or HomeParty move
+    int8_t currentRoom;       ///< room of the last room header routed, 0 for none
     int32_t messageNumber;    ///< number of the message answered
     char subject[41];         ///< its subject without reply prefixes
     int16_t closingCount;     ///< closings written since the context last changed

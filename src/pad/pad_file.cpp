@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/classifier.h"
 #include "analysis/recognisers.h"
 #include "platform/paths.h"
 #include "pad/texts.h"
@@ -63,7 +62,7 @@ bool BuildPadName(char* name) {
     if (UpperAscii(static_cast<uint8_t>(area[0])) == 'F') {
         char extension[8] = "M";
         AppendText(extension, sizeof extension,
-                   FormatDecimal(static_cast<uint16_t>(Rooms.currentRoom), 2));
+                   FormatDecimal(static_cast<uint16_t>(TheDraft.currentRoom), 2));
         return ReplaceExtension(name, FileNameSize, extension) == 0;
     }
     if (strcmp(area, "MAIL") == 0) return ReplaceExtension(name, FileNameSize, "NEW") == 0;

@@ -58,9 +58,10 @@ void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
 }  // namespace
 
 int WritePads(LogMap& map, const char* logName, const char* mapName) {
+    // Nothing of an earlier run or of the analysis carries into the drafts:
+    // one entry gives the same draft whether or not this run analysed the log.
+    TheDraft = {};
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
-    TheDraft.pad = nullptr;
-    TheDraft.padFailed = false;
     TheDraft.logName = logName;
     TheDraft.mapName = mapName;
     int32_t lastWritten = -1;

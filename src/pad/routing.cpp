@@ -102,7 +102,7 @@ void EnterRoom(Route& route, int32_t j) {
     char header[AreaNameSize] = "";
     SeekEntry(route.map, j);
     int16_t length = ReadLine(route.map.log, line);
-    Rooms.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
+    TheDraft.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
     // Compared as the area field holds it, so a long name still counts as
     // the same area on the next draft.
     char name[sizeof TheDraft.area];
@@ -188,7 +188,7 @@ FILE* RouteDraft(LogMap& map, int32_t i, int32_t lastWritten) {
         ExpandTemplate(stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate
                                                 : TheSettings.MessageTemplate,
                        route.pad);
-        WriteOpening(TheDraft.area, Rooms.currentRoom, route.pad);
+        WriteOpening(TheDraft.area, TheDraft.currentRoom, route.pad);
     }
     return route.pad;
 }

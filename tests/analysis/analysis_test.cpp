@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,12 +13,14 @@
 
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 #include "analysis/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
+#include "support/test_files.h"
+#include "support/test_map.h"
 
 namespace {
 
@@ -27,17 +28,12 @@ using namespace EntryKind;
 using Boundaries = std::vector<std::pair<int, uint16_t>>;  // line number (from 1), kind
 
 constexpr uint16_t ArenaSlots = 1024;
-uint32_t Ends[ArenaSlots];
-uint32_t Words[ArenaSlots];
 
 const ClockTime PassEnd = {1996, 3, 7, 13, 45, 31};
 constexpr uint32_t PassEndStamp = 0x20676DAF;
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(QUV_FIXTURES) + "/analysis/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return test_files::ReadFile(std::string(QUV_FIXTURES) + "/analysis/" + name);
 }
 
 // The line number (from 1) that begins at `position`, or -1 inside a line.
@@ -62,24 +58,14 @@ protected:
         ResetSettings();
         Rooms = {};
         FixClock(&PassEnd);
-        map = {};
-        map.ends = Ends;
-        map.words = Words;
-        map.capacity = ArenaSlots;
         ClearMap(map);
     }
-    void TearDown() override {
-        if (map.log) fclose(map.log);
-        FixClock(nullptr);
-    }
+    void TearDown() override { FixClock(nullptr); }
 
     // Puts `log` into a temporary file that the map reads from its start.
     void Open(const std::string& log) {
-        if (map.log) fclose(map.log);
         text = log;
-        map.log = tmpfile();
-        fwrite(log.data(), 1, log.size(), map.log);
-        rewind(map.log);
+        testMap.SetLog(log);
     }
 
     PassResult Analyse() {
@@ -99,8 +85,9 @@ protected:
         return Analyse();
     }
 
-    LogMap map;
-    std::string text;
+    test_files::TestMap testMap{ArenaSlots};  ///< the log and its map
+    LogMap& map = testMap.map;                ///< the map under test
+    std::string text;                         ///< the log's bytes
 };
 
 std::vector<std::string> Printed(std::initializer_list<std::string> between) {

@@ -24,10 +24,10 @@ key_then() {
 
 
 # Sends one key where the screen cannot show its effect (blank lines), and
-# gives the program a moment to act on it.
+# waits until the program is quiet again.
 key_blind() {
   quv_keys "$1"
-  sleep 0.15
+  quv_settle
 }
 
 # What the run printed on standard output, as text.

@@ -14,7 +14,7 @@ check() {
   local line
   QUV_STDOUT="" quv_start "$@"
   [ "$(quv_wait_exit)" = "$status" ] || quv_fail "$name: exit status is not $status"
-  while IFS= read -r line; do quv_wait_for "$line" 2; done <<<"$(printf "$message")"
+  while IFS= read -r line; do quv_wait_for "$line"; done <<<"$(printf "$message")"
 
   QUV_STDOUT=out.txt quv_start "$@"
   [ "$(quv_wait_exit)" = "$status" ] || quv_fail "$name: exit status is not $status (redirected)"

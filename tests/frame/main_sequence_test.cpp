@@ -349,4 +349,28 @@ TEST_F(MainSequence, APadThatCannotBeWrittenEndsWithStatusOneAndKeepsTheDraftPen
     EXPECT_EQ(marked, 1);
 }
 
+TEST_F(MainSequence, AMarkedEntryGivesTheSameDraftWhetherTheRunAnalysedOrLoadedTheMap) {
+    // The analysis ends inside conference room 5; the marked bulletin message
+    // before it has no room header, so its draft takes the room the routing holds.
+    WriteFile(dir / "quv.CFG", "\n\n" + (dir / "out.pad") + "\n\n\n\n\n\n\n\n\n\n<msg $n $i>\n");
+    WriteFile(dir / "quv.KEY", "[TITLE]\n150=02\n72=11\n57=15\n1B=FF\n");
+    WriteFile(dir / "LOG",
+              "\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6\r\n"
+              "FORUM>BUL\r\n"
+              "  1   PQR12345   2/01 ........Bulletin one\r\n"
+              "FORUM>MES 5\r\n"
+              "talk\r\n");
+    SetFileTime(dir / "LOG", 1996, 3, 7, 13, 45, 30);
+    FakeKeys({0x150, 0x150, 0x150, 'r'});  // down to the message, reply mark
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    std::string analysed = ReadFile(dir / "out.pad");
+    ASSERT_NE(analysed.find("<msg 0 PQR12345>"), std::string::npos) << analysed;
+    fs::remove(dir / "out.pad");
+
+    FakeReset();
+    FakeKeys({'W'});  // clear written: the same draft again, from the stored map
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    EXPECT_EQ(ReadFile(dir / "out.pad"), analysed);
+}
+
 }  // namespace

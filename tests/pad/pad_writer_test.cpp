@@ -67,7 +67,7 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         BuildLog({{0, {}}, {EntryKind::BulletinMessage, {c.text}}});
         Mark({1});
         WritePads(map);
-        EXPECT_EQ(ReadBytes(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
+        EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(PadWriterTest, ClosingFollowsTheKindWhenNoSectionApplies) {
               {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s"}}});
     Mark({1, 2});
     WritePads(map);
-    EXPECT_EQ(ReadBytes(Path("all.pad")),
+    EXPECT_EQ(ReadFile(Path("all.pad")),
               " 1  Saburo            MNO12345\r\n    x\r\nhi\r\nmail bye\r\n/POST\r\n"
               "001/005   ABC12345  Taro              s\r\nbye Taro\r\n/POST\r\n");
 }
@@ -92,11 +92,11 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     Set(TheSettings.PadDirectory, Path("pads"));
     TheSettings.PadNaming = 1;
     Set(TheSettings.QuotePrefix, ">");
-    WriteBytes(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
+    WriteFile(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
     Mark({4, 5, 10, 12, 14, 16, 17});
     WritePads(map);
 
-    EXPECT_EQ(ReadBytes(Path("pads/FXYZ.M03")),
+    EXPECT_EQ(ReadFile(Path("pads/FXYZ.M03")),
               "earlier draft\r\n"
               "<area FXYZ>\r\n<room 3>\r\n<msg 1 Taro ABC12345 Hello there>\r\nopen FXYZ room 3\r\n"
               ">001/005   ABC12345  Taro              RE:Hello there\r\n"
@@ -106,20 +106,20 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
               ">002/005   DEF12345  " + Sjis("花子　　") + "          Re: Second\r\n"
               ">( 3)    96/02/01 13:10\r\n>second\r\n"
               "short FXYZ\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/FABC.M12")),
+    EXPECT_EQ(ReadFile(Path("pads/FABC.M12")),
               "<area FABC>\r\n<room 12>\r\n<msg 10 Jiro GHI12345 Long form>\r\nforum open FABC\r\n"
               ">00010/00020 GHI12345  Jiro             RE^2:RE:Long form\r\n>long\r\n"
               "forum short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/Hometown")),
+    EXPECT_EQ(ReadFile(Path("pads/Hometown")),
               "<hp Hometown JKL12345>\r\n<hpmsg 1 Owner>\r\nhp open Hometown\r\n"
               ">001  [96/02/01 10:00]  JKL12345      Owner says hello\r\n>home\r\n"
               "hp full\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL.NEW")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL.NEW")),
               "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n"
               "> 1  Saburo            MNO12345 96/02/01 10:00\r\n"
               ">" + Sjis("    題名：") + "RE:Meeting\r\n>mail body\r\n"
               "mail short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL:MNO12345")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
               "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
               "mail short\r\n/POST\r\n"
@@ -133,12 +133,12 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     // A second run over the same marks writes nothing.
     std::vector<std::string> before;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        before.push_back(ReadBytes(pad.path()));
+        before.push_back(ReadFile(pad.path()));
     TheDraft = {};
     WritePads(map);
     std::vector<std::string> after;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        after.push_back(ReadBytes(pad.path()));
+        after.push_back(ReadFile(pad.path()));
     EXPECT_EQ(after, before);
 }
 
@@ -160,7 +160,7 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n");
     EXPECT_TRUE(Exists(Path("pads/FA.M01")));
-    EXPECT_EQ(ReadBytes(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
     EXPECT_FALSE(Exists(Path("pads/FD.M01")));
     EXPECT_EQ(Pending(), (std::vector<int16_t>{9, 12, 15}));
 }
@@ -181,7 +181,7 @@ TEST_F(PadWriterTest, AFullPadKeepsEveryDraftPendingAndSaysWhy) {
 TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     // A file size limit stands in for a full disk: writes beyond it fail.
     Set(TheSettings.PadFile, Path("all.pad"));
-    WriteBytes(Path("all.pad"), std::string("earlier\r\n\x1A", 10));
+    WriteFile(Path("all.pad"), std::string("earlier\r\n\x1A", 10));
     std::vector<Entry> entries{{0, {}}};
     for (int k = 1; k <= 40; ++k)
         entries.push_back({EntryKind::BulletinMessage, {"message " + std::to_string(k + 100)}});
@@ -207,7 +207,7 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     std::string expected = "earlier\r\n";
     for (int k = 1; k <= 5; ++k)
         expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
-    EXPECT_EQ(ReadBytes(Path("all.pad")), expected);
+    EXPECT_EQ(ReadFile(Path("all.pad")), expected);
     std::vector<int16_t> left;
     for (int16_t i = 6; i <= 40; ++i) left.push_back(i);
     EXPECT_EQ(Pending(), left);
@@ -217,7 +217,7 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     EXPECT_EQ(WritePads(map), 0);
     for (int k = 6; k <= 40; ++k)
         expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
-    EXPECT_EQ(ReadBytes(Path("all.pad")), expected);
+    EXPECT_EQ(ReadFile(Path("all.pad")), expected);
     EXPECT_TRUE(Pending().empty());
 }
 
@@ -237,7 +237,7 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
         TheSettings.PadNaming = 1;
         BuildRoom(c.area);
         for (const char* own : {"quv.CFG", "quv.KEY", "quv", "quv.HP", "test.QUV"})
-            WriteBytes(Path(own), "own");
+            WriteFile(Path(own), "own");
         Mark({3});
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -248,7 +248,7 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
         EXPECT_NE(err.find("quv's own files"), std::string::npos);
         EXPECT_EQ(Pending(), std::vector<int16_t>{3});
         if (std::string(c.file) != "test.log") {
-            EXPECT_EQ(ReadBytes(Path(c.file)), "own");
+            EXPECT_EQ(ReadFile(Path(c.file)), "own");
         }
     }
     // A map file that does not exist yet is still recognised by its place.
@@ -287,7 +287,7 @@ TEST_F(PadWriterTest, APadLockedByAnotherWriterIsWaitedFor) {
     int status = 0;
     waitpid(other, &status, 0);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadBytes(Path("shared.pad")), "their piece\r\nmine\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("shared.pad")), "their piece\r\nmine\r\n/POST\r\n");
     close(ready[0]);
     close(ready[1]);
 }
@@ -302,7 +302,7 @@ TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
     testing::internal::CaptureStdout();
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(ReadBytes(Path("all.pad")), "x\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("all.pad")), "x\r\n/POST\r\n");
     EXPECT_EQ(Pending(), std::vector<int16_t>{0});
 }
 
