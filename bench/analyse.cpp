@@ -23,12 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
+#include "frame/startup.h"
 #include "logstore/log_map.h"
 #include "settings/settings.h"
 
@@ -215,8 +215,14 @@ double MemchrRead(const char* path) {
     return seconds;
 }
 
+// One analysis as quv's first start makes it: the index begins at its
+// default size and grows as the log needs.
 double Analysis(Log& log, LogMap& map) {
     map.log = fopen(log.path.c_str(), "rb");
+    if (TakeArena(map, DefaultMapSize) != 0) {
+        fprintf(stderr, "no memory for the map\n");
+        exit(1);
+    }
     ClearMap(map);
     Rooms = {};
     // The progress lines go nowhere, as they would into a quiet terminal.
@@ -234,6 +240,7 @@ double Analysis(Log& log, LogMap& map) {
     fclose(map.log);
     log.entries = map.count;
     log.full = result != 0;
+    GiveBackArena(map);
     return seconds;
 }
 
@@ -246,7 +253,7 @@ void Report(const Log& log) {
     double getc = Median(log.getcTimes), memchr = Median(log.memchrTimes);
     double analysis = Median(log.analysisTimes);
     printf("%s: %.1f MB, %u entries%s\n", log.name, log.megabytes, log.entries,
-           log.full ? " (the map ran full: the rest of the log was not analysed)" : "");
+           log.full ? " (the map ran full)" : "");
     printf("  getc_unlocked %7.1f ms %7.1f MB/s\n", getc * 1e3, log.megabytes / getc);
     printf("  read+memchr   %7.1f ms %7.1f MB/s\n", memchr * 1e3, log.megabytes / memchr);
     printf("  analysis      %7.1f ms %7.1f MB/s\n", analysis * 1e3, log.megabytes / analysis);
@@ -277,15 +284,7 @@ int main(int argc, char** argv) {
                                          (4 * DenseMessagesPerRoom));
     logs[2].megabytes = WriteLog(logs[2].path, 0, denseSessions, PutDenseSession, {4, 2});
 
-    // Room for every entry (about 400 a megabyte in the session logs), as far
-    // as the log map's counter reaches.
-    uint64_t Slots = std::min<uint64_t>(std::numeric_limits<decltype(LogMap::capacity)>::max(),
-                                        static_cast<uint64_t>(entries * 5 / 4 + 8000 + megabytes * 400));
-    std::vector<uint32_t> ends(Slots), words(Slots);
     LogMap map = {};
-    map.ends = ends.data();
-    map.words = words.data();
-    map.capacity = static_cast<decltype(LogMap::capacity)>(Slots);
     ResetSettings();
 
     for (Log& log : logs) {

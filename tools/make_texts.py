@@ -10,16 +10,14 @@ TEXTS = {
     # Start-up and main sequence
     "frame": [
         ("NotEnoughMemoryText", "メモリーが足りません。"),
+        # The index ran full: the size that would hold the log follows the advice
+        ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
+        ("MapFullAdviceText", "ログ管理テーブルを広げるメモリーが足りません。"),
     ],
     # Settings and key map files
     "settings": [
         ("SettingsUnreadableText", "設定ファイルが読み出せません。"),
         ("KeyMapUnreadableText", "キーマップが読み出せません。"),
-    ],
-    # Log map
-    "logstore": [
-        ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
-        ("MapFullAdviceText", "起動時により多くの空きメモリーが残るようにして下さい。"),
     ],
     "analysis": [
         # Analysis pass
@@ -89,7 +87,6 @@ def literal(data: bytes) -> str:
 OWNERS = {
     "frame": "start-up",
     "settings": "settings and key map readers",
-    "logstore": "log map",
     "analysis": "analysis pass, line classifier and header recognisers",
     "browser": "title rows",
     "pad": "pad writer",

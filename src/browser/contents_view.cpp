@@ -18,6 +18,7 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/key_wait.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
@@ -40,12 +41,12 @@ enum class Outcome { Draw, Unchanged, NewEntry, Leave };
 /// The view of one entry and the line starts known in it.
 struct View {
     LogMap* map;                      ///< the log map
-    int16_t e;                        ///< the entry shown
+    int32_t e;                        ///< the entry shown
     int64_t t;                        ///< the line on the top row
     int64_t pageFrom;                 ///< the top line before the last page step
     PageState state;                  ///< the last drawing step's result
     Step step;                        ///< the next drawing step
-    int16_t overlap;                  ///< lines kept when paging, 0 to ScreenRows - 1
+    int16_t overlap;                  ///< lines kept when paging, 0 to TheScreen.rows - 1
     uint32_t end;                     ///< where the entry ends (0 for entry count)
     uint32_t lineStarts[LineStartSlots];  ///< start of line k * stride in slot k
     int32_t slots;                    ///< slots of lineStarts in use
@@ -119,15 +120,14 @@ void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
 
 PageState DrawPage(View& v) {
     SeekLine(v, v.t);
-    ChangeRead(*v.map, v.e, 1);
+    ChangeRead(*v.map, v.e, MarkOp::Set);
     char line[LineBufferSize];
-    int16_t rows = ScreenRows;
+    int16_t rows = TheScreen.rows;
     int16_t n = 0;
     bool atEnd = false;
     while (n < rows && !atEnd) {
         atEnd = ReadNextLine(v, line);
-        OutputRow = static_cast<uint16_t>(n + 1);
-        WriteRow(line);
+        WriteRow(n, line);
         HighlightPendingFirstLine(v, v.t + n, n);
         ++n;
     }
@@ -136,8 +136,7 @@ PageState DrawPage(View& v) {
     bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
     if (v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1))) return TooShort;
     for (int16_t row = n; row < rows; ++row) {
-        OutputRow = static_cast<uint16_t>(row + 1);
-        WriteRow("");
+        WriteRow(row, "");
     }
     RefreshRows(0, rows);
     return atEnd ? AtEnd : More;
@@ -146,7 +145,7 @@ PageState DrawPage(View& v) {
 // The row above the bottom is read again only to reach the new bottom line;
 // it already shows that text, moved up by the scroll.
 PageState LineDown(View& v) {
-    int16_t rows = ScreenRows;
+    int16_t rows = TheScreen.rows;
     SeekLine(v, v.t + rows - 2);
     ScrollUpOneRow();
     char line[LineBufferSize];
@@ -154,8 +153,7 @@ PageState LineDown(View& v) {
     for (int row = rows - 2; row < rows; ++row) {
         atEnd = ReadNextLine(v, line) || atEnd;
         if (row < 0) continue;  // a one-row screen
-        OutputRow = static_cast<uint16_t>(row + 1);
-        WriteRow(line);
+        WriteRow(row, line);
     }
     RefreshRows(static_cast<int16_t>(rows - 1), rows);
     return atEnd ? AtEnd : More;
@@ -166,8 +164,7 @@ PageState LineUp(View& v) {
     char line[LineBufferSize];
     ReadNextLine(v, line);
     ScrollDownOneRow();
-    OutputRow = 1;
-    WriteRow(line);
+    WriteRow(0, line);
     HighlightPendingFirstLine(v, v.t, 0);
     RefreshRows(0, 1);
     return More;
@@ -176,7 +173,7 @@ PageState LineUp(View& v) {
 // True when the entry's last line, once known, is on the screen. After a line
 // step back from a short last page the state is More, but the rows below the
 // last line hold no line of this entry: a step on must not read them.
-bool EndShown(const View& v) { return v.lastLine >= 0 && v.lastLine < v.t + ScreenRows; }
+bool EndShown(const View& v) { return v.lastLine >= 0 && v.lastLine < v.t + TheScreen.rows; }
 
 PageState TakeStep(View& v) {
     switch (v.step) {
@@ -186,16 +183,16 @@ PageState TakeStep(View& v) {
     }
 }
 
-Outcome ToEntry(View& v, int16_t e) {
+Outcome ToEntry(View& v, int32_t e) {
     v.e = e;
     return Outcome::NewEntry;
 }
 
 Outcome CarryOut(View& v, uint8_t command) {
     LogMap& map = *v.map;
-    int64_t pageStep = ScreenRows - v.overlap;
+    int64_t pageStep = TheScreen.rows - v.overlap;
     bool canGoBack = v.e > 0;
-    bool canGoOn = v.e < static_cast<int16_t>(map.count);
+    bool canGoOn = HasMapEntry(map, v.e);
     switch (command) {
         case CmdUp:
             if (v.t > 0) {
@@ -232,9 +229,9 @@ Outcome CarryOut(View& v, uint8_t command) {
             return Outcome::Draw;
         case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
         case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdReplyMark: ChangeReplyMark(map, v.e, 2); return Outcome::Unchanged;
-        case CmdBangMark: ChangeUserMark(map, v.e, 1); return Outcome::Unchanged;
-        case CmdAtMark: ChangeUserMark(map, v.e, 2); return Outcome::Unchanged;
+        case CmdReplyMark: ToggleReplyMark(map, v.e); return Outcome::Unchanged;
+        case CmdBangMark: ChangeBangMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
+        case CmdAtMark: ChangeAtMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
         case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;
         case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
         case CmdOpen:
@@ -246,12 +243,12 @@ Outcome CarryOut(View& v, uint8_t command) {
 int16_t ClampedOverlap() {
     int16_t overlap = TheSettings.PageOverlap;
     if (overlap < 0) return 0;
-    return overlap < ScreenRows ? overlap : static_cast<int16_t>(ScreenRows - 1);
+    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
 }
 
 }  // namespace
 
-int16_t RunContentsView(LogMap& map, int16_t e) {
+int32_t RunContentsView(LogMap& map, int32_t e) {
     View& v = TheView;
     v.map = &map;
     v.e = e;
@@ -268,8 +265,8 @@ int16_t RunContentsView(LogMap& map, int16_t e) {
                 // Too little beyond the kept lines: the page step goes on to
                 // the next entry. The last entry has none, so it keeps the
                 // page it had, which was drawn once and so cannot be short.
-                if (v.e < static_cast<int16_t>(map.count)) {
-                    outcome = ToEntry(v, static_cast<int16_t>(v.e + 1));
+                if (HasMapEntry(map, v.e)) {
+                    outcome = ToEntry(v, v.e + 1);
                     break;
                 }
                 v.t = v.pageFrom;

@@ -15,6 +15,16 @@ uint8_t LookUp(const KeyView& view, KeyCode key) {
     return 0;
 }
 
+// True when some key of `view` gives CmdLeave. Without one, Esc leaves, as
+// in a view without pairs: a key map that lost its leave line (a last line
+// without a line end, an edit gone wrong) must not trap the user.
+bool HasLeaveKey(const KeyView& view) {
+    for (int k = 0; k < view.count; ++k)
+        if (view.pairs[k].command == CmdLeave && LookUp(view, view.pairs[k].key) == CmdLeave)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 uint8_t WaitCommand(int view) {
@@ -26,7 +36,7 @@ uint8_t WaitCommand(int view) {
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();
         if (LeaveRequested()) return CmdLeave;
-        if (pairs.count == 0 && key == Escape) return CmdLeave;
+        if (key == Escape && !HasLeaveKey(pairs)) return CmdLeave;
         uint8_t command = LookUp(pairs, key);
         if (command != 0) return command;
     }

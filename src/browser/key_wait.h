@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-/// Waits for a key that is mapped in `view` (Esc in a view without pairs) and
-/// gives its command, never 0. Of keys typed ahead only the last counts. When
+/// Waits for a key that is mapped in `view` and gives its command, never 0.
+/// In a view where no key gives CmdLeave, Esc gives it, whatever its pair. Of keys typed ahead only the last counts. When
 /// a signal has asked the program to leave, gives CmdLeave at once.
 uint8_t WaitCommand(int view);

@@ -11,25 +11,20 @@
 
 #include <cstring>
 
-uint8_t ShownExtent[MaxScreenRows];
-uint8_t WrittenExtent[MaxScreenRows];
-uint16_t OutputRow;
-
 namespace {
 
-bool OnScreen(int row) { return row >= 0 && row < ScreenRows; }
+bool OnScreen(int row) { return row >= 0 && row < TheScreen.rows; }
 
-uint8_t* RowCells(int row) { return ScreenBuffer + row * RowBytes; }
+uint8_t* RowCells(int row) { return TheScreen.image + row * RowBytes; }
 
 }  // namespace
 
 void ResetScreenTables() {
-    memset(ShownExtent, ScreenColumns, sizeof ShownExtent);
-    memset(WrittenExtent, 0, sizeof WrittenExtent);
+    memset(TheScreen.shownExtent, ScreenColumns, sizeof TheScreen.shownExtent);
+    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
 }
 
-void WriteRow(const char* text) {
-    int row = OutputRow - 1;
+void WriteRow(int row, const char* text) {
     if (!OnScreen(row)) return;
     uint8_t* cells = RowCells(row);
     int length = 0;
@@ -42,7 +37,7 @@ void WriteRow(const char* text) {
         cells[2 * column] = ' ';
         cells[2 * column + 1] = NormalAttr;
     }
-    WrittenExtent[row] = static_cast<uint8_t>(length);
+    TheScreen.writtenExtent[row] = static_cast<uint8_t>(length);
 }
 
 void SetRowHighlight(int16_t row, bool on) {
@@ -50,33 +45,33 @@ void SetRowHighlight(int16_t row, bool on) {
     uint8_t* cells = RowCells(row);
     for (int column = 0; column < ScreenColumns; ++column)
         cells[2 * column + 1] = on ? HighlightAttr : NormalAttr;
-    WrittenExtent[row] = ScreenColumns;
+    TheScreen.writtenExtent[row] = ScreenColumns;
 }
 
 void RefreshRows(int16_t first, int16_t end) {
-    for (int row = first < 0 ? 0 : first; row < end && row < ScreenRows; ++row) {
-        int cells = ShownExtent[row] > WrittenExtent[row] ? ShownExtent[row] : WrittenExtent[row];
+    for (int row = first < 0 ? 0 : first; row < end && row < TheScreen.rows; ++row) {
+        int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row] ? TheScreen.shownExtent[row] : TheScreen.writtenExtent[row];
         PushCells(row, cells);
-        ShownExtent[row] = WrittenExtent[row];
+        TheScreen.shownExtent[row] = TheScreen.writtenExtent[row];
     }
 }
 
 void ScrollUpOneRow() {
     DeleteTopLine();
-    int last = ScreenRows - 1;
-    memmove(ShownExtent, ShownExtent + 1, static_cast<size_t>(last));
-    memmove(WrittenExtent, WrittenExtent + 1, static_cast<size_t>(last));
-    ShownExtent[last] = 0;
-    WrittenExtent[last] = 0;
+    int last = TheScreen.rows - 1;
+    memmove(TheScreen.shownExtent, TheScreen.shownExtent + 1, static_cast<size_t>(last));
+    memmove(TheScreen.writtenExtent, TheScreen.writtenExtent + 1, static_cast<size_t>(last));
+    TheScreen.shownExtent[last] = 0;
+    TheScreen.writtenExtent[last] = 0;
 }
 
 void ScrollDownOneRow() {
     InsertTopLine();
-    size_t moved = static_cast<size_t>(ScreenRows - 1);
-    memmove(ShownExtent + 1, ShownExtent, moved);
-    memmove(WrittenExtent + 1, WrittenExtent, moved);
-    ShownExtent[0] = 0;
-    WrittenExtent[0] = 0;
+    size_t moved = static_cast<size_t>(TheScreen.rows - 1);
+    memmove(TheScreen.shownExtent + 1, TheScreen.shownExtent, moved);
+    memmove(TheScreen.writtenExtent + 1, TheScreen.writtenExtent, moved);
+    TheScreen.shownExtent[0] = 0;
+    TheScreen.writtenExtent[0] = 0;
 }
 
-void SettleExtents() { memcpy(ShownExtent, WrittenExtent, static_cast<size_t>(ScreenRows)); }
+void SettleExtents() { memcpy(TheScreen.shownExtent, TheScreen.writtenExtent, static_cast<size_t>(TheScreen.rows)); }

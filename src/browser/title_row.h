@@ -4,6 +4,6 @@
 
 #include "logstore/log_map.h"
 
-/// Composes the row of entry e and writes it into row OutputRow; an entry
+/// Composes the row of entry e and writes it into screen row `row`; an entry
 /// above count writes nothing.
-void ComposeTitleRow(LogMap& map, int16_t e);
+void ComposeTitleRow(LogMap& map, int row, int32_t e);

@@ -4,15 +4,17 @@
 // The quoted text is copied byte by byte from the log, holding only the
 // current and the previous byte, so entries of any size pass. Every line end
 // of the entry (LF, CR LF or a lone CR) becomes CR LF and every line gets the
-// quote prefix; all other bytes pass unchanged. Written is set before the
-// copy: a draft whose pad was opened counts as written, so a later run never
-// writes it twice. A pad that cannot be opened stops the run, so the drafts
-// keep their order in the pads; the entries left keep their marks.
+// quote prefix; all other bytes pass unchanged. Written is set only once the
+// whole draft has reached its pad: a draft that failed is cut off the pad
+// again and stays pending, so the next run writes it once, whole. A pad that
+// cannot be opened or written stops the run, so the drafts keep their order
+// in the pads; the entries left keep their marks.
 #include "pad/pad_writer.h"
 
 #include "analysis/entry_kind.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
+#include "pad/pad_file.h"
 #include "pad/routing.h"
 #include "pad/templates.h"
 #include "platform/console.h"
@@ -43,15 +45,8 @@ void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
     }
 }
 
-void ReportPadFailure() {
-    PutText("PAD file \"");
-    PutName(TheDraft.padName);
-    PutText("\" can not open.");
-    EndLine();
-}
-
 // Writes the draft of entry i after the header that routing wrote into `pad`.
-void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
+void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
     CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad);
     WriteClosing(kind == EntryKind::MailMessage ? TheSettings.MailClosing
@@ -62,11 +57,15 @@ void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
 
 }  // namespace
 
-void WritePads(LogMap& map) {
+int WritePads(LogMap& map, const char* logName, const char* mapName) {
+    // Nothing of an earlier run or of the analysis carries into the drafts:
+    // one entry gives the same draft whether or not this run analysed the log.
+    TheDraft = {};
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
-    TheDraft.pad = nullptr;
-    int16_t lastWritten = -1;
-    for (int16_t i = 0; HasMapEntry(map, i); ++i) {
+    TheDraft.logName = logName;
+    TheDraft.mapName = mapName;
+    int32_t lastWritten = -1;
+    for (int32_t i = 0; HasMapEntry(map, i) && !TheDraft.padFailed; ++i) {
         // The text before the first boundary belongs to no area and cannot
         // be answered; its mark stays for the user to see.
         if (i == 0 || !IsPendingReply(map, i)) continue;
@@ -75,12 +74,13 @@ void WritePads(LogMap& map) {
             ReportPadFailure();
             break;
         }
+        WriteDraftBody(map, i, pad);
+        if (!FinishDraft()) break;
         SetWritten(map, i);
         lastWritten = i;
-        WriteDraftBody(map, i, pad);
     }
-    if (TheDraft.pad != nullptr) fclose(TheDraft.pad);
-    TheDraft.pad = nullptr;
+    ClosePad();
     if (TheDraft.templates != nullptr) fclose(TheDraft.templates);
     TheDraft.templates = nullptr;
+    return TheDraft.padFailed ? -1 : 0;
 }

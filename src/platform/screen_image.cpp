@@ -5,6 +5,8 @@
 
 #include "platform/terminal.h"
 
+Screen TheScreen = {{}, 25, {}, {}};
+
 namespace {
 /// The attribute of a blank cell: normal text.
 constexpr uint8_t BlankAttr = 0x0F;

@@ -1,5 +1,5 @@
 // The screen image's own line operations, shared by every terminal: the real
-// one moves ScreenBuffer with its display, the test fake moves its recorded
+// one moves the screen image with its display, the test fake moves its recorded
 // display the same way, so both keep the image exactly as a scroll leaves it.
 #pragma once
 #include <cstdint>

@@ -9,9 +9,12 @@
 // read: by then the browser has finished its step, and ncursesw sends one
 // update for all of it, line scrolls included (idlok lets it use the
 // terminal's delete and insert line). Signals that ask the program to end
-// only set a flag while the browser runs, so the browser leaves as it would
-// by its own command and nothing the user marked is lost; the key reader
-// waits in short slices so that it notices the flag.
+// only set a flag from the start of the browser until the main sequence has
+// saved the map file: the browser leaves as it would by its own command, and
+// a second signal (closing a terminal window sends SIGHUP twice) finds the
+// pad writer and the save running and changes nothing, so nothing the user
+// marked is lost. The key reader waits in short slices so that it notices
+// the flag.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -21,6 +24,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +35,6 @@
 #include "platform/render.h"
 #include "platform/screen_image.h"
 
-uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
-int16_t ScreenRows = 25;
 
 namespace {
 
@@ -49,25 +51,26 @@ constexpr int SignalCount = sizeof LeaveSignals / sizeof LeaveSignals[0];
 
 FILE* TtyOut = nullptr;       // ncursesw's output, /dev/tty
 FILE* TtyIn = nullptr;        // ncursesw's input, /dev/tty
-SCREEN* Screen = nullptr;     // set by the first EnterFullScreen that succeeds
+SCREEN* Curses = nullptr;     // set by the first EnterFullScreen that succeeds
 bool FullScreen = false;      // between EnterFullScreen and LeaveFullScreen
 bool DisplayBehind = false;   // the window changed since the terminal was updated
+bool HandlersHeld = false;    // from the first EnterFullScreen to ReleaseLeaveSignals
 volatile sig_atomic_t LeaveFlag = 0;
 struct sigaction PreviousActions[SignalCount];
 
 void AskToLeave(int) { LeaveFlag = 1; }
 
+// SA_RESTART keeps a signal from failing the pad writer's and the save's
+// calls; the wait for a key still ends at once, as poll is never restarted.
 void InstallHandlers() {
+    if (HandlersHeld) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = AskToLeave;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a wait for a key ends at once
+    action.sa_flags = SA_RESTART;
     for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &action, &PreviousActions[i]);
-}
-
-void RestoreHandlers() {
-    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
+    HandlersHeld = true;
 }
 
 void UpdateDisplay() {
@@ -82,12 +85,16 @@ void LeaveAtExit() { LeaveFullScreen(); }
 bool StartCurses() {
     TtyOut = fopen("/dev/tty", "w");
     TtyIn = fopen("/dev/tty", "r");
-    if (TtyOut && TtyIn) Screen = newterm(nullptr, TtyOut, TtyIn);
-    if (!Screen) {
+    int error = TtyOut && TtyIn ? 0 : errno;
+    if (TtyOut && TtyIn) Curses = newterm(nullptr, TtyOut, TtyIn);
+    if (!Curses) {
         if (TtyOut) fclose(TtyOut);
         if (TtyIn) fclose(TtyIn);
         TtyOut = TtyIn = nullptr;
-        ReportFailure("the terminal cannot be set up for full-screen mode");
+        if (error != 0)
+            ReportFailureBecause("the terminal cannot be set up for full-screen mode", error);
+        else
+            ReportFailure("the terminal cannot be set up for full-screen mode");
         return false;
     }
     atexit(LeaveAtExit);
@@ -98,7 +105,7 @@ bool StartCurses() {
 // The line scrolls move only the rows in use; a resize of the terminal may
 // have moved the region with the window.
 void SetScrollRegion() {
-    int last = (ScreenRows < LINES ? ScreenRows : LINES) - 1;
+    int last = (TheScreen.rows < LINES ? TheScreen.rows : LINES) - 1;
     wsetscrreg(stdscr, 0, last);
 }
 
@@ -158,7 +165,7 @@ void TerminalSize(int fd, int* height, int* width) {
 int OpenTerminal() {
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        ReportFailure("no terminal (/dev/tty cannot be opened)");
+        ReportFailureBecause("no terminal (/dev/tty cannot be opened)", errno);
         return -1;
     }
     int status = 0;
@@ -180,7 +187,7 @@ int OpenTerminal() {
         ReportFailure("the terminal must be at least 2 rows high");
         return -1;
     }
-    ScreenRows = static_cast<int16_t>(height > MaxScreenRows ? MaxScreenRows : height);
+    TheScreen.rows = static_cast<int16_t>(height > MaxScreenRows ? MaxScreenRows : height);
     return 0;
 }
 
@@ -190,8 +197,7 @@ void EnterFullScreen() {
     // Before newterm, so that ncursesw finds handlers in place and leaves
     // SIGINT and SIGTERM to us.
     InstallHandlers();
-    if (!Screen && !StartCurses()) {
-        RestoreHandlers();
+    if (!Curses && !StartCurses()) {
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
         return;
     }
@@ -207,20 +213,25 @@ void LeaveFullScreen() {
     FullScreen = false;
     DisplayBehind = false;
     endwin();
-    RestoreHandlers();
+}
+
+void ReleaseLeaveSignals() {
+    if (!HandlersHeld) return;
+    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
+    HandlersHeld = false;
 }
 
 void ClearScreen() {
     if (!FullScreen) return;
-    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(ScreenBuffer, r);
+    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(TheScreen.image, r);
     werase(stdscr);
     DisplayBehind = true;
 }
 
 void PushCells(int row, int count) {
-    if (!FullScreen || row < 0 || row >= ScreenRows || count <= 0) return;
+    if (!FullScreen || row < 0 || row >= TheScreen.rows || count <= 0) return;
     RenderedRow rendered;
-    RenderRow(ScreenBuffer + row * RowBytes, count, &rendered);
+    RenderRow(TheScreen.image + row * RowBytes, count, &rendered);
     for (int i = 0; i < rendered.count; ++i) {
         const RenderPiece& piece = rendered.pieces[i];
         wattrset(stdscr, AttributeFor(piece.attr));
@@ -231,12 +242,12 @@ void PushCells(int row, int count) {
 }
 
 void DeleteTopLine() {
-    ShiftImageUp(ScreenBuffer, ScreenRows);
+    ShiftImageUp(TheScreen.image, TheScreen.rows);
     if (FullScreen) ScrollWindow(1);
 }
 
 void InsertTopLine() {
-    ShiftImageDown(ScreenBuffer, ScreenRows);
+    ShiftImageDown(TheScreen.image, TheScreen.rows);
     if (FullScreen) ScrollWindow(-1);
 }
 
@@ -248,6 +259,10 @@ void HideCursor() {
 
 void RestoreCursor() {
     if (FullScreen) curs_set(1);
+}
+
+void Beep() {
+    if (FullScreen) beep();
 }
 
 uint16_t ReadKey() {

@@ -1,7 +1,7 @@
 // The terminal: the screen image, the display it is pushed to, and the keyboard.
 //
 // This is the seam between the browser and the real terminal. The browser
-// writes cells into ScreenBuffer (80 cells a row, character byte then
+// writes cells into the screen image (80 cells a row, character byte then
 // attribute byte) and asks for exactly the cells that changed to be pushed;
 // the one-row scrolls move the display and the image together. terminal.cpp
 // implements it over ncursesw; the unit tests link a scripted, recording fake
@@ -13,22 +13,36 @@
 constexpr int ScreenColumns = 80;
 /// Rows the screen tables have room for.
 constexpr int MaxScreenRows = 256;
-/// Bytes of one row of ScreenBuffer: character byte and attribute byte per cell.
+/// Bytes of one row of the screen image: character byte and attribute byte per cell.
 constexpr int RowBytes = ScreenColumns * 2;
 
-/// The screen image; row r starts at byte r * RowBytes.
-extern uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
-/// Rows of the screen, 1 to MaxScreenRows, set by OpenTerminal.
-extern int16_t ScreenRows;
+/// The screen: its image, its size, and how much of each row the display may
+/// still show differently from the image. The terminal keeps the image and
+/// the size; the browser's screen output keeps the two extents.
+struct Screen {
+    uint8_t image[MaxScreenRows * RowBytes];  ///< the image; row r starts at byte r * RowBytes
+    int16_t rows;                             ///< rows, 1 to MaxScreenRows, set by OpenTerminal
+    uint8_t shownExtent[MaxScreenRows];    ///< leading cells the display may show from before
+    uint8_t writtenExtent[MaxScreenRows];  ///< leading cells that hold the row's present text
+};
+
+/// The screen of the run.
+extern Screen TheScreen;
 
 /// Checks that there is a terminal at least 80 columns wide and takes its
 /// size. On failure prints one "quv: " line on standard error and gives -1.
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
+/// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
+/// (LeaveRequested), until ReleaseLeaveSignals.
 void EnterFullScreen();
 /// Leaves full-screen mode; the user's normal screen comes back. Safe to call
-/// when not in full-screen mode.
+/// when not in full-screen mode. The signals stay held.
 void LeaveFullScreen();
+/// Gives SIGINT, SIGTERM and SIGHUP back the handling they had before the
+/// first EnterFullScreen: called once the work they must not cut short (the
+/// drafts and the map file) is done. Safe to call when they are not held.
+void ReleaseLeaveSignals();
 /// Blanks the whole screen (and the image while in full-screen mode).
 void ClearScreen();
 /// Makes the display show cells 0 to count - 1 of `row` as the image holds them.
@@ -42,6 +56,8 @@ void InsertTopLine();
 void HideCursor();
 /// Restores the normal cursor.
 void RestoreCursor();
+/// Sounds the terminal's bell (or flashes it): a command that had nothing to do.
+void Beep();
 
 /// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was

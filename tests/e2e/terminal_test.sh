@@ -10,9 +10,9 @@ printf '[TITLE]\r\n1B=FF\r\n[CONTENTS]\r\n1B=FF\r\n' >"$QUV_DIR/quv.KEY"
 printf 'first line of the log\r\nsecond line\r\n' >"$QUV_DIR/test.log"
 touch -d '2001-02-03 04:05:06' "$QUV_DIR/test.log"
 
-# Waits up to five seconds for the command given to succeed.
+# Waits up to twenty seconds for the command given to succeed.
 wait_until() {
-  local tries=50
+  local tries=200
   until "$@"; do
     tries=$((tries - 1))
     ((tries > 0)) || return 1
@@ -24,7 +24,7 @@ in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
 quv_pid() { pgrep -P "$(quv_tmux display -p -t quv '#{pane_pid}')" -x quv; }
 
 # An interactive shell, so that what the user sees after quv can be checked.
-quv_tmux new-session -d -s quv -x 80 -y 25 \
+quv_session \
   "env -i PATH=$PATH HOME=$QUV_DIR HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='shell> ' bash --norc --noprofile"
 wait_until screen_has 'shell>' || quv_fail "no shell prompt"
 

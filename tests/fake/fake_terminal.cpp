@@ -7,8 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-uint8_t ScreenBuffer[MaxScreenRows * RowBytes];
-int16_t ScreenRows = 25;
 FakeTerminal Fake;
 
 namespace {
@@ -32,9 +30,11 @@ void FakeReset(int rows) {
     Fake.events.clear();
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
-    ScreenRows = static_cast<int16_t>(rows);
+    Fake.beeps = 0;
+    Fake.signalsHeld = false;
+    TheScreen.rows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
-        BlankImageRow(ScreenBuffer, r);
+        BlankImageRow(TheScreen.image, r);
         BlankImageRow(Fake.display, r);
     }
 }
@@ -50,7 +50,7 @@ void FakeKeyArriving(uint16_t key, size_t afterEvents) {
 
 std::string FakeDisplayRow(int row) { return RowText(Fake.display, row); }
 
-std::string FakeImageRow(int row) { return RowText(ScreenBuffer, row); }
+std::string FakeImageRow(int row) { return RowText(TheScreen.image, row); }
 
 std::string FakeShownText(int row) {
     std::string text = FakeDisplayRow(row);
@@ -70,32 +70,37 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() { Fake.fullScreen = true; }
+void EnterFullScreen() {
+    Fake.fullScreen = true;
+    Fake.signalsHeld = true;
+}
+void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
 void ClearScreen() {
     Fake.events.push_back({DisplayEvent::Clear, 0, 0});
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(Fake.display, r);
-        BlankImageRow(ScreenBuffer, r);
+        BlankImageRow(TheScreen.image, r);
     }
 }
 void PushCells(int row, int count) {
     Fake.events.push_back({DisplayEvent::Push, row, count});
-    memcpy(Fake.display + row * RowBytes, ScreenBuffer + row * RowBytes,
+    memcpy(Fake.display + row * RowBytes, TheScreen.image + row * RowBytes,
            static_cast<size_t>(count) * 2);
 }
 void DeleteTopLine() {
     Fake.events.push_back({DisplayEvent::DeleteTop, 0, 0});
-    ShiftImageUp(ScreenBuffer, ScreenRows);
-    ShiftImageUp(Fake.display, ScreenRows);
+    ShiftImageUp(TheScreen.image, TheScreen.rows);
+    ShiftImageUp(Fake.display, TheScreen.rows);
 }
 void InsertTopLine() {
     Fake.events.push_back({DisplayEvent::InsertTop, 0, 0});
-    ShiftImageDown(ScreenBuffer, ScreenRows);
-    ShiftImageDown(Fake.display, ScreenRows);
+    ShiftImageDown(TheScreen.image, TheScreen.rows);
+    ShiftImageDown(Fake.display, TheScreen.rows);
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
+void Beep() { ++Fake.beeps; }
 
 uint16_t ReadKey() {
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;

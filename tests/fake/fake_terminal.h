@@ -2,7 +2,7 @@
 // keyboard and a recorded display.
 //
 // The display is a second image that PushCells copies cells into, so a test
-// can tell what a person would see from what is merely in ScreenBuffer; every
+// can tell what a person would see from what is merely in the screen image; every
 // push and every line operation is recorded in order.
 #pragma once
 #include <cstddef>
@@ -32,6 +32,8 @@ struct FakeTerminal {
     std::vector<DisplayEvent> events;       ///< every display operation
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
     bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
+    int beeps = 0;                          ///< Beep calls
+    bool signalsHeld = false;               ///< between EnterFullScreen and ReleaseLeaveSignals
 };
 
 extern FakeTerminal Fake;
@@ -44,7 +46,7 @@ void FakeKeys(std::initializer_list<uint16_t> keys);
 /// display has recorded `afterEvents` events in all: a key pressed while the
 /// program is busy drawing.
 void FakeKeyArriving(uint16_t key, size_t afterEvents);
-/// The text of ScreenBuffer row `row` (character bytes only).
+/// The text of the screen image row `row` (character bytes only).
 std::string FakeImageRow(int row);
 /// Display text of `row` up to its last non-blank cell.
 std::string FakeShownText(int row);
