@@ -8,17 +8,69 @@
 // copy: a draft whose pad was opened counts as written, so a later run never
 // writes it twice. A pad that cannot be opened stops the run, so the drafts
 // keep their order in the pads; the entries left keep their marks.
+//
+// At the end one line for each pad file says how many drafts went into it,
+// so the user learns where they are. The files are tallied in a small fixed
+// table; a run that fills more pad files than it holds reports the table
+// whenever it is full and starts it again, so a file may then get two lines.
 #include "pad/pad_writer.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "analysis/entry_kind.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
 #include "pad/routing.h"
 #include "pad/templates.h"
+#include "pad/texts.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 
 namespace {
+
+/// Pad files the tally holds at once.
+constexpr int TalliedPads = 16;
+
+/// One pad file and the drafts written into it this run.
+struct PadCount {
+    char name[FileNameSize];  ///< the pad file as it was opened
+    int32_t drafts;           ///< drafts written into it
+};
+
+/// The drafts of this run per pad file, in the order the files were first used.
+struct PadTally {
+    int count;                     ///< files in use
+    PadCount files[TalliedPads];   ///< the files
+};
+
+PadTally TheTally;
+
+void ReportTally() {
+    for (int i = 0; i < TheTally.count; ++i) {
+        char number[16];
+        snprintf(number, sizeof number, "%ld", static_cast<long>(TheTally.files[i].drafts));
+        PutText(DraftsWrittenText);
+        PutText(number);
+        PutText(DraftsWrittenToText);
+        PutName(TheTally.files[i].name);
+        PutText(DraftsWrittenEndText);
+        EndLine();
+    }
+    TheTally.count = 0;
+}
+
+void CountDraft(const char* padName) {
+    for (int i = 0; i < TheTally.count; ++i)
+        if (strcmp(TheTally.files[i].name, padName) == 0) {
+            ++TheTally.files[i].drafts;
+            return;
+        }
+    if (TheTally.count == TalliedPads) ReportTally();
+    PadCount& file = TheTally.files[TheTally.count++];
+    snprintf(file.name, sizeof file.name, "%s", padName);
+    file.drafts = 1;
+}
 
 // Copies `length` bytes from the log's position into the pad as quoted lines.
 void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
@@ -63,6 +115,7 @@ void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
 }  // namespace
 
 void WritePads(LogMap& map) {
+    TheTally.count = 0;
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
     TheDraft.pad = nullptr;
     int16_t lastWritten = -1;
@@ -76,6 +129,7 @@ void WritePads(LogMap& map) {
             break;
         }
         SetWritten(map, i);
+        CountDraft(TheDraft.padName);
         lastWritten = i;
         WriteDraftBody(map, i, pad);
     }
@@ -83,4 +137,5 @@ void WritePads(LogMap& map) {
     TheDraft.pad = nullptr;
     if (TheDraft.templates != nullptr) fclose(TheDraft.templates);
     TheDraft.templates = nullptr;
+    ReportTally();
 }
