@@ -3,7 +3,9 @@
 #
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
-#                             beside $QUV (minimal ones when there are none);
+#                             beside $QUV (minimal ones when there are none),
+#                             and exports XDG_CONFIG_HOME as an empty directory
+#                             of its own, so no user's files are read;
 #                             everything is removed again on EXIT
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
 #                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
@@ -48,6 +50,8 @@ trap quv_cleanup EXIT
 
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
+  mkdir "$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -64,6 +68,7 @@ quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
+    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
     printf 'LANG=C.UTF-8 ./quv'
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
