@@ -41,7 +41,8 @@ void Append(char* text, const char* piece) {
 }
 
 void AppendMarks(char* text, uint32_t flags) {
-    if ((flags & EntryFlag::ReplyMark) != 0) Append(text, (flags & EntryFlag::Written) != 0 ? WrittenReplyWord : PendingReplyWord);
+    if ((flags & EntryFlag::ReplyMark) != 0)
+        Append(text, (flags & EntryFlag::Written) != 0 ? WrittenReplyWord : PendingReplyWord);
     if ((flags & EntryFlag::BangMark) != 0) Append(text, "!");
     if ((flags & EntryFlag::AtMark) != 0) Append(text, "@");
 }
@@ -65,6 +66,11 @@ void FitViewRows() {
     TheScreen.rows = static_cast<int16_t>(rows < 1 ? 1 : rows);
 }
 
+void ResetStatusRow() {
+    TheStatus.on = false;
+    FitViewRows();
+}
+
 void ToggleStatusRow() {
     TheStatus.on = !TheStatus.on;
     FitViewRows();
@@ -77,7 +83,8 @@ void ComposeStatus(const StatusInfo& info, char* text) {
     if (info.entry < 0)
         snprintf(position, sizeof position, "-/%ld", static_cast<long>(info.count));
     else
-        snprintf(position, sizeof position, "%ld/%ld", static_cast<long>(info.entry), static_cast<long>(info.count));
+        snprintf(position, sizeof position, "%ld/%ld", static_cast<long>(info.entry),
+                 static_cast<long>(info.count));
     Append(text, position);
     if (info.entry >= 0) {
         Append(text, KindWord(info.kind));

@@ -21,6 +21,8 @@ struct StatusInfo {
     bool atEnd;         ///< contents view: the entry's end is on the screen
 };
 
+/// Turns the status row off, as at start (the browser's tests start from it).
+void ResetStatusRow();
 /// Turns the status row on or off and fits the views' rows to the window.
 void ToggleStatusRow();
 /// Sets the views' rows from the window's: one less while the status row is on.
