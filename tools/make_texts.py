@@ -19,7 +19,7 @@ TEXTS = {
     # Log map
     "logstore": [
         ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
-        ("MapFullAdviceText", "起動時により多くの空きメモリーが残るようにして下さい。"),
+        ("MapFullAdviceText", "ログ管理テーブルを広げるメモリーが足りません。"),
     ],
     "analysis": [
         # Analysis pass

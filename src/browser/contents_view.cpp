@@ -45,7 +45,7 @@ enum class Outcome { Draw, Unchanged, NewEntry, Leave };
 /// The view of one entry and the line starts known in it.
 struct View {
     LogMap* map;                      ///< the log map
-    int16_t e;                        ///< the entry shown
+    int32_t e;                        ///< the entry shown
     int64_t t;                        ///< the line on the top row
     int64_t pageFrom;                 ///< the top line before the last page step
     PageState state;                  ///< the last drawing step's result
@@ -210,7 +210,7 @@ void ShowPageStatus(const View& v) {
     ShowStatus(info);
 }
 
-Outcome ToEntry(View& v, int16_t e) {
+Outcome ToEntry(View& v, int32_t e) {
     v.e = e;
     return Outcome::NewEntry;
 }
@@ -219,7 +219,7 @@ Outcome CarryOut(View& v, uint8_t command) {
     LogMap& map = *v.map;
     int64_t pageStep = TheScreen.rows - v.overlap;
     bool canGoBack = v.e > 0;
-    bool canGoOn = v.e < static_cast<int16_t>(map.count);
+    bool canGoOn = HasMapEntry(map, v.e);
     switch (command) {
         case CmdUp:
             if (v.t > 0) {
@@ -273,7 +273,7 @@ Outcome CarryOut(View& v, uint8_t command) {
 
 }  // namespace
 
-int16_t RunContentsView(LogMap& map, int16_t e) {
+int32_t RunContentsView(LogMap& map, int32_t e) {
     View& v = TheView;
     v.map = &map;
     v.e = e;
@@ -290,8 +290,8 @@ int16_t RunContentsView(LogMap& map, int16_t e) {
                 // Too little beyond the kept lines: the page step goes on to
                 // the next entry. The last entry has none, so it keeps the
                 // page it had, which was drawn once and so cannot be short.
-                if (v.e < static_cast<int16_t>(map.count)) {
-                    outcome = ToEntry(v, static_cast<int16_t>(v.e + 1));
+                if (HasMapEntry(map, v.e)) {
+                    outcome = ToEntry(v, v.e + 1);
                     break;
                 }
                 v.t = v.pageFrom;

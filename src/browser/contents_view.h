@@ -5,4 +5,4 @@
 #include "logstore/log_map.h"
 
 /// Shows entry e (0 to count) until the user leaves; gives the entry shown last.
-int16_t RunContentsView(LogMap& map, int16_t e);
+int32_t RunContentsView(LogMap& map, int32_t e);

@@ -7,7 +7,7 @@
 // mode changes and the return from the contents view redraw the screen. A
 // full redraw goes in slices and drops one waiting key before each, so a user
 // who holds a paging key down does not queue up redraws. Entry numbers are
-// compared with count as unsigned 16-bit numbers: -1 (an empty row) is above
+// compared with count as unsigned 32-bit numbers: -1 (an empty row) is above
 // count. A new number of rows (the window's size, the status row) lays the
 // page out again with the entry under the bar on the same row, or on the
 // bottom row when that row is gone.
@@ -24,37 +24,38 @@
 namespace {
 
 /// The entry each screen row shows; -1 marks an empty row.
-int16_t RowEntries[MaxScreenRows];
+int32_t RowEntries[MaxScreenRows];
 
-constexpr int16_t NoEntry = -1;
+constexpr int32_t NoEntry = -1;
 
-bool AboveCount(const LogMap& map, int e) { return static_cast<uint16_t>(e) > map.count; }
+bool AboveCount(const LogMap& map, int32_t e) { return static_cast<uint32_t>(e) > map.count; }
+
+/// The last entry, the EndOfLog row after a full analysis.
+int32_t LastEntry(const LogMap& map) { return static_cast<int32_t>(map.count); }
 
 /// Entry a + r, or an empty row where that is above count.
-int16_t EntryOrEmpty(const LogMap& map, int e) {
-    return e > map.count ? NoEntry : static_cast<int16_t>(e);
-}
+int32_t EntryOrEmpty(const LogMap& map, int32_t e) { return e > LastEntry(map) ? NoEntry : e; }
 
 /// Entries the outline lists: kinds up to RoomHeader except ConferenceRoom.
-bool IsHeading(const LogMap& map, int e) {
-    uint16_t kind = KindOf(map, static_cast<int16_t>(e));
+bool IsHeading(const LogMap& map, int32_t e) {
+    uint16_t kind = KindOf(map, e);
     return kind <= EntryKind::RoomHeader && kind != EntryKind::ConferenceRoom;
 }
 
-int16_t NextHeading(const LogMap& map, int16_t a) {
+int32_t NextHeading(const LogMap& map, int32_t a) {
     if (AboveCount(map, a)) return NoEntry;
-    for (int e = a + 1; e <= map.count; ++e)
-        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    for (int32_t e = a + 1; e <= LastEntry(map); ++e)
+        if (IsHeading(map, e)) return e;
     return NoEntry;
 }
 
 // Entry 0 is reached only from entry 1, so paging back in the outline stops
 // at the first real heading unless the list is right at the start.
-int16_t PrevHeading(const LogMap& map, int16_t a) {
+int32_t PrevHeading(const LogMap& map, int32_t a) {
     if (a == 1) return 0;
-    int from = a - 1 > map.count ? map.count : a - 1;
-    for (int e = from; e >= 1; --e)
-        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    int32_t from = a - 1 > LastEntry(map) ? LastEntry(map) : a - 1;
+    for (int32_t e = from; e >= 1; --e)
+        if (IsHeading(map, e)) return e;
     return NoEntry;
 }
 
@@ -80,13 +81,13 @@ void RedrawList(LogMap& map) {
 }
 
 /// Normal mode: consecutive entries from `top`.
-void LayOutFrom(LogMap& map, int16_t top) {
+void LayOutFrom(LogMap& map, int32_t top) {
     map.topEntry = top;
     for (int row = 0; row < TheScreen.rows; ++row) RowEntries[row] = EntryOrEmpty(map, top + row);
 }
 
 /// Outline mode: heading e at `row`, the headings after it below, empty rows after the last.
-void FillHeadings(LogMap& map, int row, int16_t e) {
+void FillHeadings(LogMap& map, int row, int32_t e) {
     while (row < TheScreen.rows && e != NoEntry) {
         RowEntries[row++] = e;
         if (row < TheScreen.rows) e = NextHeading(map, e);
@@ -94,7 +95,7 @@ void FillHeadings(LogMap& map, int row, int16_t e) {
     for (; row < TheScreen.rows; ++row) RowEntries[row] = NoEntry;
 }
 
-void FillPage(LogMap& map, int16_t a) {
+void FillPage(LogMap& map, int32_t a) {
     if (AboveCount(map, a)) a = 0;
     if (map.outlineMode) {
         FillHeadings(map, 0, a);
@@ -106,7 +107,7 @@ void FillPage(LogMap& map, int16_t a) {
 }
 
 /// The bar is on the bottom row; the list moves up and entry n appears below.
-void ScrollListUp(LogMap& map, int16_t n) {
+void ScrollListUp(LogMap& map, int32_t n) {
     int last = TheScreen.rows - 1;
     ScrollUpOneRow();
     ComposeTitleRow(map, last, n);
@@ -119,7 +120,7 @@ void ScrollListUp(LogMap& map, int16_t n) {
 }
 
 /// The bar is on the top row; the list moves down and entry n appears on top.
-void ScrollListDown(LogMap& map, int16_t n) {
+void ScrollListDown(LogMap& map, int32_t n) {
     ScrollDownOneRow();
     ComposeTitleRow(map, 0, n);
     SetRowHighlight(0, true);
@@ -142,10 +143,10 @@ void CursorUp(LogMap& map) {
     if (map.cursorRow > 0) {
         MoveBar(map, static_cast<int16_t>(map.cursorRow - 1));
     } else if (map.outlineMode) {
-        int16_t p = PrevHeading(map, map.topEntry);
+        int32_t p = PrevHeading(map, map.topEntry);
         if (p >= 0) ScrollListDown(map, p);
     } else if (map.topEntry > 0) {
-        ScrollListDown(map, static_cast<int16_t>(map.topEntry - 1));
+        ScrollListDown(map, map.topEntry - 1);
     }
 }
 
@@ -154,24 +155,24 @@ void CursorUp(LogMap& map) {
 void CursorDown(LogMap& map) {
     int last = TheScreen.rows - 1;
     if (map.cursorRow < last) {
-        if (static_cast<uint16_t>(RowEntries[map.cursorRow]) < map.count)
+        if (HasMapEntry(map, RowEntries[map.cursorRow]))
             MoveBar(map, static_cast<int16_t>(map.cursorRow + 1));
     } else if (map.outlineMode) {
-        int16_t n = NextHeading(map, RowEntries[last]);
+        int32_t n = NextHeading(map, RowEntries[last]);
         if (n >= 0) ScrollListUp(map, n);
     } else if (!AboveCount(map, RowEntries[last])) {
-        ScrollListUp(map, static_cast<int16_t>(RowEntries[last] + 1));
+        ScrollListUp(map, RowEntries[last] + 1);
     }
 }
 
 void PageDown(LogMap& map) {
-    int16_t a = RowEntries[TheScreen.rows - 1];
+    int32_t a = RowEntries[TheScreen.rows - 1];
     if (AboveCount(map, a)) return;
     if (map.outlineMode) {
         FillHeadings(map, 0, NextHeading(map, a));
         map.topEntry = RowEntries[0];
     } else {
-        LayOutFrom(map, static_cast<int16_t>(a + 1));
+        LayOutFrom(map, a + 1);
     }
     RedrawList(map);
 }
@@ -179,10 +180,10 @@ void PageDown(LogMap& map) {
 // Outline: the headings before the top fill the page from the bottom up; near
 // the start there are fewer than a page, so they move up to row 0 and the
 // headings after them fill the rest in ascending order.
-void OutlinePageUp(LogMap& map, int16_t a) {
+void OutlinePageUp(LogMap& map, int32_t a) {
     int rows = TheScreen.rows;
     int row = rows;
-    for (int16_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
+    for (int32_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
         RowEntries[--row] = p;
     if (row == rows) {
         FillHeadings(map, 0, NextHeading(map, 0));
@@ -195,17 +196,17 @@ void OutlinePageUp(LogMap& map, int16_t a) {
 }
 
 void PageUp(LogMap& map) {
-    int16_t a = RowEntries[0];
+    int32_t a = RowEntries[0];
     if (a < 1) return;
     if (map.outlineMode)
         OutlinePageUp(map, a);
     else
-        LayOutFrom(map, static_cast<int16_t>(a > TheScreen.rows ? a - TheScreen.rows : 0));
+        LayOutFrom(map, a > TheScreen.rows ? a - TheScreen.rows : 0);
     RedrawList(map);
 }
 
 void SwitchOutline(LogMap& map) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     map.outlineMode = !map.outlineMode;
     if (map.outlineMode) {
         // An empty row's -1 from SeekEntry reads as kind 31: no heading.
@@ -225,9 +226,9 @@ void RedrawBarRow(LogMap& map) {
 }
 
 void Open(LogMap& map) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     if (AboveCount(map, e)) return;
-    int16_t shown = RunContentsView(map, e);
+    int32_t shown = RunContentsView(map, e);
     map.cursorRow = 0;
     map.outlineMode = 0;
     FillPage(map, shown);
@@ -245,7 +246,7 @@ void LayOutAgain(LogMap& map) {
 }
 
 void ShowListStatus(LogMap& map) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     StatusInfo info{};
     info.entry = AboveCount(map, e) ? -1 : e;
     info.count = map.count;
@@ -258,7 +259,7 @@ void ShowListStatus(LogMap& map) {
 }
 
 void CarryOut(LogMap& map, uint8_t command) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     switch (command) {
         case CmdUp: CursorUp(map); break;
         case CmdDown: CursorDown(map); break;
@@ -293,9 +294,9 @@ void CarryOut(LogMap& map, uint8_t command) {
 
 }  // namespace
 
-int16_t RunTitleList(LogMap& map, int16_t first) {
+int32_t RunTitleList(LogMap& map, int32_t first) {
     map.outlineMode = 0;
-    int16_t start = AboveCount(map, first) ? static_cast<int16_t>(map.count) : first;
+    int32_t start = AboveCount(map, first) ? LastEntry(map) : first;
     map.topEntry = start;
     map.cursorRow = 0;
     FillPage(map, start);

@@ -32,7 +32,7 @@ namespace {
 /// What one run holds between start-up and shutdown.
 struct Run {
     LogMap map;                  ///< the log map and the open log
-    int16_t lastEntry;           ///< entry the title list starts at; kept in the map file
+    int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapNameUsable;          ///< false when the map file name did not fit or names the log
     char mapName[FileNameSize];  ///< the map file of the log
@@ -51,9 +51,12 @@ bool BringMapUpToDate(Run& run, const char* logName) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (run.mapNameUsable && LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare) == 0 &&
-        GetFileStamp(logName) <= run.map.stamp)
-        return true;
+    int16_t stored = 0;
+    bool loaded = run.mapNameUsable && LoadMapFile(run.map, run.mapName, &stored, &run.spare) == 0;
+    // The map file holds the entry in 16 bits, two's complement: 0xFFFF is still the
+    // empty row's -1.
+    run.lastEntry = stored;
+    if (loaded && GetFileStamp(logName) <= run.map.stamp) return true;
     FILE* fresh = run.mapNameUsable ? OpenFile(run.mapName, "wb") : nullptr;
     if (!fresh) {
         ReportCannotOpen(run.mapName);
@@ -74,7 +77,7 @@ void BrowseAndSave(Run& run) {
     ClearScreen();
     LeaveFullScreen();
     WritePads(run.map);
-    SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
+    SaveMapFile(run.map, run.mapName, static_cast<int16_t>(run.lastEntry), run.spare);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Start-up and shutdown; see startup.h.
 //
-// Without -m the capacity equals the block's size in paragraphs, so the two
-// arrays fill only half of the block. Half of it is wasted, but the capacity,
-// and with it which logs fit, stays what users of quv have always had.
+// The arena grows with the log, so its starting size only decides how soon
+// it first grows: the default is the capacity quv always had without -m,
+// and -m keeps working for anyone who sets a size.
 #include "frame/startup.h"
 
 #include "browser/screen.h"
@@ -10,36 +10,16 @@
 #include "frame/texts.h"
 #include "text/text.h"
 #include "platform/console.h"
-#include "platform/memory.h"
 #include "platform/terminal.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
 
 namespace {
 
-/// The first size the arena search asks for, in paragraphs (128 KB).
-constexpr uint32_t LargestArena = 8192;
-/// The step and the last size of the arena search, in paragraphs.
-constexpr uint32_t ArenaStep = 64;
-
-uint16_t ClampMapSize(int32_t number) {
-    uint16_t size = static_cast<uint16_t>(number);
-    if (size < MinMapSize) return MinMapSize;
-    if (size > MaxMapSize) return MaxMapSize;
-    return size;
-}
-
-/// Paragraphs that hold `entries` 32-bit values.
-uint32_t ParagraphsFor(uint32_t entries) {
-    return (entries + 3) / 4;
-}
-
-void PlaceArrays(LogMap& map, uint8_t* block, uint16_t capacity) {
-    map.arena = block;
-    map.capacity = capacity;
-    map.count = 0;
-    map.ends = reinterpret_cast<uint32_t*>(block);
-    map.words = reinterpret_cast<uint32_t*>(block + ParagraphsFor(capacity) * ParagraphBytes);
+uint32_t ClampMapSize(int32_t number) {
+    if (number < static_cast<int32_t>(MinMapSize)) return MinMapSize;
+    if (static_cast<uint32_t>(number) > MaxMapSize) return MaxMapSize;
+    return static_cast<uint32_t>(number);
 }
 
 }  // namespace
@@ -54,21 +34,11 @@ Options TakeOptions(int argc, char** argv) {
     return options;
 }
 
-int16_t ObtainArena(LogMap& map, uint16_t mapSize) {
+int16_t ObtainArena(LogMap& map, uint32_t mapSize) {
     map.arena = nullptr;
-    if (mapSize != 0) {
-        if (uint8_t* block = AllocateParagraphs(2 * ParagraphsFor(mapSize))) {
-            PlaceArrays(map, block, mapSize);
-            return 0;
-        }
-    } else {
-        for (uint32_t size = LargestArena; size >= ArenaStep; size -= ArenaStep) {
-            if (uint8_t* block = AllocateParagraphs(size)) {
-                PlaceArrays(map, block, static_cast<uint16_t>(size));
-                return 0;
-            }
-        }
-    }
+    if (mapSize != 0 ? TakeArena(map, mapSize) == 0
+                     : TakeArena(map, DefaultMapSize) == 0 || TakeArena(map, MinMapSize) == 0)
+        return 0;
     PutLine(NotEnoughMemoryText);
     return -1;
 }
@@ -91,9 +61,6 @@ int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex) {
 }
 
 void ShutDown(LogMap& map) {
-    FreeParagraphs(map.arena);
-    map.arena = nullptr;
-    map.ends = map.words = nullptr;
-    map.capacity = map.count = 0;
+    GiveBackArena(map);
     RestoreCursor();
 }

@@ -32,7 +32,7 @@ bool WriteMap(const LogMap& map, int16_t lastEntry, int16_t spare, FILE* file) {
     WriteU32(0, file);
     WriteU32(view, file);
     WriteU32(0, file);
-    for (uint16_t k = 0; k < map.count; ++k) {
+    for (uint32_t k = 0; k < map.count; ++k) {
         WriteU32(map.words[k], file);
         WriteU32(map.ends[k], file);
     }
@@ -88,8 +88,8 @@ int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* 
     map.stamp = stamp;
     *lastEntry = static_cast<int16_t>(view & 0xFFFF);
     *spare = static_cast<int16_t>(view >> 16);
-    uint16_t k = 0;
-    for (; k < map.capacity; ++k) {
+    uint32_t k = 0;
+    for (; k < map.capacity || GrowMap(map); ++k) {
         uint32_t word = ReadU32(file);
         if (word == EndOfFile) break;
         map.words[k] = word;

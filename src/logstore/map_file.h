@@ -27,7 +27,8 @@ uint32_t PackDosStamp(const ClockTime& time);
 /// the name does not fit in FileNameSize bytes.
 int MakeMapFileName(char* destination, const char* logPath, const char* mapDirectory);
 
-/// Loads the map file into a cleared map; 0, or -1 with nothing changed.
+/// Loads the map file into a cleared map, growing its arena for the records;
+/// 0, or -1 with nothing changed.
 int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* spare);
 /// Writes the map file; 0, or -1 when it cannot be opened for writing.
 int16_t SaveMapFile(const LogMap& map, const char* name, int16_t lastEntry, int16_t spare);

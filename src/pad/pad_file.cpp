@@ -113,7 +113,7 @@ FILE* OpenPad() {
     return TheDraft.pad;
 }
 
-void FindMoveTarget(LogMap& map, int16_t j) {
+void FindMoveTarget(LogMap& map, int32_t j) {
     SeekEntry(map, j);
     char line[LineBufferSize];
     for (int k = 0; k < MoveTargetLines; ++k) {

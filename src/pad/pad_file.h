@@ -9,7 +9,7 @@
 FILE* OpenPad();
 /// Finds the member ID typed at the move of entry j into moveTarget; area
 /// becomes moveTarget.
-void FindMoveTarget(LogMap& map, int16_t j);
+void FindMoveTarget(LogMap& map, int32_t j);
 /// Looks `key` up in the conversion file with `extension` and copies its name
 /// into `destination` (DraftContext::area). 0, or -1 with its message.
 int ConvertName(const char* extension, const char* key, char* destination);

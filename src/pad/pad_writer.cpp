@@ -103,7 +103,7 @@ void ReportPadFailure() {
 }
 
 // Writes the draft of entry i after the header that routing wrote into `pad`.
-void WriteDraftBody(LogMap& map, int16_t i, FILE* pad) {
+void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
     CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad);
     WriteClosing(kind == EntryKind::MailMessage ? TheSettings.MailClosing
@@ -118,8 +118,8 @@ void WritePads(LogMap& map) {
     TheTally.count = 0;
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
     TheDraft.pad = nullptr;
-    int16_t lastWritten = -1;
-    for (int16_t i = 0; HasMapEntry(map, i); ++i) {
+    int32_t lastWritten = -1;
+    for (int32_t i = 0; HasMapEntry(map, i); ++i) {
         // The text before the first boundary belongs to no area and cannot
         // be answered; its mark stays for the user to see.
         if (i == 0 || !IsPendingReply(map, i)) continue;

@@ -1,10 +1,12 @@
 // The operating-system services: memory, files, clock and messages.
 //
-// Plain POSIX and C stdio; the terminal lives in terminal.cpp. Messages are
-// converted from CP932 only when standard output is a terminal, so a
-// redirected run carries the exact Shift-JIS bytes.
+// Plain POSIX and C stdio, and Linux's mremap for growing the arena; the
+// terminal lives in terminal.cpp. Messages are converted from CP932 only when
+// standard output is a terminal, so a redirected run carries the exact
+// Shift-JIS bytes.
 #include <iconv.h>
 #include <langinfo.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,15 +25,70 @@
 // ---- memory ----------------------------------------------------------------
 
 namespace {
+
 uint32_t ParagraphCap = 0;
+
+/// Bytes moved between two returns of pages to the system while a block grows.
+constexpr size_t MoveSlice = 1 << 20;
+
+size_t BytesOf(uint32_t paragraphs) { return static_cast<size_t>(paragraphs) * ParagraphBytes; }
+
+bool Granted(uint64_t paragraphs) {
+    return paragraphs != 0 && paragraphs <= UINT32_MAX &&
+           (ParagraphCap == 0 || paragraphs <= ParagraphCap);
 }
+
+// Copies `bytes` from `from` to the higher, separate `to` a slice at a time;
+// the whole pages of each slice copied are returned, so they read as zero
+// again and the copy never holds both places at once.
+void MoveUp(uint8_t* from, uint8_t* to, size_t bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (size_t done = 0; done < bytes; done += MoveSlice) {
+        size_t slice = bytes - done < MoveSlice ? bytes - done : MoveSlice;
+        memcpy(to + done, from + done, slice);
+        uintptr_t first = reinterpret_cast<uintptr_t>(from + done);
+        uintptr_t end = first + slice;
+        uintptr_t whole = (first + page - 1) / page * page;
+        uintptr_t wholeEnd = end / page * page;
+        if (wholeEnd > whole &&
+            madvise(reinterpret_cast<void*>(whole), wholeEnd - whole, MADV_DONTNEED) == 0) {
+            memset(from + done, 0, whole - first);
+            memset(reinterpret_cast<uint8_t*>(wholeEnd), 0, end - wholeEnd);
+        } else {
+            memset(from + done, 0, slice);
+        }
+    }
+}
+
+}  // namespace
 
 uint8_t* AllocateParagraphs(uint32_t paragraphs) {
-    if (paragraphs == 0 || (ParagraphCap != 0 && paragraphs > ParagraphCap)) return nullptr;
-    return static_cast<uint8_t*>(calloc(paragraphs, ParagraphBytes));
+    if (!Granted(paragraphs)) return nullptr;
+    void* block = mmap(nullptr, BytesOf(paragraphs), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
 }
 
-void FreeParagraphs(uint8_t* block) { free(block); }
+uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
+    if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
+        return nullptr;
+    // The new pages of a private anonymous mapping read as zero.
+    void* grown = mremap(block, BytesOf(2 * half), BytesOf(2 * newHalf), MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(grown);
+    MoveUp(bytes + BytesOf(half), bytes + BytesOf(newHalf), BytesOf(half));
+    return bytes;
+}
+
+void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
+    // A block of the service begins on a page, and its last page is its own.
+    if (madvise(block, BytesOf(paragraphs), MADV_DONTNEED) != 0)
+        memset(block, 0, BytesOf(paragraphs));
+}
+
+void FreeParagraphs(uint8_t* block, uint32_t paragraphs) {
+    if (block) munmap(block, BytesOf(paragraphs));
+}
 
 void LimitParagraphs(uint32_t maxParagraphs) { ParagraphCap = maxParagraphs; }
 

@@ -88,7 +88,7 @@ protected:
         int16_t result = AnalyseLog(map);
         std::string out = testing::internal::GetCapturedStdout();
         PassResult run{result, {}, {}, map};
-        for (uint16_t k = 0; k < map.count; ++k)
+        for (uint32_t k = 0; k < map.count; ++k)
             run.boundaries.push_back({LineAt(text, map.ends[k]), map.words[k] & KindMask});
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) run.printed.push_back(line);

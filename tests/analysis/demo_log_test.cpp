@@ -48,7 +48,7 @@ std::string DemoLog() {
 
 std::vector<uint16_t> KindsOf(const LogMap& map) {
     std::vector<uint16_t> kinds = {None};
-    for (uint16_t k = 0; k < map.count; ++k) kinds.push_back(map.words[k] & KindMask);
+    for (uint32_t k = 0; k < map.count; ++k) kinds.push_back(map.words[k] & KindMask);
     return kinds;
 }
 

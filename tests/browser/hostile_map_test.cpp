@@ -94,10 +94,11 @@ TEST_P(HostileMapTest, BrowsingChangesOnlyFlagsAndReturns) {
         std::vector<uint32_t> words = log.words;
         for (uint8_t command : RandomCommands(seed, 3000)) FakeKeys({command});
 
-        int16_t last = RunTitleList(log.map, c.first);
+        int32_t last = RunTitleList(log.map, c.first);
 
         EXPECT_EQ(Fake.nextKey, Fake.keys.size()) << "seed " << seed << ": the script was not read to its end";
-        EXPECT_TRUE(last == -1 || (last >= 0 && last <= log.map.count + 1)) << "seed " << seed << ": " << last;
+        EXPECT_TRUE(last == -1 || (last >= 0 && static_cast<uint32_t>(last) <= log.map.count + 1))
+            << "seed " << seed << ": " << last;
         EXPECT_EQ(log.ends, ends) << "seed " << seed;
         for (size_t k = 0; k < words.size(); ++k) {
             const uint32_t flags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |

@@ -40,8 +40,8 @@ struct FixtureLog {
         fflush(map.log);
         ends.push_back(0);  // keeps the arrays non-empty for a map of count 0
         words.push_back(0);
-        map.count = static_cast<uint16_t>(entries.size() - 1);
-        map.capacity = static_cast<uint16_t>(ends.size());
+        map.count = static_cast<uint32_t>(entries.size() - 1);
+        map.capacity = static_cast<uint32_t>(ends.size());
         map.ends = ends.data();
         map.words = words.data();
     }

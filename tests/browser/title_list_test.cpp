@@ -52,9 +52,7 @@ std::vector<int> PushedRows(size_t from) {
 class TitleListTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetBrowser(); }
-    static int16_t Run(FixtureLog& log, int first) {
-        return RunTitleList(log.map, static_cast<int16_t>(first));
-    }
+    static int32_t Run(FixtureLog& log, int32_t first) { return RunTitleList(log.map, first); }
 };
 
 TEST_F(TitleListTest, CountOneShowsTwoRowsAndTheBarStopsOnTheLast) {
@@ -66,6 +64,40 @@ TEST_F(TitleListTest, CountOneShowsTwoRowsAndTheBarStopsOnTheLast) {
     expected[1] = "[EOF]";
     EXPECT_EQ(Shown(), expected);
     EXPECT_EQ(HighlightedRow(), 1);
+}
+
+// Entry numbers beyond 16 bits: the bar scrolls across 32767 both ways, and
+// paging reaches the end of the log and comes back to its start.
+TEST_F(TitleListTest, ALogOfMoreThan32767EntriesScrollsAndPagesThroughIt) {
+    FixtureLog log(Numbered(Headers(40000)));
+    ASSERT_EQ(log.map.count, 40001u);
+
+    Keys(CmdDown, 30);
+    EXPECT_EQ(Run(log, 32740), 32770);
+    EXPECT_EQ(HighlightedRow(), 24);
+    EXPECT_EQ(FakeShownText(0), "entry 32746");
+    EXPECT_EQ(FakeShownText(21), "entry 32767");
+    EXPECT_EQ(FakeShownText(22), "entry 32768");
+
+    ResetBrowser();
+    Keys(CmdUp, 30);
+    EXPECT_EQ(Run(log, 32780), 32750);
+    EXPECT_EQ(HighlightedRow(), 0);
+    EXPECT_EQ(FakeShownText(17), "entry 32767");
+
+    ResetBrowser();
+    Keys(CmdPageDown, 1601);  // the last one finds the empty rows below [EOF] and stays
+    Keys(CmdDown, 3);
+    EXPECT_EQ(Run(log, 0), 40001);
+    EXPECT_EQ(FakeShownText(0), "entry 40000");
+    EXPECT_EQ(FakeShownText(1), "[EOF]");
+    EXPECT_EQ(HighlightedRow(), 1);
+
+    ResetBrowser();
+    Keys(CmdPageUp, 1601);
+    EXPECT_EQ(Run(log, 40000), 0);
+    EXPECT_EQ(FakeShownText(0), "entry 0");
+    EXPECT_EQ(FakeShownText(24), "entry 24");
 }
 
 TEST_F(TitleListTest, StartAboveCountShowsTheLastEntryOnTop) {

@@ -17,6 +17,8 @@
 #                             the highlight bar; nothing while none is drawn
 #   quv_shows TEXT            succeeds when the screen shows TEXT now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_bar_to N              moves the bar down to row N with j, one key at a
+#                             time (keys typed ahead would collapse into one)
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
@@ -92,6 +94,16 @@ quv_bar_row() {
 quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
 
 quv_keys() { quv_tmux send-keys -t quv "$@"; }
+
+quv_bar_to() {
+  local deadline=$((SECONDS + 20)) was
+  while [ "$(quv_bar_row)" != "$1" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
+    was=$(quv_bar_row)
+    quv_keys j
+    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+  done
+}
 
 quv_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-10}))

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "logstore/texts.h"
+#include "platform/memory.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
 
 namespace {
 
 using test_files::CapturedStdout;
+using test_files::ArenaMap;
 using test_files::TestMap;
 using namespace EntryFlag;
 
@@ -22,6 +24,49 @@ TEST(AppendEntry, FullTablePrintsBothLinesAndChangesNothing) {
     EXPECT_EQ(t.map.count, 128);
     EXPECT_EQ(t.ends[127], 1270u);
     EXPECT_EQ(t.words[127], 13u);
+}
+
+uint32_t EndAt(uint32_t k) { return 7 * k + 3; }
+uint16_t KindAt(uint32_t k) { return static_cast<uint16_t>(k % 19 + 1); }
+
+// Growing moves the upper half of the arena more than a slice at a time; every
+// boundary and flag must come through, and the slots freed by the move must
+// read as zero, since an append keeps the flag bits it finds in its slot.
+TEST(AppendEntry, TheArenaGrowsKeepingEveryBoundaryAndFlag) {
+    ArenaMap a(130);
+    constexpr uint32_t Entries = 600000;
+    for (uint32_t k = 0; k < Entries; ++k) {
+        ASSERT_EQ(AppendEntry(a.map, EndAt(k), KindAt(k)), 0) << k;
+        if (k % 1000 == 0) ChangeUserMark(a.map, static_cast<int32_t>(k), 1);
+    }
+    ASSERT_EQ(a.map.count, Entries);
+    ASSERT_GE(a.map.capacity, Entries);
+    for (uint32_t k = 0; k < Entries; ++k) {
+        ASSERT_EQ(a.map.ends[k], EndAt(k)) << k;
+        ASSERT_EQ(a.map.words[k], KindAt(k) | (k % 1000 == 0 ? BangMark : 0u)) << k;
+    }
+    for (uint32_t k = Entries; k < a.map.capacity; ++k)
+        ASSERT_EQ(a.map.ends[k] | a.map.words[k], 0u) << k;
+    ClearMap(a.map);
+    for (uint32_t k = 0; k < a.map.capacity; ++k) ASSERT_EQ(a.map.ends[k] | a.map.words[k], 0u) << k;
+}
+
+TEST(AppendEntry, TheTableIsFullOnlyWhenTheArenaCannotGrow) {
+    ArenaMap a(128);
+    LimitParagraphs(1024);  // arrays of up to 2048 slots
+    uint32_t k = 0;
+    {
+        CapturedStdout quiet;
+        while (k < 5000 && AppendEntry(a.map, EndAt(k), KindAt(k)) == 0) ++k;
+        quiet.Take();
+    }
+    EXPECT_EQ(k, 2048u);
+    EXPECT_EQ(a.map.count, 2048u);
+    EXPECT_EQ(a.map.ends[2047], EndAt(2047));
+    CapturedStdout out;
+    EXPECT_EQ(AppendEntry(a.map, 99999, 18), -1);
+    EXPECT_EQ(out.Take(), std::string(MapFullText) + "\n" + MapFullAdviceText + "\n");
+    EXPECT_EQ(a.map.count, 2048u);
 }
 
 TEST(AppendEntry, ReplacesOnlyTheKindBitsOfTheSlot) {
@@ -48,7 +93,7 @@ TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
     TestMap t(8, "0123456789abc");
     t.Fill({{3, 1}, {7, 13 | Read}, {10, 18}});
     struct {
-        int16_t entry;
+        int32_t entry;
         int16_t result;
         long position;  ///< where the stream is after the call
     } cases[] = {
@@ -57,7 +102,7 @@ TEST(SeekEntry, PositionsTheLogAndGivesTheWordOfThePreviousBoundary) {
         {3, 18, 10},        // entry count is valid: the end-of-log entry
         {4, -1, 10},        // count + 1 is refused, the stream stays
         {-1, -1, 10},       // negative numbers are too large
-        {static_cast<int16_t>(0x8000), -1, 10},
+        {-32768, -1, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -87,7 +132,7 @@ TEST(Flags, ReplyMarkChangesAlwaysClearWritten) {
 TEST(Flags, OperationsFollowTheirOperationCodes) {
     struct {
         const char* name;
-        void (*change)(LogMap&, int16_t, int);
+        void (*change)(LogMap&, int32_t, int);
         int operation;
         uint32_t before;
         uint32_t after;
@@ -113,7 +158,7 @@ TEST(Flags, OperationsFollowTheirOperationCodes) {
 TEST(Flags, EntryCountAndNegativeEntriesHaveNoFlags) {
     TestMap t(4);
     t.Fill({{5, 13}, {9, 18}});
-    for (int16_t entry : {int16_t{2}, int16_t{-1}}) {
+    for (int32_t entry : {2, -1}) {
         ChangeReplyMark(t.map, entry, 1);
         ChangeUserMark(t.map, entry, 1);
         ChangeRead(t.map, entry, 1);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_files.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using test_files::ReadFile;
+using test_files::ArenaMap;
 using test_files::TempDir;
 using test_files::TestMap;
 using test_files::U32;
@@ -122,6 +124,29 @@ TEST(LoadMapFile, TakesRecordsAsTheyRead) {
             EXPECT_EQ(t.ends[c.count - 1], c.lastEnd);
         }
     }
+}
+
+// A map file of more records than the arena starts with: the arena grows
+// while loading, so no record is left behind (and lost at the next save).
+TEST(LoadMapFile, GrowsTheArenaForEveryRecord) {
+    TempDir dir;
+    std::string name = dir / "BIG.QUV";
+    ArenaMap saved(128);
+    for (uint32_t k = 0; k < 40000; ++k)
+        ASSERT_EQ(AppendEntry(saved.map, 11 * k + 5, static_cast<uint16_t>(13 + k % 6)), 0);
+    ChangeReplyMark(saved.map, 39999, 1);
+    saved.map.stamp = Stamp;
+    ASSERT_EQ(SaveMapFile(saved.map, name.c_str(), 3, 0), 0);
+
+    ArenaMap loaded(128);
+    int16_t lastEntry = 0, spare = 0;
+    ASSERT_EQ(LoadMapFile(loaded.map, name.c_str(), &lastEntry, &spare), 0);
+    EXPECT_EQ(lastEntry, 3);
+    ASSERT_EQ(loaded.map.count, 40000u);
+    EXPECT_EQ(std::vector<uint32_t>(loaded.map.ends, loaded.map.ends + 40000),
+              std::vector<uint32_t>(saved.map.ends, saved.map.ends + 40000));
+    EXPECT_EQ(std::vector<uint32_t>(loaded.map.words, loaded.map.words + 40000),
+              std::vector<uint32_t>(saved.map.words, saved.map.words + 40000));
 }
 
 TEST(SaveMapFile, FailureLeavesTheOldFileAndNoTemporary) {

@@ -26,7 +26,7 @@ protected:
 
     std::vector<int16_t> Pending() {
         std::vector<int16_t> pending;
-        for (int16_t i = 0; i < map.count; ++i)
+        for (int16_t i = 0; HasMapEntry(map, i); ++i)
             if (IsPendingReply(map, i)) pending.push_back(i);
         return pending;
     }

@@ -1,5 +1,6 @@
-// A log map for tests: its arrays on the heap, its log a temporary file
-// holding the given bytes, every field of the record initialised.
+// Log maps for tests: TestMap has its arrays on the heap, its log a temporary
+// file holding the given bytes, every field of the record initialised, and
+// never grows; ArenaMap has an arena of its own, which grows as the program's.
 #pragma once
 #include <cstdio>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "logstore/log_map.h"
+#include "platform/memory.h"
 
 namespace test_files {
 
@@ -16,7 +18,7 @@ struct TestMap {
     std::vector<uint32_t> words;  ///< storage of map.words
     LogMap map{};                 ///< the map under test
 
-    explicit TestMap(uint16_t capacity, const std::string& log = "")
+    explicit TestMap(uint32_t capacity, const std::string& log = "")
         : ends(capacity), words(capacity) {
         map.capacity = capacity;
         map.ends = ends.data();
@@ -31,7 +33,7 @@ struct TestMap {
 
     /// Fills the first records with (end, word) pairs and sets count.
     void Fill(std::initializer_list<std::pair<uint32_t, uint32_t>> records) {
-        uint16_t k = 0;
+        uint32_t k = 0;
         for (const auto& [end, word] : records) {
             ends[k] = end;
             words[k] = word;
@@ -39,6 +41,18 @@ struct TestMap {
         }
         map.count = k;
     }
+};
+
+/// A map in an arena of its own, given back (and any memory cap lifted) at the end.
+struct ArenaMap {
+    LogMap map{};  ///< the map under test; no log
+    explicit ArenaMap(uint32_t capacity) { TakeArena(map, capacity); }
+    ~ArenaMap() {
+        GiveBackArena(map);
+        LimitParagraphs(0);
+    }
+    ArenaMap(const ArenaMap&) = delete;
+    ArenaMap& operator=(const ArenaMap&) = delete;
 };
 
 }  // namespace test_files
