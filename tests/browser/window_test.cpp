@@ -3,12 +3,11 @@
 // the status row and the help page.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis/sjis.h"
 #include "browser/contents_view.h"
 #include "browser/help_page.h"
 #include "browser/log_fixture.h"
@@ -22,18 +21,6 @@ using namespace EntryKind;
 
 constexpr KeyCode StatusKey = '=';
 constexpr KeyCode HelpKey = 0x13B;
-
-std::string Sjis(const char* utf8) {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
-    char buffer[512];
-    char* in = const_cast<char*>(utf8);
-    size_t inLeft = strlen(utf8);
-    char* out = buffer;
-    size_t outLeft = sizeof buffer;
-    iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    return std::string(buffer, out);
-}
 
 // Entry 0 "entry 0", entries 1 to n room headers "entry i", then EndOfLog.
 std::vector<FixtureEntry> Numbered(int n) {

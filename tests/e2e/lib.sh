@@ -20,6 +20,8 @@
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
+#   quv_until CMD...          waits up to five seconds for CMD to succeed;
+#                             fails (status 1) when it never does
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
 # Each sourcing script gets its own tmux socket, so tests may run in parallel.
@@ -120,6 +122,15 @@ quv_wait_exit() {
     sleep 0.1
   done
   cat "$QUV_DIR/.status"
+}
+
+quv_until() {
+  local tries=100
+  until "$@"; do
+    tries=$((tries - 1))
+    ((tries > 0)) || return 1
+    sleep 0.05
+  done
 }
 
 quv_fail() {
