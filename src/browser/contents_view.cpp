@@ -14,12 +14,17 @@
 // The entry's last line is remembered once a read has reached the end, so
 // that a step on after a line step back from a short last page knows the end
 // is still shown and goes on to the next entry.
+//
+// A new number of rows (the window's size, the status row) draws the page
+// again from the same top line. That page is never taken as too short: the
+// user did not ask to move.
 #include "browser/contents_view.h"
 
 #include "analysis/entry_kind.h"
 #include "browser/key_wait.h"
 #include "browser/reply_mark.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
@@ -33,7 +38,7 @@ constexpr int LineStartSlots = 3100;
 enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
 
 /// The drawing step that shows the next screen.
-enum class Step { FullPage, LineDown, LineUp };
+enum class Step { FullPage, LineDown, LineUp, SamePage };
 
 /// What a command asks of the view afterwards.
 enum class Outcome { Draw, Unchanged, NewEntry, Leave };
@@ -118,7 +123,7 @@ void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
     if (line == 0 && IsPendingReply(*v.map, v.e)) SetRowHighlight(row, true);
 }
 
-PageState DrawPage(View& v) {
+PageState DrawPage(View& v, bool mayBeShort) {
     SeekLine(v, v.t);
     ChangeRead(*v.map, v.e, MarkOp::Set);
     char line[LineBufferSize];
@@ -134,7 +139,8 @@ PageState DrawPage(View& v) {
     // A forum message's last line is mostly its signature or a blank: a page
     // of only that is not worth showing.
     bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
-    if (v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1))) return TooShort;
+    if (mayBeShort && v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1)))
+        return TooShort;
     for (int16_t row = n; row < rows; ++row) {
         WriteRow(row, "");
     }
@@ -179,8 +185,30 @@ PageState TakeStep(View& v) {
     switch (v.step) {
         case Step::LineDown: return LineDown(v);
         case Step::LineUp: return LineUp(v);
-        default: return DrawPage(v);
+        case Step::SamePage: return DrawPage(v, false);
+        default: return DrawPage(v, true);
     }
+}
+
+int16_t ClampedOverlap() {
+    int16_t overlap = TheSettings.PageOverlap;
+    if (overlap < 0) return 0;
+    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
+}
+
+void ShowPageStatus(const View& v) {
+    StatusInfo info{};
+    info.contents = true;
+    info.entry = v.e;
+    info.count = v.map->count;
+    info.kind = KindOf(*v.map, v.e);
+    info.flags = HasMapEntry(*v.map, v.e) ? v.map->words[v.e] & ~KindMask : 0;
+    info.firstLine = v.t + 1;
+    int64_t bottom = v.t + TheScreen.rows - 1;
+    info.lastLine = (v.lastLine >= 0 && v.lastLine < bottom ? v.lastLine : bottom) + 1;
+    info.length = v.lastLine >= 0 ? v.lastLine + 1 : -1;
+    info.atEnd = v.state == AtEnd || EndShown(v);
+    ShowStatus(info);
 }
 
 Outcome ToEntry(View& v, int32_t e) {
@@ -236,14 +264,12 @@ Outcome CarryOut(View& v, uint8_t command) {
         case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
         case CmdOpen:
         case CmdLeave: return Outcome::Leave;
+        case CmdLayOut:
+            v.overlap = ClampedOverlap();
+            v.step = Step::SamePage;
+            return Outcome::Draw;
         default: return Outcome::Unchanged;
     }
-}
-
-int16_t ClampedOverlap() {
-    int16_t overlap = TheSettings.PageOverlap;
-    if (overlap < 0) return 0;
-    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
 }
 
 }  // namespace
@@ -272,6 +298,7 @@ int32_t RunContentsView(LogMap& map, int32_t e) {
                 v.t = v.pageFrom;
                 continue;
             }
+            ShowPageStatus(v);
             outcome = CarryOut(v, WaitCommand(ContentsSection));
             // A command that moved nothing shows a finished entry from its start again.
             if (outcome == Outcome::Unchanged)

@@ -8,7 +8,9 @@
 // full redraw goes in slices and drops one waiting key before each, so a user
 // who holds a paging key down does not queue up redraws. Entry numbers are
 // compared with count as unsigned 32-bit numbers: -1 (an empty row) is above
-// count.
+// count. A new number of rows (the window's size, the status row) lays the
+// page out again with the entry under the bar on the same row, or on the
+// bottom row when that row is gone.
 #include "browser/title_list.h"
 
 #include "analysis/entry_kind.h"
@@ -16,6 +18,7 @@
 #include "browser/key_wait.h"
 #include "browser/reply_mark.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
 
@@ -232,6 +235,30 @@ void Open(LogMap& map) {
     FillPage(map, shown);
 }
 
+// The rows before the bar are entries (empty rows come only after the last),
+// so the entry that goes on top when the bar must move up is among them.
+void LayOutAgain(LogMap& map) {
+    int last = TheScreen.rows - 1;
+    if (map.cursorRow > last) {
+        map.topEntry = RowEntries[map.cursorRow - last];
+        map.cursorRow = static_cast<int16_t>(last);
+    }
+    FillPage(map, map.topEntry);
+}
+
+void ShowListStatus(LogMap& map) {
+    int32_t e = RowEntries[map.cursorRow];
+    StatusInfo info{};
+    info.entry = AboveCount(map, e) ? -1 : e;
+    info.count = map.count;
+    if (info.entry >= 0) {
+        info.kind = KindOf(map, e);
+        info.flags = HasMapEntry(map, e) ? map.words[e] & ~KindMask : 0;
+    }
+    info.outline = map.outlineMode != 0;
+    ShowStatus(info);
+}
+
 void CarryOut(LogMap& map, uint8_t command) {
     int32_t e = RowEntries[map.cursorRow];
     switch (command) {
@@ -261,6 +288,7 @@ void CarryOut(LogMap& map, uint8_t command) {
             break;
         case CmdOpen: Open(map); break;
         case CmdOutline: SwitchOutline(map); break;
+        case CmdLayOut: LayOutAgain(map); break;
         default: break;
     }
 }
@@ -274,6 +302,7 @@ int32_t RunTitleList(LogMap& map, int32_t first) {
     map.cursorRow = 0;
     FillPage(map, start);
     for (;;) {
+        ShowListStatus(map);
         uint8_t command = WaitCommand(TitleSection);
         if (command == CmdLeave) return RowEntries[map.cursorRow];
         CarryOut(map, command);

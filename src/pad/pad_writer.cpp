@@ -9,7 +9,15 @@
 // again and stays pending, so the next run writes it once, whole. A pad that
 // cannot be opened or written stops the run, so the drafts keep their order
 // in the pads; the entries left keep their marks.
+//
+// At the end one line for each pad file says how many drafts went into it,
+// so the user learns where they are. The files are tallied in a small fixed
+// table; a run that fills more pad files than it holds reports the table
+// whenever it is full and starts it again, so a file may then get two lines.
 #include "pad/pad_writer.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "analysis/entry_kind.h"
 #include "platform/paths.h"
@@ -17,10 +25,54 @@
 #include "pad/pad_file.h"
 #include "pad/routing.h"
 #include "pad/templates.h"
+#include "pad/texts.h"
 #include "platform/console.h"
 #include "settings/settings.h"
 
 namespace {
+
+/// Pad files the tally holds at once.
+constexpr int TalliedPads = 16;
+
+/// One pad file and the drafts written into it this run.
+struct PadCount {
+    char name[FileNameSize];  ///< the pad file as it was opened
+    int32_t drafts;           ///< drafts written into it
+};
+
+/// The drafts of this run per pad file, in the order the files were first used.
+struct PadTally {
+    int count;                     ///< files in use
+    PadCount files[TalliedPads];   ///< the files
+};
+
+PadTally TheTally;
+
+void ReportTally() {
+    for (int i = 0; i < TheTally.count; ++i) {
+        char number[16];
+        snprintf(number, sizeof number, "%ld", static_cast<long>(TheTally.files[i].drafts));
+        PutText(DraftsWrittenText);
+        PutText(number);
+        PutText(DraftsWrittenToText);
+        PutName(TheTally.files[i].name);
+        PutText(DraftsWrittenEndText);
+        EndLine();
+    }
+    TheTally.count = 0;
+}
+
+void CountDraft(const char* padName) {
+    for (int i = 0; i < TheTally.count; ++i)
+        if (strcmp(TheTally.files[i].name, padName) == 0) {
+            ++TheTally.files[i].drafts;
+            return;
+        }
+    if (TheTally.count == TalliedPads) ReportTally();
+    PadCount& file = TheTally.files[TheTally.count++];
+    snprintf(file.name, sizeof file.name, "%s", padName);
+    file.drafts = 1;
+}
 
 // Copies `length` bytes from the log's position into the pad as quoted lines.
 void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
@@ -61,6 +113,7 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
     // Nothing of an earlier run or of the analysis carries into the drafts:
     // one entry gives the same draft whether or not this run analysed the log.
     TheDraft = {};
+    TheTally.count = 0;
     TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
     TheDraft.logName = logName;
     TheDraft.mapName = mapName;
@@ -77,10 +130,12 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
         WriteDraftBody(map, i, pad);
         if (!FinishDraft()) break;
         SetWritten(map, i);
+        CountDraft(TheDraft.padName);
         lastWritten = i;
     }
     ClosePad();
     if (TheDraft.templates != nullptr) fclose(TheDraft.templates);
     TheDraft.templates = nullptr;
+    ReportTally();
     return TheDraft.padFailed ? -1 : 0;
 }

@@ -18,19 +18,24 @@ constexpr int RowBytes = ScreenColumns * 2;
 
 /// The screen: its image, its size, and how much of each row the display may
 /// still show differently from the image. The terminal keeps the image and
-/// the size; the browser's screen output keeps the two extents.
+/// the window's size; the browser decides how many rows its views use (one
+/// less than the window while its status row is on) and keeps the two extents.
 struct Screen {
     uint8_t image[MaxScreenRows * RowBytes];  ///< the image; row r starts at byte r * RowBytes
-    int16_t rows;                             ///< rows, 1 to MaxScreenRows, set by OpenTerminal
+    int16_t rows;                             ///< rows the views use, 1 to windowRows
     uint8_t shownExtent[MaxScreenRows];    ///< leading cells the display may show from before
     uint8_t writtenExtent[MaxScreenRows];  ///< leading cells that hold the row's present text
+    int16_t windowRows;     ///< the window's rows, 1 to MaxScreenRows; its last row holds the status row
+    int16_t windowColumns;  ///< the window's columns; below ScreenColumns nothing but a notice is shown
+    bool ambiguousWide;     ///< the terminal draws ambiguous-width characters two cells wide
 };
 
 /// The screen of the run.
 extern Screen TheScreen;
 
-/// Checks that there is a terminal at least 80 columns wide and takes its
-/// size. On failure prints one "quv: " line on standard error and gives -1.
+/// Checks that there is a terminal at least 80 columns wide that can address
+/// its cursor and takes its size. On failure prints one "quv: " line on
+/// standard error and gives -1.
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
 /// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
@@ -58,12 +63,24 @@ void HideCursor();
 void RestoreCursor();
 /// Sounds the terminal's bell (or flashes it): a command that had nothing to do.
 void Beep();
+/// Draws the whole display again from the screen image, whatever it shows now.
+void RepaintDisplay();
+/// Leaves full-screen mode, stops the program as the shell's suspend key
+/// would, and comes back to full-screen mode when the shell resumes it. The
+/// window may have changed meanwhile, so a window change is reported after.
+void SuspendProgram();
+/// Blanks the window and shows `sjis` centred on its middle row, cut to its
+/// width (for a window too narrow for the screen).
+void ShowNotice(const char* sjis);
 
 /// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was
-/// requested by a signal while waiting.
+/// requested by a signal, or the window changed its size, while waiting.
 uint16_t ReadKey();
 /// True when a key is waiting (never blocks).
 bool KeyWaiting();
 /// True once SIGINT, SIGTERM or SIGHUP asked the program to leave the browser.
 bool LeaveRequested();
+/// True once after the window changed its size (windowRows and windowColumns
+/// hold the new size) or came back from a suspend; the change is taken.
+bool TakeWindowChange();

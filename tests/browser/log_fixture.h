@@ -8,6 +8,7 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "fake/fake_terminal.h"
 #include "logstore/log_map.h"
 #include "settings/key_map.h"
@@ -33,6 +34,7 @@ inline void Keys(uint8_t command, int times) {
 /// command n in both views, so scripts can be written as command codes.
 inline void ResetBrowser(int rows = 25) {
     FakeReset(rows);
+    ResetStatusRow();
     ResetScreenTables();
     ResetSettings();
     TheKeyMap = {};

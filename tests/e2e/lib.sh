@@ -3,7 +3,9 @@
 #
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
-#                             beside $QUV (minimal ones when there are none);
+#                             beside $QUV (minimal ones when there are none),
+#                             and exports XDG_CONFIG_HOME as an empty directory
+#                             of its own, so no user's files are read;
 #                             everything is removed again on EXIT
 #   quv_session COMMAND       runs COMMAND in a fresh 80x25 tmux session
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
@@ -24,10 +26,13 @@
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
-#   quv_press KEY COUNT       sends KEY COUNT times, each after the screen settled
+#   quv_press KEY COUNT       sends KEY COUNT times, each after the screen showed
+#                             the last one (each must change the screen)
 #   quv_flagged MAP MASK      prints the numbers of the map file's records (from
 #                             0) whose MapWord has every bit of MASK set
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
+#   quv_until CMD...          waits up to twenty seconds for CMD to succeed;
+#                             fails (status 1) when it never does
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
 # Each sourcing script gets its own tmux socket, so tests may run in parallel.
@@ -62,6 +67,8 @@ trap quv_cleanup EXIT
 
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
+  mkdir "$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -85,6 +92,7 @@ quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
+    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
     printf 'LANG=C.UTF-8 ./quv'
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
@@ -144,12 +152,18 @@ quv_bar_to() {
   done
 }
 
-# Keys typed ahead collapse into the last one, so each waits a moment.
+# Keys typed ahead collapse into the last one, so each key waits until the
+# screen shows its effect (every key given to it changes the screen).
 quv_press() {
-  local n
+  local n before deadline
   for ((n = 0; n < $2; n++)); do
+    before=$(quv_tmux capture-pane -p -e -t quv)
     quv_keys "$1"
-    sleep 0.05
+    deadline=$((SECONDS + 20))
+    while [ "$(quv_tmux capture-pane -p -e -t quv)" = "$before" ]; do
+      ((SECONDS < deadline)) || quv_fail "key $1 changed nothing on the screen"
+      sleep 0.02
+    done
   done
 }
 
@@ -176,6 +190,17 @@ quv_wait_exit() {
     sleep 0.1
   done
   cat "$QUV_DIR/.status"
+}
+
+# Twenty seconds: a loaded machine (CI runs every test at once) can take that
+# long, and a passing test never waits it out.
+quv_until() {
+  local tries=400
+  until "$@"; do
+    tries=$((tries - 1))
+    ((tries > 0)) || return 1
+    sleep 0.05
+  done
 }
 
 quv_fail() {

@@ -32,7 +32,12 @@ void FakeReset(int rows) {
     Fake.cursorHidden = false;
     Fake.beeps = 0;
     Fake.signalsHeld = false;
+    Fake.sizes.clear();
+    Fake.windowChanged = false;
+    Fake.notice.clear();
     TheScreen.rows = static_cast<int16_t>(rows);
+    TheScreen.windowRows = static_cast<int16_t>(rows);
+    TheScreen.windowColumns = ScreenColumns;
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
         BlankImageRow(Fake.display, r);
@@ -46,6 +51,12 @@ void FakeKeys(std::initializer_list<uint16_t> keys) {
 void FakeKeyArriving(uint16_t key, size_t afterEvents) {
     Fake.keys.push_back(key);
     Fake.arrivals.push_back(afterEvents);
+    Fake.sizes.push_back({0, 0});
+}
+
+void FakeResize(int rows, int columns) {
+    FakeKeyArriving(0, SIZE_MAX);
+    Fake.sizes.back() = {rows, columns};
 }
 
 std::string FakeDisplayRow(int row) { return RowText(Fake.display, row); }
@@ -114,10 +125,33 @@ uint16_t ReadKey() {
         Fake.leaveRequested = true;  // a script that runs dry leaves, never hangs
         return 0;
     }
-    return Fake.keys[Fake.nextKey++];
+    if (Fake.windowChanged) return 0;
+    size_t next = Fake.nextKey++;
+    if (Fake.keys[next] == 0) {
+        // As the real terminal does, a resize only reports a change to be taken.
+        TheScreen.windowRows = static_cast<int16_t>(Fake.sizes[next].first);
+        TheScreen.windowColumns = static_cast<int16_t>(Fake.sizes[next].second);
+        Fake.windowChanged = true;
+    }
+    return Fake.keys[next];
 }
 bool KeyWaiting() {
-    if (Fake.nextKey >= Fake.keys.size()) return false;
+    if (Fake.windowChanged || Fake.nextKey >= Fake.keys.size()) return false;
     return Fake.typedAhead || Fake.events.size() >= Fake.arrivals[Fake.nextKey];
+}
+bool TakeWindowChange() {
+    bool changed = Fake.windowChanged;
+    Fake.windowChanged = false;
+    return changed;
+}
+void RepaintDisplay() { Fake.events.push_back({DisplayEvent::Repaint, 0, 0}); }
+void SuspendProgram() {
+    Fake.events.push_back({DisplayEvent::Suspend, 0, 0});
+    Fake.windowChanged = true;
+}
+void ShowNotice(const char* sjis) {
+    Fake.events.push_back({DisplayEvent::Notice, 0, 0});
+    Fake.notice = sjis;
+    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(Fake.display, r);
 }
 bool LeaveRequested() { return Fake.leaveRequested; }

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The line that reports `drafts` drafts written into `pad`, as Shift-JIS bytes.
+std::string DraftsLine(int drafts, const std::string& pad) {
+    return Sjis("返信の下書き ") + std::to_string(drafts) + Sjis(" 件を ") + pad + Sjis(" に書きました") + "\n";
+}
+
 class PadWriterTest : public PadTest {
 protected:
     // The marker templates and sections, in the settings file WritePads opens.
@@ -142,6 +147,32 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     EXPECT_EQ(after, before);
 }
 
+// One line per pad file that received drafts, with its own count, however the
+// drafts of the log alternate between the files; nothing when none was written.
+TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
+    std::vector<Entry> entries{{0, {}}};
+    for (const char* forum : {"FA", "FB", "FA"}) {
+        std::string name = forum;
+        entries.push_back({EntryKind::ServiceMove, {"FORUM>GO " + name}});
+        entries.push_back({EntryKind::RoomHeader, {"- " + name + " MES( 1):Room      96/02/01 -"}});
+        entries.push_back({EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
+        entries.push_back({EntryKind::ForumMessage, {"002/005   ABC12345  Taro              s", "t"}});
+    }
+    BuildLog(entries);
+    std::filesystem::create_directories(Path("pads"));
+    Set(TheSettings.PadDirectory, Path("pads"));
+    TheSettings.PadNaming = 1;
+    Mark({3, 4, 7, 11, 12});
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              DraftsLine(4, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
+    TheDraft = {};
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     std::vector<Entry> entries{{0, {}}};
     for (const char* forum : {"FA", "FB", "FC", "FD", "FE"}) {
@@ -157,8 +188,10 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     Mark({3, 6, 9, 12, 15});
     testing::internal::CaptureStdout();
     WritePads(map);
+    // The drafts that did reach their pads are still reported.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n");
+              "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n" +
+                  DraftsLine(1, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
     EXPECT_TRUE(Exists(Path("pads/FA.M01")));
     EXPECT_EQ(ReadFile(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
     EXPECT_FALSE(Exists(Path("pads/FD.M01")));
@@ -202,7 +235,8 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(out, "PAD file \"" + Path("all.pad") + "\" can not open.\n");
+    EXPECT_EQ(out, "PAD file \"" + Path("all.pad") + "\" can not open.\n" +
+                       DraftsLine(5, Path("all.pad")));
     EXPECT_EQ(err, "quv: pad file " + Path("all.pad") + ": " + strerror(EFBIG) + "\n");
     std::string expected = "earlier\r\n";
     for (int k = 1; k <= 5; ++k)
@@ -301,7 +335,7 @@ TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
     Mark({0, 1});
     testing::internal::CaptureStdout();
     WritePads(map);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), DraftsLine(1, Path("all.pad")));
     EXPECT_EQ(ReadFile(Path("all.pad")), "x\r\n/POST\r\n");
     EXPECT_EQ(Pending(), std::vector<int16_t>{0});
 }
