@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/main_sequence.h"
 
@@ -35,7 +36,8 @@ namespace {
 
 int Steps = 1000;
 int MaxKeys = 20 * Steps;
-/// A wait in poll this long is the key wait: twice quv's Esc delay of 25 ms.
+/// A wait in poll this long is the key wait: twice the Esc delay of 25 ms
+/// that the child is given.
 constexpr int KeyWaitMs = 50;
 /// Seconds after which the child is killed and the bench fails.
 constexpr int TimeLimit = 600;
@@ -213,6 +215,9 @@ Child StartChild(const char* program, const char* log) {
         dup2(null, 2);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
+        setenv("ESCDELAY", "25", 1);  // the Esc delay KeyWaitMs is twice of
+        // No width probe: nobody here answers the terminal's questions.
+        setenv("QUV_AMBIGUOUS", "narrow", 1);
         char* argv[] = {const_cast<char*>("quv"), const_cast<char*>(log), nullptr};
         _exit(RunMainSequence(program, 2, argv));
     }
@@ -243,6 +248,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The user's own key map and settings would come first; the bench's must.
+    std::string config = std::string(directory) + "/.config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     Child child = StartChild(program, log);
     long start = Settle(child);
     TopOfList(child);
