@@ -115,11 +115,9 @@ size_t PlainRun(const uint8_t* p, size_t limit) {
     return std::min(limit, FirstControlByte(p));
 }
 
-// The same for a window too short to load past, the stdio source's one byte.
-size_t PlainRunShort(const uint8_t* p, size_t limit) {
-    size_t k = 0;
-    while (k < limit && p[k] >= FirstPlain) ++k;
-    return k;
+// The same for the stdio source, whose window is its one byte.
+size_t PlainRunOfOne(const uint8_t* p) {
+    return *p >= FirstPlain ? 1 : 0;
 }
 
 // True when the run of `count` plain bytes at `run`, which begins on a
@@ -186,11 +184,13 @@ int16_t TakeLine(Source& source, char* line, LastLine last) {
         if (source.next == source.end && !source.Refill()) return EndOfFile(source, s, last, false);
         size_t limit =
             std::min(static_cast<size_t>(source.end - source.next), size_t{LineWidth} - s.n);
-        size_t run = Short ? PlainRunShort(source.next, limit) : PlainRun(source.next, limit);
+        size_t run = Short ? PlainRunOfOne(source.next) : PlainRun(source.next, limit);
         if (run > 0) {
             // A line's first run is copied a whole width at a time: the line
             // buffer holds LineWidth bytes and the scanner's slack as many.
-            if (!Short && s.n == 0)
+            if constexpr (Short)
+                s.line[s.n] = static_cast<char>(*source.next);  // a run of one byte
+            else if (s.n == 0)
                 memcpy(s.line, source.next, LineWidth);
             else
                 memcpy(s.line + s.n, source.next, run);
