@@ -73,8 +73,9 @@ void CopyAreaName(const char* line, int colon, char* name) {
 int16_t IsMemberId(const char* at) {
     if (!IsCapital(at[0]) || !IsCapital(at[1]) || !IsCapital(at[2]) || !AllDigits(at + 3, 5))
         return 0;
-    bool allZero = strncmp(at + 3, "00000", 5) == 0;
-    bool allNine = strncmp(at + 3, "99999", 5) == 0;
+    // Five digits stand there, so a fixed-length compare needs no terminator test.
+    bool allZero = memcmp(at + 3, "00000", 5) == 0;
+    bool allNine = memcmp(at + 3, "99999", 5) == 0;
     return allZero || allNine ? 0 : 1;
 }
 
