@@ -136,7 +136,7 @@ struct LineState {
 };
 
 template <class Source>
-int16_t Finish(Source& source, LineState& s) {
+int16_t Finish(Source& source, const LineState& s) {
     source.LineDone();
     s.line[s.n] = '\0';
     ReadPosition += s.taken;
@@ -145,8 +145,9 @@ int16_t Finish(Source& source, LineState& s) {
 
 // The end of the file inside a line: a log keeps it for later; other files
 // end it there, without a half character (`halfCharacter` is stored last).
+// The state comes as a copy, so that this rare call keeps it out of memory.
 template <class Source>
-int16_t EndOfFile(Source& source, LineState& s, LastLine last, bool halfCharacter) {
+int16_t EndOfFile(Source& source, LineState s, LastLine last, bool halfCharacter) {
     if (last == LastLine::HoldBack || s.taken == 0) {
         s.line[0] = '\0';
         return -1;
