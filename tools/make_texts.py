@@ -57,6 +57,16 @@ TEXTS = {
         ("DataLibraryWord", "データライブラリ"),
         ("HomePartyWord", "ホームパーティ"),
         ("PostCommentWord", "発言／コメント"),
+        # Jumps, search and reload: the bottom row
+        ("NotFoundText", "見つかりません"),
+        ("NoPatternText", "検索する文字列がありません"),
+        ("BackEmptyText", "これ以上戻れません"),
+        ("CommentMarkText", "へのコメント"),
+        ("AnalysingText", "ログの解析中..."),
+        ("NewEntriesText", "新しいエントリ "),
+        ("CountUnitText", " 件"),
+        ("ReloadMapFullText", "ログ管理テーブルが一杯です。続きは読めません"),
+        ("MapNotSavedText", "マップファイルを保存できません: "),
     ],
     # Pad file naming
     "pad": [

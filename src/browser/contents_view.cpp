@@ -14,11 +14,23 @@
 // The entry's last line is remembered once a read has reached the end, so
 // that a step on after a line step back from a short last page knows the end
 // is still shown and goes on to the next entry.
+//
+// A jump lays the page out with its target line on top, and is never taken
+// for a page step that shows too little: that rule is for paging only. A
+// search looks through the lines of the entry shown first, then lets the
+// stream search find the next entry that holds the pattern, and finds the
+// line there; every match on the screen is shown in reverse video.
 #include "browser/contents_view.h"
 
+#include <cstring>
+
 #include "analysis/entry_kind.h"
+#include "browser/bottom_row.h"
+#include "browser/jumps.h"
 #include "browser/key_wait.h"
+#include "browser/reload.h"
 #include "browser/screen.h"
+#include "browser/texts.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
@@ -32,10 +44,10 @@ constexpr int LineStartSlots = 3100;
 enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
 
 /// The drawing step that shows the next screen.
-enum class Step { FullPage, LineDown, LineUp };
+enum class Step { FullPage, LineDown, LineUp, Jump };
 
 /// What a command asks of the view afterwards.
-enum class Outcome { Draw, Unchanged, NewEntry, Leave };
+enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
 
 /// The view of one entry and the line starts known in it.
 struct View {
@@ -55,6 +67,7 @@ struct View {
     int64_t lastLine;                 ///< the entry's last line; -1 until a read reached the end
     int64_t streamLine;               ///< the line the log stream is at
     uint32_t streamStart;             ///< its start
+    int64_t startLine;                ///< the line a new entry shows on top (a jump's target)
 };
 
 View TheView;
@@ -117,7 +130,29 @@ void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
     if (line == 0 && IsPendingReply(*v.map, v.e)) SetRowHighlight(row, true);
 }
 
-PageState DrawPage(View& v) {
+// Every match of the last pattern in `line`, shown on `row`, turns to the
+// other attribute, so it stands out on a highlighted first line too.
+void MarkMatches(int16_t row, const char* line) {
+    if (Jumps.pattern.length == 0 || row < 0 || row >= TheScreen.rows) return;
+    int32_t length = static_cast<int32_t>(strlen(line));
+    uint8_t* cells = TheScreen.image + row * RowBytes;
+    int32_t matched = 0;
+    for (int32_t s = FindInLine(Jumps.pattern, line, length, 0, &matched); s >= 0;
+         s = FindInLine(Jumps.pattern, line, length, s + matched, &matched)) {
+        for (int32_t c = s; c < s + matched && c < ScreenColumns; ++c)
+            cells[2 * c + 1] = cells[2 * c + 1] == HighlightAttr ? NormalAttr : HighlightAttr;
+        if (s + matched > TheScreen.writtenExtent[row])
+            TheScreen.writtenExtent[row] = static_cast<uint8_t>(s + matched);
+    }
+}
+
+void ShowLine(View& v, int16_t row, const char* line, int64_t lineNumber) {
+    WriteRow(row, line);
+    HighlightPendingFirstLine(v, lineNumber, row);
+    MarkMatches(row, line);
+}
+
+PageState DrawPage(View& v, bool jumped) {
     SeekLine(v, v.t);
     ChangeRead(*v.map, v.e, 1);
     char line[LineBufferSize];
@@ -126,14 +161,14 @@ PageState DrawPage(View& v) {
     bool atEnd = false;
     while (n < rows && !atEnd) {
         atEnd = ReadNextLine(v, line);
-        WriteRow(n, line);
-        HighlightPendingFirstLine(v, v.t + n, n);
+        ShowLine(v, n, line, v.t + n);
         ++n;
     }
     // A forum message's last line is mostly its signature or a blank: a page
     // of only that is not worth showing.
     bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
-    if (v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1))) return TooShort;
+    if (!jumped && v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1)))
+        return TooShort;
     for (int16_t row = n; row < rows; ++row) {
         WriteRow(row, "");
     }
@@ -152,7 +187,7 @@ PageState LineDown(View& v) {
     for (int row = rows - 2; row < rows; ++row) {
         atEnd = ReadNextLine(v, line) || atEnd;
         if (row < 0) continue;  // a one-row screen
-        WriteRow(row, line);
+        ShowLine(v, static_cast<int16_t>(row), line, v.t + row);
     }
     RefreshRows(static_cast<int16_t>(rows - 1), rows);
     return atEnd ? AtEnd : More;
@@ -163,8 +198,7 @@ PageState LineUp(View& v) {
     char line[LineBufferSize];
     ReadNextLine(v, line);
     ScrollDownOneRow();
-    WriteRow(0, line);
-    HighlightPendingFirstLine(v, v.t, 0);
+    ShowLine(v, 0, line, v.t);
     RefreshRows(0, 1);
     return More;
 }
@@ -178,13 +212,151 @@ PageState TakeStep(View& v) {
     switch (v.step) {
         case Step::LineDown: return LineDown(v);
         case Step::LineUp: return LineUp(v);
-        default: return DrawPage(v);
+        case Step::Jump: return DrawPage(v, true);
+        default: return DrawPage(v, false);
     }
 }
 
 Outcome ToEntry(View& v, int16_t e) {
     v.e = e;
     return Outcome::NewEntry;
+}
+
+BrowsePosition ContentsPosition(const View& v) { return {true, v.e, v.t, 0, 0, 0}; }
+
+/// Line `line` of entry e on the top row, or the page as it is when e is shown
+/// and the line is on it; drawn as a jump.
+Outcome ShowAt(View& v, int32_t e, int64_t line) {
+    v.step = Step::Jump;
+    if (e != v.e) {
+        v.e = static_cast<int16_t>(e);
+        v.startLine = line;
+        return Outcome::NewEntry;
+    }
+    bool onPage = line >= v.t && line < v.t + TheScreen.rows;
+    if (!onPage) v.t = line;
+    v.state = More;
+    return Outcome::Draw;
+}
+
+/// A jump to entry e from its first line, or a beep and a notice for none.
+Outcome JumpTo(View& v, int32_t e) {
+    if (e < 0) {
+        NothingFound(NotFoundText);
+        return Outcome::Stay;
+    }
+    PushBack(ContentsPosition(v));
+    return ShowAt(v, e, 0);
+}
+
+// Line `from` to `until` of entry e (until -1: to its end): the first line
+// holding the pattern, or with `last` the last; -1 for none.
+int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool last) {
+    uint32_t position = StartOf(map, static_cast<int16_t>(e));
+    uint32_t end = HasMapEntry(map, static_cast<int16_t>(e)) ? EndOf(map, static_cast<int16_t>(e)) : 0;
+    fseek(map.log, static_cast<long>(position), SEEK_SET);
+    int64_t found = -1;
+    char line[LineBufferSize];
+    for (int64_t k = 0; position < end && (until < 0 || k <= until); ++k) {
+        ReadPosition = 0;
+        if (ReadLine(map.log, line) < 0) break;
+        position += ReadPosition;
+        int32_t matched = 0;
+        if (k < from || FindInLine(Jumps.pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
+            continue;
+        found = k;
+        if (!last) break;
+    }
+    return found;
+}
+
+Outcome SearchLines(View& v, bool forward, bool prompt) {
+    if (prompt && !AskPattern(forward)) return Outcome::Stay;
+    if (Jumps.pattern.length == 0) {
+        NothingFound(NoPatternText);
+        return Outcome::Stay;
+    }
+    if (!prompt) forward = forward == Jumps.forward;
+    LogMap& map = *v.map;
+    int32_t e = v.e;
+    int64_t line = -1;
+    if (forward)
+        line = MatchingLine(map, e, v.t + 1, -1, false);
+    else if (v.t > 0)
+        line = MatchingLine(map, e, 0, v.t - 1, true);
+    // A hit of the stream search may span a split of a long line, which no
+    // line shows whole: the search then goes on past that entry.
+    while (line < 0 && (e = FindEntry(map, Jumps.pattern, e, forward)) >= 0)
+        line = MatchingLine(map, e, 0, -1, !forward);
+    if (line < 0) {
+        NothingFound(NotFoundText);
+        return Outcome::Stay;
+    }
+    if (prompt) PushBack(ContentsPosition(v));
+    return ShowAt(v, e, line);
+}
+
+int64_t LastLine(View& v) {
+    if (v.lastLine < 0) {
+        SeekLine(v, v.knownLine);
+        char line[LineBufferSize];
+        while (v.lastLine < 0) ReadNextLine(v, line);
+    }
+    return v.lastLine;
+}
+
+Outcome ShowLastPage(View& v) {
+    int64_t top = LastLine(v) - (TheScreen.rows - 1);
+    v.t = top > 0 ? top : 0;
+    v.state = More;
+    v.step = Step::Jump;
+    return Outcome::Draw;
+}
+
+Outcome Back(View& v) {
+    BrowsePosition position;
+    if (!PopBack(&position)) {
+        NothingFound(BackEmptyText);
+        return Outcome::Stay;
+    }
+    if (!position.contents) {
+        Jumps.pending = position;
+        Jumps.listPending = true;
+        return Outcome::Leave;
+    }
+    return ShowAt(v, position.entry, position.topLine);
+}
+
+Outcome Reload(View& v) {
+    BrowsePosition before = ContentsPosition(v);
+    int32_t first = ReloadLog(*v.map, v.e);
+    if (first < 0) return Outcome::Stay;
+    PushBack(before);
+    return ShowAt(v, first, 0);
+}
+
+// The jump commands; Unchanged for any other.
+Outcome Jump(View& v, uint8_t command) {
+    LogMap& map = *v.map;
+    switch (command) {
+        case CmdFirst:
+            v.t = 0;
+            v.state = More;
+            return Outcome::Draw;
+        case CmdLast: return ShowLastPage(v);
+        case CmdNextUnread: return JumpTo(v, NextUnread(map, v.e));
+        case CmdNextMarked: return JumpTo(v, NextMarked(map, v.e, 1));
+        case CmdPrevMarked: return JumpTo(v, NextMarked(map, v.e, -1));
+        case CmdSearchForward: return SearchLines(v, true, true);
+        case CmdSearchBackward: return SearchLines(v, false, true);
+        case CmdSearchAgain: return SearchLines(v, true, false);
+        case CmdSearchReverse: return SearchLines(v, false, false);
+        case CmdFollowComment: return JumpTo(v, CommentTarget(map, v.e));
+        case CmdNextReply: return JumpTo(v, NextReply(map, v.e));
+        case CmdBack: return Back(v);
+        case CmdReload: return Reload(v);
+        default: return Outcome::Unchanged;
+    }
 }
 
 Outcome CarryOut(View& v, uint8_t command) {
@@ -235,7 +407,7 @@ Outcome CarryOut(View& v, uint8_t command) {
         case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
         case CmdOpen:
         case CmdLeave: return Outcome::Leave;
-        default: return Outcome::Unchanged;
+        default: return Jump(v, command);
     }
 }
 
@@ -247,15 +419,19 @@ int16_t ClampedOverlap() {
 
 }  // namespace
 
-int16_t RunContentsView(LogMap& map, int16_t e) {
+int16_t RunContentsView(LogMap& map, int16_t e) { return RunContentsViewAt(map, e, 0); }
+
+int16_t RunContentsViewAt(LogMap& map, int16_t e, int64_t top) {
     View& v = TheView;
     v.map = &map;
     v.e = e;
     v.overlap = ClampedOverlap();
+    v.startLine = top;
+    v.step = top > 0 ? Step::Jump : Step::FullPage;
     for (;;) {
         ResetLines(v);
-        v.t = 0;
-        v.step = Step::FullPage;
+        v.t = v.startLine;
+        v.startLine = 0;
         Outcome outcome = Outcome::Draw;
         while (outcome == Outcome::Draw) {
             v.state = TakeStep(v);
@@ -271,7 +447,8 @@ int16_t RunContentsView(LogMap& map, int16_t e) {
                 v.t = v.pageFrom;
                 continue;
             }
-            outcome = CarryOut(v, WaitCommand(ContentsSection));
+            do outcome = CarryOut(v, WaitCommand(ContentsSection));
+            while (outcome == Outcome::Stay);
             // A command that moved nothing shows a finished entry from its start again.
             if (outcome == Outcome::Unchanged)
                 outcome = v.state == AtEnd ? Outcome::NewEntry : Outcome::Draw;

@@ -1,6 +1,7 @@
 // The key loop; see key_wait.h.
 #include "browser/key_wait.h"
 
+#include "browser/bottom_row.h"
 #include "platform/terminal.h"
 #include "settings/key_map.h"
 
@@ -19,9 +20,11 @@ uint8_t LookUp(const KeyView& view, KeyCode key) {
 
 uint8_t WaitCommand(int view) {
     const KeyView& pairs = TheKeyMap.views[view];
+    ShowPostedNotice();
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         KeyCode key = ReadKey();
+        DismissNotice();
         // After a leave request the terminal reads no more keys, so the ones
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();

@@ -9,12 +9,23 @@
 // who holds a paging key down does not queue up redraws. Entry numbers are
 // compared with count as unsigned 16-bit numbers: -1 (an empty row) is above
 // count.
+//
+// A jump to an entry on the page moves only the bar; any other jump lays the
+// page out with the target on top, leaving outline mode when the target is no
+// heading. Where the jump began goes into the back ring first, and so does a
+// contents view position the user goes back to from here.
 #include "browser/title_list.h"
 
+#include <cstring>
+
 #include "analysis/entry_kind.h"
+#include "browser/bottom_row.h"
 #include "browser/contents_view.h"
+#include "browser/jumps.h"
 #include "browser/key_wait.h"
+#include "browser/reload.h"
 #include "browser/screen.h"
+#include "browser/texts.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
 
@@ -221,13 +232,132 @@ void RedrawBarRow(LogMap& map) {
     RefreshRows(map.cursorRow, static_cast<int16_t>(map.cursorRow + 1));
 }
 
-void Open(LogMap& map) {
+
+/// The entry under the bar; an empty row counts as past the last entry.
+int32_t BarEntry(const LogMap& map) {
     int16_t e = RowEntries[map.cursorRow];
-    if (AboveCount(map, e)) return;
-    int16_t shown = RunContentsView(map, e);
+    return AboveCount(map, e) ? map.count + 1 : e;
+}
+
+BrowsePosition ListPosition(const LogMap& map) {
+    return {false, RowEntries[map.cursorRow], 0, map.topEntry, map.cursorRow, map.outlineMode};
+}
+
+int RowOf(int32_t e) {
+    for (int row = 0; row < TheScreen.rows; ++row)
+        if (RowEntries[row] == e) return row;
+    return -1;
+}
+
+void ShowEntry(LogMap& map, int32_t target) {
+    int row = RowOf(target);
+    if (row >= 0) {
+        MoveBar(map, static_cast<int16_t>(row));
+        return;
+    }
+    if (map.outlineMode && !IsHeading(map, target)) map.outlineMode = 0;
+    map.cursorRow = 0;
+    FillPage(map, static_cast<int16_t>(target));
+}
+
+/// A jump's end: the target shown, where the jump began remembered; or a
+/// beep and a notice when there is no target.
+void JumpTo(LogMap& map, int32_t target) {
+    if (target < 0) {
+        NothingFound(NotFoundText);
+        return;
+    }
+    PushBack(ListPosition(map));
+    ShowEntry(map, target);
+}
+
+void ShowFirst(LogMap& map) {
+    map.cursorRow = 0;
+    FillPage(map, 0);
+}
+
+// Normal mode: the page that ends with the end-of-log row. Outline: the last
+// headings, bar on the last.
+void ShowLast(LogMap& map) {
+    if (map.outlineMode) {
+        OutlinePageUp(map, static_cast<int16_t>(map.count + 1));
+        int row = TheScreen.rows - 1;
+        while (row > 0 && RowEntries[row] == NoEntry) --row;
+        map.cursorRow = static_cast<int16_t>(row);
+        RedrawList(map);
+        return;
+    }
+    int top = map.count - (TheScreen.rows - 1);
+    if (top < 0) top = 0;
+    map.cursorRow = static_cast<int16_t>(map.count - top);
+    LayOutFrom(map, static_cast<int16_t>(top));
+    RedrawList(map);
+}
+
+void Search(LogMap& map, bool forward, bool prompt) {
+    if (prompt && !AskPattern(forward)) return;
+    if (Jumps.pattern.length == 0) {
+        NothingFound(NoPatternText);
+        return;
+    }
+    if (!prompt) forward = forward == Jumps.forward;
+    int32_t target = FindEntry(map, Jumps.pattern, BarEntry(map), forward);
+    if (target < 0) {
+        NothingFound(NotFoundText);
+        return;
+    }
+    if (prompt) PushBack(ListPosition(map));
+    ShowEntry(map, target);
+}
+
+void Restore(LogMap& map, const BrowsePosition& position);
+
+// The contents view from entry e at line `top`, and the list afterwards: where
+// the view asked to go back to, or the page with its last entry on top.
+void OpenAt(LogMap& map, int16_t e, int64_t top) {
+    int16_t shown = RunContentsViewAt(map, e, top);
+    if (Jumps.listPending) {
+        Jumps.listPending = false;
+        Restore(map, Jumps.pending);
+        return;
+    }
     map.cursorRow = 0;
     map.outlineMode = 0;
     FillPage(map, shown);
+}
+
+void Restore(LogMap& map, const BrowsePosition& position) {
+    if (position.contents) {
+        OpenAt(map, static_cast<int16_t>(position.entry), position.topLine);
+        return;
+    }
+    map.outlineMode = position.outline;
+    int16_t last = static_cast<int16_t>(TheScreen.rows - 1);
+    map.cursorRow = position.barRow < last ? position.barRow : last;
+    FillPage(map, static_cast<int16_t>(position.topEntry));
+}
+
+void Back(LogMap& map) {
+    BrowsePosition position;
+    if (!PopBack(&position)) {
+        NothingFound(BackEmptyText);
+        return;
+    }
+    Restore(map, position);
+}
+
+void Reload(LogMap& map) {
+    BrowsePosition before = ListPosition(map);
+    int32_t first = ReloadLog(map, BarEntry(map) > map.count ? map.count : BarEntry(map));
+    if (first < 0) return;
+    PushBack(before);
+    int row = RowOf(first);
+    if (row < 0) {
+        ShowEntry(map, first);
+        return;
+    }
+    FillPage(map, map.topEntry);  // the rows past the old end show the new entries
+    MoveBar(map, static_cast<int16_t>(row));
 }
 
 void CarryOut(LogMap& map, uint8_t command) {
@@ -257,8 +387,23 @@ void CarryOut(LogMap& map, uint8_t command) {
             ClearAllWritten(map);
             FillPage(map, map.topEntry);
             break;
-        case CmdOpen: Open(map); break;
+        case CmdOpen:
+            if (!AboveCount(map, e)) OpenAt(map, e, 0);
+            break;
         case CmdOutline: SwitchOutline(map); break;
+        case CmdFirst: ShowFirst(map); break;
+        case CmdLast: ShowLast(map); break;
+        case CmdNextUnread: JumpTo(map, NextUnread(map, BarEntry(map))); break;
+        case CmdNextMarked: JumpTo(map, NextMarked(map, BarEntry(map), 1)); break;
+        case CmdPrevMarked: JumpTo(map, NextMarked(map, BarEntry(map), -1)); break;
+        case CmdSearchForward: Search(map, true, true); break;
+        case CmdSearchBackward: Search(map, false, true); break;
+        case CmdSearchAgain: Search(map, true, false); break;
+        case CmdSearchReverse: Search(map, false, false); break;
+        case CmdFollowComment: JumpTo(map, CommentTarget(map, BarEntry(map))); break;
+        case CmdNextReply: JumpTo(map, NextReply(map, BarEntry(map))); break;
+        case CmdBack: Back(map); break;
+        case CmdReload: Reload(map); break;
         default: break;
     }
 }
@@ -266,6 +411,7 @@ void CarryOut(LogMap& map, uint8_t command) {
 }  // namespace
 
 int16_t RunTitleList(LogMap& map, int16_t first) {
+    ResetJumps();
     map.outlineMode = 0;
     int16_t start = AboveCount(map, first) ? static_cast<int16_t>(map.count) : first;
     map.topEntry = start;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "browser/reload.h"
 #include "browser/title_list.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
@@ -65,16 +66,25 @@ bool BringMapUpToDate(Run& run, const char* logName) {
     return true;
 }
 
+/// The one way the map file of the run is saved: on the way out, and by the
+/// browser after a reload.
+int16_t SaveRunMap(void* context, const LogMap& map, int32_t barEntry) {
+    Run& run = *static_cast<Run*>(context);
+    return SaveMapFile(map, run.mapName, static_cast<int16_t>(barEntry), run.spare);
+}
+
 /// The browser on the full screen, then the drafts and the map file, which
 /// keeps the user's flags and where the bar was.
 void BrowseAndSave(Run& run) {
+    SetMapSaver({SaveRunMap, &run});
     EnterFullScreen();
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
+    SetMapSaver({nullptr, nullptr});
     WritePads(run.map);
-    SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
+    SaveRunMap(&run, run.map, run.lastEntry);
 }
 
 }  // namespace

@@ -20,3 +20,7 @@ void PutLine(const char* sjis);
 
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);
+
+/// While on, the message calls print nothing: a pass that runs while the
+/// screen is full (a reload) must not write over it.
+void SilenceMessages(bool on);

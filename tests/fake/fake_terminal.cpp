@@ -21,6 +21,7 @@ std::string RowText(const uint8_t* image, int row) {
 
 void FakeReset(int rows) {
     Fake.keys.clear();
+    Fake.typed.clear();
     Fake.arrivals.clear();
     Fake.nextKey = 0;
     Fake.typedAhead = false;
@@ -30,6 +31,7 @@ void FakeReset(int rows) {
     Fake.events.clear();
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
+    Fake.beeps = 0;
     TheScreen.rows = static_cast<int16_t>(rows);
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
@@ -43,7 +45,19 @@ void FakeKeys(std::initializer_list<uint16_t> keys) {
 
 void FakeKeyArriving(uint16_t key, size_t afterEvents) {
     Fake.keys.push_back(key);
+    Fake.typed.emplace_back();
     Fake.arrivals.push_back(afterEvents);
+}
+
+void FakeType(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        // As a key, a character reads as its first byte, as wgetch would give it.
+        FakeKeyArriving(static_cast<uint8_t>(utf8[i]), SIZE_MAX);
+        Fake.typed.back() = utf8.substr(i, n);
+        i += n;
+    }
 }
 
 std::string FakeDisplayRow(int row) { return RowText(Fake.display, row); }
@@ -94,6 +108,23 @@ void InsertTopLine() {
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
+
+void Beep() { ++Fake.beeps; }
+void FlushDisplay() {}
+
+TypedKey ReadTyped() {
+    TypedKey typed{};
+    size_t next = Fake.nextKey;
+    uint16_t key = ReadKey();
+    if (key == 0) return typed;
+    std::string text = Fake.typed[next];
+    if (text.empty() && key >= 0x20 && key < 0x7F) text = std::string(1, static_cast<char>(key));
+    if (text.empty() || text.size() >= sizeof typed.text)
+        typed.key = key;
+    else
+        memcpy(typed.text, text.c_str(), text.size() + 1);
+    return typed;
+}
 
 uint16_t ReadKey() {
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;

@@ -22,6 +22,7 @@ struct DisplayEvent {
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
     std::vector<uint16_t> keys;             ///< keys still to be read, first first
+    std::vector<std::string> typed;         ///< per key: the UTF-8 character it types, or empty
     std::vector<size_t> arrivals;           ///< per key: display events after which it is waiting
     size_t nextKey = 0;                     ///< index of the next key in `keys`
     bool typedAhead = false;                ///< KeyWaiting reports the script's next key
@@ -32,6 +33,7 @@ struct FakeTerminal {
     std::vector<DisplayEvent> events;       ///< every display operation
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
     bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
+    int beeps = 0;                          ///< Beep calls
 };
 
 extern FakeTerminal Fake;
@@ -40,6 +42,9 @@ extern FakeTerminal Fake;
 void FakeReset(int rows = 25);
 /// Scripts keys to be read in order; when they run out ReadKey asks to leave.
 void FakeKeys(std::initializer_list<uint16_t> keys);
+/// Scripts the characters of the UTF-8 text `utf8`, one keystroke each, as a
+/// prompt reads them.
+void FakeType(const std::string& utf8);
 /// Scripts a key that counts as typed ahead (KeyWaiting sees it) once the
 /// display has recorded `afterEvents` events in all: a key pressed while the
 /// program is busy drawing.
