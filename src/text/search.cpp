@@ -82,28 +82,27 @@ bool OnBoundary(const uint8_t* start, const uint8_t* s, const uint8_t* end) {
     return r == s;
 }
 
-void AddAnchor(Pattern& pattern, uint8_t byte, uint8_t lead) {
-    pattern.anchors[pattern.anchorCount++] = byte;
-    pattern.anchorLead[byte] = lead;
-    pattern.isAnchor[byte] = true;
+void AddForm(Pattern& pattern, uint8_t first, int16_t second) {
+    pattern.firstBytes[pattern.formCount] = first;
+    pattern.secondBytes[pattern.formCount] = second;
+    ++pattern.formCount;
 }
 
-// The bytes that can begin the first character in the text. A full-width
-// form is found by its second byte: its first, 0x82, begins most kana.
-void ChooseAnchors(Pattern& pattern, const uint8_t* first, const uint8_t* end) {
+// The forms the first character can take in the text.
+void ChooseForms(Pattern& pattern, const uint8_t* first, const uint8_t* end) {
     uint8_t c = pattern.folded[0];
     if (c >= 'a' && c <= 'z') {
-        AddAnchor(pattern, c, 0);
-        AddAnchor(pattern, static_cast<uint8_t>(c - 0x20), 0);
-        AddAnchor(pattern, static_cast<uint8_t>(FullCapitalA + c - 'a'), FullWidthLead);
-        AddAnchor(pattern, static_cast<uint8_t>(FullSmallA + c - 'a'), FullWidthLead);
+        AddForm(pattern, c, -1);
+        AddForm(pattern, static_cast<uint8_t>(c - 0x20), -1);
+        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullCapitalA + c - 'a'));
+        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullSmallA + c - 'a'));
     } else if (c >= '0' && c <= '9') {
-        AddAnchor(pattern, c, 0);
-        AddAnchor(pattern, static_cast<uint8_t>(FullDigitZero + c - '0'), FullWidthLead);
-    } else if (TrailFollows(first, end) && first[1] >= 0x80) {
-        AddAnchor(pattern, first[1], first[0]);
+        AddForm(pattern, c, -1);
+        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullDigitZero + c - '0'));
+    } else if (TrailFollows(first, end)) {
+        AddForm(pattern, first[0], first[1]);
     } else {
-        AddAnchor(pattern, first[0], 0);
+        AddForm(pattern, first[0], -1);
     }
 }
 
@@ -115,39 +114,68 @@ Bytes16 Broadcast(uint8_t byte) {
     return v;
 }
 
-// The first anchor byte in [p, end), or end.
-const uint8_t* NextAnchor(const Pattern& pattern, const uint8_t* p, const uint8_t* end) {
-    const uint8_t* a = pattern.anchors;
-    int n = pattern.anchorCount;
-    Bytes16 a0 = Broadcast(a[0]);
-    Bytes16 a1 = Broadcast(a[n > 1 ? 1 : 0]);
-    Bytes16 a2 = Broadcast(a[n > 2 ? 2 : 0]);
-    Bytes16 a3 = Broadcast(a[n > 3 ? 3 : 0]);
-    while (end - p >= 16) {
-        Bytes16 v;
-        memcpy(&v, p, sizeof v);
-        auto hit = (v == a0) | (v == a1) | (v == a2) | (v == a3);
+bool FormAt(const Pattern& pattern, const uint8_t* p, const uint8_t* end) {
+    for (int32_t k = 0; k < pattern.formCount; ++k)
+        if (p[0] == pattern.firstBytes[k] &&
+            (pattern.secondBytes[k] < 0 || (p + 1 < end && p[1] == pattern.secondBytes[k])))
+            return true;
+    return false;
+}
+
+/// One form as vectors: its first byte, its second, and all ones when it has none.
+struct FormVectors {
+    Bytes16 first[4];   ///< the first byte in every lane
+    Bytes16 second[4];  ///< the second byte in every lane
+    Bytes16 any[4];     ///< all ones for a one-byte form, else zero
+};
+
+FormVectors Vectors(const Pattern& pattern) {
+    FormVectors v;
+    for (int k = 0; k < 4; ++k) {
+        int32_t f = k < pattern.formCount ? k : 0;  // unused lanes repeat the first form
+        v.first[k] = Broadcast(pattern.firstBytes[f]);
+        v.second[k] = Broadcast(static_cast<uint8_t>(pattern.secondBytes[f]));
+        v.any[k] = Broadcast(pattern.secondBytes[f] < 0 ? 0xFF : 0x00);
+    }
+    return v;
+}
+
+// The first position in [p, end) where a form of the first character begins, or end.
+const uint8_t* NextForm(const Pattern& pattern, const FormVectors& f, const uint8_t* p,
+                        const uint8_t* end) {
+    while (end - p >= 17) {
+        Bytes16 v0;
+        Bytes16 v1;
+        memcpy(&v0, p, sizeof v0);
+        memcpy(&v1, p + 1, sizeof v1);
+        Bytes16 hit = ((v0 == f.first[0]) & ((v1 == f.second[0]) | f.any[0])) |
+                      ((v0 == f.first[1]) & ((v1 == f.second[1]) | f.any[1])) |
+                      ((v0 == f.first[2]) & ((v1 == f.second[2]) | f.any[2])) |
+                      ((v0 == f.first[3]) & ((v1 == f.second[3]) | f.any[3]));
         uint64_t halves[2];
         memcpy(halves, &hit, sizeof halves);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // A lane that matched is all ones; the lowest one is the first position.
+        if (halves[0] != 0) return p + __builtin_ctzll(halves[0]) / 8;
+        if (halves[1] != 0) return p + 8 + __builtin_ctzll(halves[1]) / 8;
+#else
         if ((halves[0] | halves[1]) != 0) break;
+#endif
         p += 16;
     }
-    while (p < end && !pattern.isAnchor[*p]) ++p;
+    while (p < end && !FormAt(pattern, p, end)) ++p;
     return p;
 }
 
-// The first match at or after `p` in the block [start, end) of whole lines; -1 for none.
-int64_t FirstInBlock(const Pattern& pattern, const uint8_t* start, const uint8_t* p,
+// The first match that starts at or after `from` in the block [start, end) of
+// whole lines; -1 for none.
+int64_t FirstInBlock(const Pattern& pattern, const uint8_t* start, const uint8_t* from,
                      const uint8_t* end) {
-    for (;;) {
-        const uint8_t* q = NextAnchor(pattern, p, end);
-        if (q == end) return -1;
-        p = q + 1;
-        const uint8_t* s = q;
-        if (uint8_t lead = pattern.anchorLead[*q]; lead != 0) {
-            if (q == start || q[-1] != lead) continue;
-            s = q - 1;
-        }
+    FormVectors forms = Vectors(pattern);
+    for (const uint8_t* p = from;;) {
+        const uint8_t* s = NextForm(pattern, forms, p, end);
+        if (s == end) return -1;
+        p = s + 1;
         int32_t length = 0;
         if (MatchesAt(pattern, s, end, &length) && OnBoundary(start, s, end)) return s - start;
     }
@@ -179,7 +207,7 @@ bool MakePattern(Pattern& pattern, const char* sjis) {
         r += FoldCharacter(r, end, pattern.folded + pattern.length, &foldedLength);
         pattern.length += foldedLength;
     }
-    ChooseAnchors(pattern, s, end);
+    ChooseForms(pattern, s, end);
     return true;
 }
 

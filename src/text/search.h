@@ -8,10 +8,13 @@
 // digits of either width, itself otherwise). A match never spans a line end.
 //
 // The stream search reads the file through one fixed buffer, so its memory
-// does not grow with the log, and keeps no index. It looks for the bytes that
-// can begin the pattern's first character with a vector compare, 16 bytes a
-// step, and folds and compares only there; the character boundary is checked
-// last, from the line's start, and only for what already matched. A line
+// does not grow with the log, and keeps no index. It looks for the forms the
+// pattern's first character can take in the text (at most four: two cases,
+// two full-width forms) with vector compares of a byte and the byte after it,
+// 16 positions a step, and folds and compares only there; the character
+// boundary is checked last, from the line's start, and only for what already
+// matched. A full-width form is looked for by both its bytes, since its first
+// byte alone (0x82) begins most kana. A line
 // longer than the buffer is searched in pieces, each read as a line start.
 #pragma once
 #include <cstdint>
@@ -24,11 +27,9 @@ constexpr int PatternCapacity = 80;
 struct Pattern {
     uint8_t folded[PatternCapacity];  ///< the pattern with every character folded
     int32_t length;                   ///< bytes of `folded`; 0 for no pattern
-    uint8_t anchors[4];               ///< bytes that can begin (or end the lead of) a match
-    int32_t anchorCount;              ///< anchors in use, 1 to 4
-    uint8_t anchorLead[256];          ///< per anchor byte: 0 when a match starts on it,
-                                      ///< else the byte that must stand just before it
-    bool isAnchor[256];               ///< per byte: one of `anchors`
+    uint8_t firstBytes[4];            ///< the first byte of each form the first character takes
+    int16_t secondBytes[4];           ///< its second byte, or -1 for a one-byte form
+    int32_t formCount;                ///< forms in use, 1 to 4
 };
 
 /// Folds the Shift-JIS text `sjis` into `pattern`; false (length 0) when it is
