@@ -68,6 +68,11 @@ bool AddTyped(char* pattern, const char* utf8) {
 
 int BottomRow() { return TheScreen.rows - 1; }
 
+void ResetBottomRow() {
+    Covered.covered = false;
+    Posted[0] = '\0';
+}
+
 void ShowNotice(const char* text) { Cover(text); }
 
 void PostNotice(const char* text, const char* detail) {

@@ -11,6 +11,8 @@
 
 /// The row the notice and the prompt use.
 int BottomRow();
+/// Forgets any notice, shown or posted: a new browser run starts clean.
+void ResetBottomRow();
 
 /// Shows `text` (Shift-JIS) on the bottom row at once, until DismissNotice.
 void ShowNotice(const char* text);

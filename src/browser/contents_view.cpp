@@ -68,6 +68,8 @@ struct View {
     int64_t streamLine;               ///< the line the log stream is at
     uint32_t streamStart;             ///< its start
     int64_t startLine;                ///< the line a new entry shows on top (a jump's target)
+    int32_t matchEntry;               ///< the entry of the last search's match, -1 for none
+    int64_t matchLine;                ///< its line: the next search begins beyond it
 };
 
 View TheView;
@@ -270,6 +272,13 @@ int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool l
     return found;
 }
 
+// A search begins beyond the last match while it is on the page, else beyond
+// the top line, so that searching again moves on from one match to the next.
+int64_t SearchOrigin(const View& v) {
+    bool matchShown = v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + TheScreen.rows;
+    return matchShown ? v.matchLine : v.t;
+}
+
 Outcome SearchLines(View& v, bool forward, bool prompt) {
     if (prompt && !AskPattern(forward)) return Outcome::Stay;
     if (Jumps.pattern.length == 0) {
@@ -279,11 +288,12 @@ Outcome SearchLines(View& v, bool forward, bool prompt) {
     if (!prompt) forward = forward == Jumps.forward;
     LogMap& map = *v.map;
     int32_t e = v.e;
+    int64_t origin = SearchOrigin(v);
     int64_t line = -1;
     if (forward)
-        line = MatchingLine(map, e, v.t + 1, -1, false);
-    else if (v.t > 0)
-        line = MatchingLine(map, e, 0, v.t - 1, true);
+        line = MatchingLine(map, e, origin + 1, -1, false);
+    else if (origin > 0)
+        line = MatchingLine(map, e, 0, origin - 1, true);
     // A hit of the stream search may span a split of a long line, which no
     // line shows whole: the search then goes on past that entry.
     while (line < 0 && (e = FindEntry(map, Jumps.pattern, e, forward)) >= 0)
@@ -293,6 +303,8 @@ Outcome SearchLines(View& v, bool forward, bool prompt) {
         return Outcome::Stay;
     }
     if (prompt) PushBack(ContentsPosition(v));
+    v.matchEntry = e;
+    v.matchLine = line;
     return ShowAt(v, e, line);
 }
 
@@ -427,6 +439,7 @@ int16_t RunContentsViewAt(LogMap& map, int16_t e, int64_t top) {
     v.e = e;
     v.overlap = ClampedOverlap();
     v.startLine = top;
+    v.matchEntry = -1;
     v.step = top > 0 ? Step::Jump : Step::FullPage;
     for (;;) {
         ResetLines(v);

@@ -24,11 +24,11 @@ uint8_t WaitCommand(int view) {
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         KeyCode key = ReadKey();
-        DismissNotice();
         // After a leave request the terminal reads no more keys, so the ones
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();
         if (LeaveRequested()) return CmdLeave;
+        DismissNotice();
         if (pairs.count == 0 && key == Escape) return CmdLeave;
         uint8_t command = LookUp(pairs, key);
         if (command != 0) return command;

@@ -412,6 +412,7 @@ void CarryOut(LogMap& map, uint8_t command) {
 
 int16_t RunTitleList(LogMap& map, int16_t first) {
     ResetJumps();
+    ResetBottomRow();
     map.outlineMode = 0;
     int16_t start = AboveCount(map, first) ? static_cast<int16_t>(map.count) : first;
     map.topEntry = start;
