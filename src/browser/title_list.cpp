@@ -249,10 +249,20 @@ int RowOf(int32_t e) {
     return -1;
 }
 
+// MoveBar for any distance: both rows are pushed.
+void PlaceBar(LogMap& map, int16_t row) {
+    int16_t old = map.cursorRow;
+    SetRowHighlight(old, false);
+    SetRowHighlight(row, true);
+    map.cursorRow = row;
+    RefreshRows(old, static_cast<int16_t>(old + 1));
+    RefreshRows(row, static_cast<int16_t>(row + 1));
+}
+
 void ShowEntry(LogMap& map, int32_t target) {
     int row = RowOf(target);
     if (row >= 0) {
-        MoveBar(map, static_cast<int16_t>(row));
+        PlaceBar(map, static_cast<int16_t>(row));
         return;
     }
     if (map.outlineMode && !IsHeading(map, target)) map.outlineMode = 0;
@@ -357,7 +367,7 @@ void Reload(LogMap& map) {
         return;
     }
     FillPage(map, map.topEntry);  // the rows past the old end show the new entries
-    MoveBar(map, static_cast<int16_t>(row));
+    PlaceBar(map, static_cast<int16_t>(row));
 }
 
 void CarryOut(LogMap& map, uint8_t command) {

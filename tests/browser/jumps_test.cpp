@@ -99,8 +99,17 @@ std::ostream& operator<<(std::ostream& out, const ListEnd& end) {
     return out << "{bar " << end.bar << ", top " << end.top << ", beeps " << end.beeps << "}";
 }
 
+// The display row drawn as the bar; -1 for none, -2 for more than one.
+int ShownBarRow() {
+    int found = -1;
+    for (int row = 0; row < TheScreen.rows; ++row)
+        if (FakeDisplayAttr(row, 79) == HighlightAttr) found = found == -1 ? row : -2;
+    return found;
+}
+
 ListEnd RunList(FixtureLog& log, int first) {
     int bar = RunTitleList(log.map, static_cast<int16_t>(first));
+    EXPECT_EQ(ShownBarRow(), log.map.cursorRow) << "the display shows the bar elsewhere";
     return {bar, log.map.topEntry, Fake.beeps};
 }
 
