@@ -1,16 +1,20 @@
 # The two commands a fresh machine needs:
-#   make demo   builds quv and opens the demo log in it
-#   make test   builds quv and runs every test
+#   make demo   builds quv (and copies its data beside it) and opens the demo log in it
+#   make test   builds everything and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all demo test clean
+.PHONY: all configure demo test clean
 
-all:
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: all
+# Only the program: the test suite is not needed to look at the demo.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quv
 	tools/demo.sh $(BUILD)/quv
 
 test: all

@@ -33,7 +33,7 @@ void Check(bool condition) {
 void CheckMap(const LogMap& map, int16_t result, size_t size) {
     Check(result == 0 || result == -1);
     Check(map.count <= map.capacity);
-    for (uint16_t k = 0; k < map.count; ++k) {
+    for (uint32_t k = 0; k < map.count; ++k) {
         uint32_t kind = map.words[k] & KindMask;
         Check(kind >= EntryKind::Login && kind <= EntryKind::LoginNotice);
         Check(map.ends[k] <= size);

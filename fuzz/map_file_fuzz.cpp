@@ -50,13 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(file);
 
     Map loaded;
-    int16_t lastEntry = 0, spare = 0;
+    int32_t lastEntry = 0;
+    int16_t spare = 0;
     if (LoadMapFile(loaded.map, input.c_str(), &lastEntry, &spare) == 0) {
         Check(loaded.map.count <= loaded.map.capacity);
         const std::string& copy = TempName("b");
         Check(SaveMapFile(loaded.map, copy.c_str(), lastEntry, spare) == 0);
         Map again;
-        int16_t lastAgain = 0, spareAgain = 0;
+        int32_t lastAgain = 0;
+        int16_t spareAgain = 0;
         Check(LoadMapFile(again.map, copy.c_str(), &lastAgain, &spareAgain) == 0);
         Check(again.map.count == loaded.map.count && again.map.stamp == loaded.map.stamp);
         Check(lastAgain == lastEntry && spareAgain == spare);

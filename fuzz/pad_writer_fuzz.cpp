@@ -85,7 +85,7 @@ void ChooseSettings(const Header& header) {
 // Damages the analysed map as a corrupt map file could: any kind, and ends
 // that fall, repeat or lie beyond the log.
 void MakeHostile(LogMap& map, const Header& header, size_t logSize) {
-    for (uint16_t k = 0; k < map.count; ++k) {
+    for (uint32_t k = 0; k < map.count; ++k) {
         uint32_t noise = header.marked * (k + 1) ^ header.written;
         map.words[k] = (map.words[k] & ~KindMask) | (noise & KindMask);
         map.ends[k] = noise % (logSize + 64);
@@ -93,7 +93,7 @@ void MakeHostile(LogMap& map, const Header& header, size_t logSize) {
 }
 
 void Mark(LogMap& map, const Header& header) {
-    for (uint16_t k = 0; k < map.count; ++k) {
+    for (uint32_t k = 0; k < map.count; ++k) {
         uint32_t bit = 1u << (k % 32);
         if (header.marked & bit) map.words[k] |= EntryFlag::ReplyMark;
         if (header.marked & header.written & bit) map.words[k] |= EntryFlag::Written;
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WritePads(map);
 
         size_t written = 0;
-        for (uint16_t k = 0; k < map.count; ++k) {
+        for (uint32_t k = 0; k < map.count; ++k) {
             uint32_t changed = Words[k] ^ WordsBefore[k];
             Check((changed & ~EntryFlag::Written) == 0);
             if (changed == 0) continue;

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "analysis/classifier.h"
 #include "fuzz_files.h"
 #include "text/text.h"
 #include "pad/draft_context.h"
@@ -64,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sections = fuzz_files::WriteScratch("quv.CFG", at, end - at);
 
     FillDraft(area);
-    Rooms = {};
-    Rooms.currentRoom = static_cast<int8_t>(size);
+    TheDraft.currentRoom = static_cast<int8_t>(size);
     TheDraft.templates = fopen(sections.c_str(), "rb");
     Check(TheDraft.templates != nullptr);
     FILE* pad = fopen(fuzz_files::ScratchPath("pad").c_str(), "w+b");
@@ -76,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FindSection(text);
     FindSection(area);
-    WriteOpening(area, Rooms.currentRoom, pad);
+    WriteOpening(area, TheDraft.currentRoom, pad);
     Check(memchr(TheDraft.sectionName, 0, sizeof TheDraft.sectionName) != nullptr);
     for (int16_t before = 0; before < 2; ++before) {
         bool found = FindSection(TheDraft.sectionName);

@@ -11,6 +11,9 @@ binary=$(realpath "$1")
 source=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quv-demo.XXXXXX")
 cp "$source/data/demo.log" "$dir/demo.log"
+# The demo uses the files of the build, never the user's own in ~/.config/quv.
+mkdir "$dir/config"
+export XDG_CONFIG_HOME="$dir/config"
 
 cat <<NOTE
 quv on the demo log (a copy in $dir).
@@ -18,6 +21,8 @@ quv on the demo log (a copy in $dir).
   Enter                           read the entry under the bar (Esc: back)
   r  !  @                         reply mark, exclamation mark, at mark
   o                               headings only, or everything
+  h or F1                         the keys of the view
+  =                               the status row on or off
   Esc or q                        leave quv (reply drafts are written then)
 NOTE
 if [ -t 0 ]; then

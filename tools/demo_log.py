@@ -2,8 +2,8 @@
 
 Every name, member ID, forum and text here is made up. Header lines are built
 by the functions below so that their fields stand at the columns the analysis
-looks at; make_data.py checks each of them again against the line shapes and
-works out the sequence of entry kinds the log must give.
+looks at; tests/analysis/demo_log_test.cpp checks that the analysis gives the
+sequence of entry kinds written here.
 """
 
 KAIDO = "FKAIDO"  # forum of the first connection
@@ -77,7 +77,7 @@ def patio_row(number, owner, date, name):
 
 
 # Each item is a line, or a (kind, line) pair for a line that opens an entry.
-# make_data.py compares these kinds with what its model of the analysis finds.
+# make_data.py prints these kinds in order; the demo log test holds the same sequence.
 FIRST = [
     "ATZ",
     "OK",

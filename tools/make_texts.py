@@ -10,16 +10,14 @@ TEXTS = {
     # Start-up and main sequence
     "frame": [
         ("NotEnoughMemoryText", "メモリーが足りません。"),
+        # The index ran full: the size that would hold the log follows the advice
+        ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
+        ("MapFullAdviceText", "ログ管理テーブルを広げるメモリーが足りません。"),
     ],
     # Settings and key map files
     "settings": [
         ("SettingsUnreadableText", "設定ファイルが読み出せません。"),
         ("KeyMapUnreadableText", "キーマップが読み出せません。"),
-    ],
-    # Log map
-    "logstore": [
-        ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
-        ("MapFullAdviceText", "起動時により多くの空きメモリーが残るようにして下さい。"),
     ],
     "analysis": [
         # Analysis pass
@@ -57,6 +55,73 @@ TEXTS = {
         ("DataLibraryWord", "データライブラリ"),
         ("HomePartyWord", "ホームパーティ"),
         ("PostCommentWord", "発言／コメント"),
+        # The notice of a window too narrow for the screen
+        ("NarrowWindowText", "画面の幅を80桁以上にして下さい"),
+        # Key names of the help page
+        ("UpKeyName", "↑"),
+        ("DownKeyName", "↓"),
+        ("LeftKeyName", "←"),
+        ("RightKeyName", "→"),
+        # Help page
+        ("TitleHelpHeading", "キー操作（見出し一覧）"),
+        ("ContentsHelpHeading", "キー操作（本文）"),
+        ("HelpCloseText", "何かキーを押すと戻ります"),
+        ("HelpMoreText", "何かキーを押すと次の頁へ"),
+        ("BarUpWords", "バーを1行上へ"),
+        ("BarDownWords", "バーを1行下へ"),
+        ("LineBackWords", "1行戻る"),
+        ("LineOnWords", "1行進む"),
+        ("PageBackWords", "前の頁"),
+        ("PageOnWords", "次の頁"),
+        ("NextEntryWords", "次の項目"),
+        ("PrevEntryWords", "前の項目"),
+        ("FirstEntryWords", "先頭の項目へ"),
+        ("LastEntryWords", "ログの末尾へ"),
+        ("FirstPageWords", "項目の最初の頁"),
+        ("LastPageWords", "項目の最後の頁"),
+        ("NextUnreadWords", "次の未読の発言へ"),
+        ("NextMarkedWords", "次の印付きの項目へ"),
+        ("PrevMarkedWords", "前の印付きの項目へ"),
+        ("ReplyMarkWords", "返信マーク(#)を付ける／外す"),
+        ("BangMarkWords", "！マークを付ける／外す"),
+        ("AtMarkWords", "＠マークを付ける／外す"),
+        ("ClearMarksWords", "すべてのマークを消す"),
+        ("ClearWrittenWords", "「書き込み済み」をすべて消す"),
+        ("OpenWords", "本文を読む"),
+        ("BackToListWords", "一覧へ戻る"),
+        ("OutlineWords", "見出しだけの表示と切り替え"),
+        ("SearchForwardWords", "前方へ検索"),
+        ("SearchBackwardWords", "後方へ検索"),
+        ("SearchAgainWords", "同じ向きに再検索"),
+        ("SearchReverseWords", "逆向きに再検索"),
+        ("FollowCommentWords", "コメント先の発言へ"),
+        ("BackWords", "跳ぶ前の場所へ戻る"),
+        ("ReloadWords", "ログの追加分を読む"),
+        ("NextReplyWords", "この発言への次の返答へ"),
+        ("HelpWords", "このヘルプ"),
+        ("RedrawWords", "画面を描き直す"),
+        ("SuspendWords", "一時停止(シェルへ)"),
+        ("StatusRowWords", "状態行の表示と切り替え"),
+        ("LeaveWords", "終わる(返信の下書きを書く)"),
+        ("NothingWords", "何もしない"),
+        # Status row
+        ("ListViewWord", "一覧"),
+        ("ContentsViewWord", "本文"),
+        ("PendingReplyWord", "返信予定"),
+        ("WrittenReplyWord", "返信済"),
+        ("OutlineModeWord", "見出しのみ"),
+        ("LinesWord", "行"),
+        ("LogStartKind", "ログの先頭"),
+        ("LoginKind", "ログイン"),
+        ("OtherServiceKind", "その他のサービス"),
+        ("LogoutKind", "ログアウト"),
+        ("RoomHeaderKind", "会議室の見出し"),
+        ("ForumMessageKind", "発言"),
+        ("MailMessageKind", "メール"),
+        ("HomePartyMessageKind", "ホームパーティの発言"),
+        ("BulletinMessageKind", "掲示板の発言"),
+        ("EndOfLogKind", "ログの終わり"),
+        ("LoginNoticeKind", "ログイン時のお知らせ"),
         # Jumps, search and reload: the bottom row
         ("NotFoundText", "見つかりません"),
         ("NoPatternText", "検索する文字列がありません"),
@@ -72,6 +137,10 @@ TEXTS = {
     "pad": [
         ("ConversionFileText", "変換ファイル("),
         ("ConversionUnreadableText", ")が読み出せません。"),
+        # The line on leaving, one per pad file: 返信の下書き 3 件を quv.PAD に書きました
+        ("DraftsWrittenText", "返信の下書き "),
+        ("DraftsWrittenToText", " 件を "),
+        ("DraftsWrittenEndText", " に書きました"),
     ],
 }
 
@@ -99,9 +168,8 @@ def literal(data: bytes) -> str:
 OWNERS = {
     "frame": "start-up",
     "settings": "settings and key map readers",
-    "logstore": "log map",
     "analysis": "analysis pass, line classifier and header recognisers",
-    "browser": "title rows",
+    "browser": "browser's screens",
     "pad": "pad writer",
 }
 

@@ -40,6 +40,7 @@ struct Pass {
     int32_t listingTotal = 0;  ///< total message count the forum headers show; 0 for unknown
     bool strict = true;        ///< forum message numbers are checked (with the setting on)
     uint32_t lineStart = 0;    ///< where the current line begins in the log
+    uint32_t overflow = 0;     ///< boundaries found after the map ran full
     int16_t length = 0;        ///< length of the current line
     int16_t previousLength = 0;        ///< length of the line before, 0 after empty-counting lines
     char line[LineBufferSize] = {};    ///< the current line
@@ -51,11 +52,14 @@ enum class Outcome {
     NotTaken,   ///< no recogniser matched its shape: the command step follows
     Done,       ///< taken or refused: on with the next line
     EmptyLike,  ///< taken as a room header, banner or number list: counts as empty
-    Stop,       ///< the log ended inside a header pair or the map is full
+    Stop,       ///< the log ended inside a header pair
 };
 
+// A full map ends nothing: the pass reads on and only counts, so that the
+// size the log needs can be told. No later decision reads the map back.
 Outcome Append(Pass& pass, uint16_t kind) {
-    return AppendEntry(pass.map, pass.lineStart, kind) == 0 ? Outcome::Done : Outcome::Stop;
+    if (AppendEntry(pass.map, pass.lineStart, kind) != 0) ++pass.overflow;
+    return Outcome::Done;
 }
 
 void ResetListing(Pass& pass, int16_t roomContext) {
@@ -237,7 +241,7 @@ uint16_t ProbeArea(FILE* log) {
     return area;
 }
 
-int16_t AnalyseLog(LogMap& map) {
+int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     PutLine(AnalysisStartText);
     Pass pass{map};
     pass.area = ProbeArea(map.log);
@@ -256,7 +260,10 @@ int16_t AnalyseLog(LogMap& map) {
         if (outcome == Outcome::Stop) break;
         pass.previousLength = outcome == Outcome::EmptyLike ? 0 : pass.length;
     }
-    if (AppendEntry(map, ReadPosition, EntryKind::EndOfLog) != 0) return -1;
+    if (pass.overflow > 0 || AppendEntry(map, ReadPosition, EntryKind::EndOfLog) != 0) {
+        if (entriesNeeded) *entriesNeeded = map.count + pass.overflow + 1u;
+        return -1;
+    }
     PutLine(AnalysisEndText);
     map.stamp = PackDosStamp(CurrentTime());
     return 0;

@@ -21,34 +21,50 @@ RoomSelection Rooms = {};
 
 namespace {
 
+/// What a command does beyond giving its row's kind.
+enum class Handling : uint8_t {
+    Plain,           ///< the row's kind, nothing more
+    Target,          ///< GO: the kind follows the target after the space
+    RoomList,        ///< MRE: chooses the rooms to expect, gives no kind
+    Move,            ///< MOV: a PATIO move, or a HomeParty move at an HP prompt
+    Room,            ///< RX: a room number chooses that room
+    RoomOrAllRooms,  ///< MES: a room number chooses it; without one every room is expected
+};
+
 /// One row of the command table.
 struct CommandRow {
-    const char* word;  ///< the command word, compared without case
-    uint8_t length;    ///< bytes of the word compared
-    bool leavesRoom;   ///< the command sets currentRoom to none
-    uint16_t kind;     ///< the result (GO, MES, RX, MRE and MOV refine it)
+    const char* word;   ///< the command word, compared without case
+    uint8_t length;     ///< bytes of the word compared
+    bool leavesRoom;    ///< the command sets currentRoom to none
+    uint16_t kind;      ///< the result, unless the handling decides otherwise
+    Handling handling;  ///< what else the command does
 };
-
-enum CommandIndex { Go = 0, Mes = 2, Mre = 9, Mov = 14, Rx = 15 };
 
 constexpr CommandRow Commands[] = {
-    {"GO", 2, false, EntryKind::ServiceMove},    {"BUL", 3, true, EntryKind::BulletinBoard},
-    {"MES", 3, true, EntryKind::ConferenceRoom}, {"LIB", 3, true, EntryKind::DataLibrary},
-    {"RTC", 3, true, EntryKind::OtherService},   {"ANN", 3, true, EntryKind::Announcements},
-    {"OPT", 3, true, EntryKind::OtherService},   {"MAIL", 4, true, EntryKind::Mail},
-    {"REA", 3, false, EntryKind::None},          {"MRE", 3, false, EntryKind::None},
-    {"BYE", 3, true, EntryKind::Logout},         {"SAY", 3, false, EntryKind::PostComment},
-    {"COM", 3, false, EntryKind::PostComment},   {"RE", 2, false, EntryKind::PostComment},
-    {"MOV", 3, true, EntryKind::Patio},          {"RX", 2, true, EntryKind::ConferenceRoom},
-    {"OFF", 3, true, EntryKind::Logout},
+    {"GO", 2, false, EntryKind::ServiceMove, Handling::Target},
+    {"BUL", 3, true, EntryKind::BulletinBoard, Handling::Plain},
+    {"MES", 3, true, EntryKind::ConferenceRoom, Handling::RoomOrAllRooms},
+    {"LIB", 3, true, EntryKind::DataLibrary, Handling::Plain},
+    {"RTC", 3, true, EntryKind::OtherService, Handling::Plain},
+    {"ANN", 3, true, EntryKind::Announcements, Handling::Plain},
+    {"OPT", 3, true, EntryKind::OtherService, Handling::Plain},
+    {"MAIL", 4, true, EntryKind::Mail, Handling::Plain},
+    {"REA", 3, false, EntryKind::None, Handling::Plain},
+    {"MRE", 3, false, EntryKind::None, Handling::RoomList},
+    {"BYE", 3, true, EntryKind::Logout, Handling::Plain},
+    {"SAY", 3, false, EntryKind::PostComment, Handling::Plain},
+    {"COM", 3, false, EntryKind::PostComment, Handling::Plain},
+    {"RE", 2, false, EntryKind::PostComment, Handling::Plain},
+    {"MOV", 3, true, EntryKind::Patio, Handling::Move},
+    {"RX", 2, true, EntryKind::ConferenceRoom, Handling::Room},
+    {"OFF", 3, true, EntryKind::Logout, Handling::Plain},
 };
 
-// The first row whose word begins the command text, or -1.
-int FindCommand(const char* command) {
-    int rows = static_cast<int>(sizeof Commands / sizeof Commands[0]);
-    for (int index = 0; index < rows; ++index)
-        if (EqualIgnoringCase(command, Commands[index].word, Commands[index].length)) return index;
-    return -1;
+// The first row whose word begins the command text, or null.
+const CommandRow* FindCommand(const char* command) {
+    for (const CommandRow& row : Commands)
+        if (EqualIgnoringCase(command, row.word, row.length)) return &row;
+    return nullptr;
 }
 
 constexpr size_t WelcomeLength = sizeof(WelcomeText) - 1;
@@ -89,10 +105,11 @@ uint16_t GoTarget(const char* tail) {
     return EntryKind::ServiceMove;
 }
 
-void ChooseRoomByNumber(const char* tail, bool isMes) {
+// `allWithoutNumber`: a command without a number expects every room.
+void ChooseRoomByNumber(const char* tail, bool allWithoutNumber) {
     const char* space = strchr(tail, ' ');
     if (space == nullptr) {
-        if (isMes) WantAllRooms(1);
+        if (allWithoutNumber) WantAllRooms(1);
         return;
     }
     int8_t room = static_cast<int8_t>(ReadNumber(space) & 0xFF);
@@ -166,22 +183,26 @@ uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {
     if (commandStart != nullptr) *commandStart = prompt;
     const char* command = line + prompt;
 
-    int index = FindCommand(command);
-    if (index < 0) return 0;
-    const CommandRow& row = Commands[index];
-    const char* tail = command + row.length;
+    const CommandRow* row = FindCommand(command);
+    if (row == nullptr) return 0;
+    const char* tail = command + row->length;
     if (!TailIsPlain(tail)) return 0;
 
-    if (index == Mre) {
+    // MRE and GO leave the current room as it is, whatever their row says.
+    if (row->handling == Handling::RoomList) {
         ParseRoomList(command, StartsWith(line, "CCS"));
         return 0;
     }
-    if (index == Go) return GoTarget(tail);
-    if (row.leavesRoom) Rooms.currentRoom = 0;
-    if (index == Mov)
-        return EqualIgnoringCase(line, "HP", 2) ? EntryKind::HomeParty : EntryKind::Patio;
-    if (index == Mes || index == Rx) ChooseRoomByNumber(tail, index == Mes);
-    return row.kind;
+    if (row->handling == Handling::Target) return GoTarget(tail);
+    if (row->leavesRoom) Rooms.currentRoom = 0;
+    switch (row->handling) {
+        case Handling::Move:
+            return EqualIgnoringCase(line, "HP", 2) ? EntryKind::HomeParty : EntryKind::Patio;
+        case Handling::Room: ChooseRoomByNumber(tail, false); break;
+        case Handling::RoomOrAllRooms: ChooseRoomByNumber(tail, true); break;
+        default: break;
+    }
+    return row->kind;
 }
 
 void ParseRoomList(const char* commandText, bool atCcsPrompt) {

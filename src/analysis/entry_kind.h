@@ -25,4 +25,10 @@ enum : uint16_t {
     EndOfLog = 18,         ///< the end of the analysed text
     LoginNotice = 19,      ///< an item of the notice list after the welcome line
 };
+
+/// True for the messages a reply can be drafted for: the kinds whose title
+/// rows show a mark character.
+constexpr bool IsAnswerable(uint16_t kind) {
+    return kind >= ForumMessage && kind <= BulletinMessage;
+}
 }  // namespace EntryKind

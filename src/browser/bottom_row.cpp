@@ -30,13 +30,13 @@ char Posted[ScreenColumns + 1];
 
 void Cover(const char* text) {
     int row = BottomRow();
+    if (row < 0) return;
     if (!Covered.covered) {
         Covered.row = row;
         memcpy(Covered.cells, TheScreen.image + row * RowBytes, RowBytes);
         Covered.covered = true;
     }
-    WriteRow(row, text);
-    RefreshRows(static_cast<int16_t>(row), static_cast<int16_t>(row + 1));
+    ShowBottomRow(text);
 }
 
 // The start of the last character of the Shift-JIS text `text` (`length` bytes).
@@ -66,14 +66,14 @@ bool AddTyped(char* pattern, const char* utf8) {
 
 }  // namespace
 
-int BottomRow() { return TheScreen.rows - 1; }
+int BottomRow() { return TheScreen.windowRows - 1; }
 
 void ResetBottomRow() {
     Covered.covered = false;
     Posted[0] = '\0';
 }
 
-void ShowNotice(const char* text) { Cover(text); }
+void ShowBottomNotice(const char* text) { Cover(text); }
 
 void PostNotice(const char* text, const char* detail) {
     snprintf(Posted, sizeof Posted, "%s%s", text, detail);
@@ -93,10 +93,9 @@ void ShowPostedNotice() {
 void DismissNotice() {
     if (!Covered.covered) return;
     Covered.covered = false;
-    if (Covered.row >= TheScreen.rows) return;
-    memcpy(TheScreen.image + Covered.row * RowBytes, Covered.cells, RowBytes);
-    TheScreen.writtenExtent[Covered.row] = ScreenColumns;
-    RefreshRows(static_cast<int16_t>(Covered.row), static_cast<int16_t>(Covered.row + 1));
+    // A window that changed meanwhile is laid out anew anyway.
+    if (Covered.row != BottomRow()) return;
+    RestoreBottomRow(Covered.cells);
 }
 
 bool ReadPattern(char lead, const char* last, char* pattern) {

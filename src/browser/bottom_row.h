@@ -9,13 +9,14 @@
 
 #include "text/search.h"
 
-/// The row the notice and the prompt use.
+/// The row the notice and the prompt use: the window's last row, where the
+/// status row is while it is on.
 int BottomRow();
 /// Forgets any notice, shown or posted: a new browser run starts clean.
 void ResetBottomRow();
 
 /// Shows `text` (Shift-JIS) on the bottom row at once, until DismissNotice.
-void ShowNotice(const char* text);
+void ShowBottomNotice(const char* text);
 /// Posts `text` and `detail` (Shift-JIS) for the bottom row: shown when the
 /// view next waits for a key, after it has drawn, and gone after that key.
 void PostNotice(const char* text, const char* detail = "");

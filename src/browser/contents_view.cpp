@@ -15,6 +15,10 @@
 // that a step on after a line step back from a short last page knows the end
 // is still shown and goes on to the next entry.
 //
+// A new number of rows (the window's size, the status row) draws the page
+// again from the same top line. That page is never taken as too short: the
+// user did not ask to move.
+//
 // A jump lays the page out with its target line on top, and is never taken
 // for a page step that shows too little: that rule is for paging only. A
 // search looks through the lines of the entry shown first, then lets the
@@ -29,7 +33,9 @@
 #include "browser/jumps.h"
 #include "browser/key_wait.h"
 #include "browser/reload.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "browser/texts.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
@@ -44,7 +50,7 @@ constexpr int LineStartSlots = 3100;
 enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
 
 /// The drawing step that shows the next screen.
-enum class Step { FullPage, LineDown, LineUp, Jump };
+enum class Step { FullPage, LineDown, LineUp, SamePage };
 
 /// What a command asks of the view afterwards.
 enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
@@ -52,7 +58,7 @@ enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
 /// The view of one entry and the line starts known in it.
 struct View {
     LogMap* map;                      ///< the log map
-    int16_t e;                        ///< the entry shown
+    int32_t e;                        ///< the entry shown
     int64_t t;                        ///< the line on the top row
     int64_t pageFrom;                 ///< the top line before the last page step
     PageState state;                  ///< the last drawing step's result
@@ -154,9 +160,9 @@ void ShowLine(View& v, int16_t row, const char* line, int64_t lineNumber) {
     MarkMatches(row, line);
 }
 
-PageState DrawPage(View& v, bool jumped) {
+PageState DrawPage(View& v, bool mayBeShort) {
     SeekLine(v, v.t);
-    ChangeRead(*v.map, v.e, 1);
+    ChangeRead(*v.map, v.e, MarkOp::Set);
     char line[LineBufferSize];
     int16_t rows = TheScreen.rows;
     int16_t n = 0;
@@ -169,7 +175,7 @@ PageState DrawPage(View& v, bool jumped) {
     // A forum message's last line is mostly its signature or a blank: a page
     // of only that is not worth showing.
     bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
-    if (!jumped && v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1)))
+    if (mayBeShort && v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1)))
         return TooShort;
     for (int16_t row = n; row < rows; ++row) {
         WriteRow(row, "");
@@ -214,12 +220,33 @@ PageState TakeStep(View& v) {
     switch (v.step) {
         case Step::LineDown: return LineDown(v);
         case Step::LineUp: return LineUp(v);
-        case Step::Jump: return DrawPage(v, true);
-        default: return DrawPage(v, false);
+        case Step::SamePage: return DrawPage(v, false);
+        default: return DrawPage(v, true);
     }
 }
 
-Outcome ToEntry(View& v, int16_t e) {
+int16_t ClampedOverlap() {
+    int16_t overlap = TheSettings.PageOverlap;
+    if (overlap < 0) return 0;
+    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
+}
+
+void ShowPageStatus(const View& v) {
+    StatusInfo info{};
+    info.contents = true;
+    info.entry = v.e;
+    info.count = v.map->count;
+    info.kind = KindOf(*v.map, v.e);
+    info.flags = HasMapEntry(*v.map, v.e) ? v.map->words[v.e] & ~KindMask : 0;
+    info.firstLine = v.t + 1;
+    int64_t bottom = v.t + TheScreen.rows - 1;
+    info.lastLine = (v.lastLine >= 0 && v.lastLine < bottom ? v.lastLine : bottom) + 1;
+    info.length = v.lastLine >= 0 ? v.lastLine + 1 : -1;
+    info.atEnd = v.state == AtEnd || EndShown(v);
+    ShowStatus(info);
+}
+
+Outcome ToEntry(View& v, int32_t e) {
     v.e = e;
     return Outcome::NewEntry;
 }
@@ -229,9 +256,9 @@ BrowsePosition ContentsPosition(const View& v) { return {true, v.e, v.t, 0, 0, 0
 /// Line `line` of entry e on the top row, or the page as it is when e is shown
 /// and the line is on it; drawn as a jump.
 Outcome ShowAt(View& v, int32_t e, int64_t line) {
-    v.step = Step::Jump;
+    v.step = Step::SamePage;
     if (e != v.e) {
-        v.e = static_cast<int16_t>(e);
+        v.e = e;
         v.startLine = line;
         return Outcome::NewEntry;
     }
@@ -254,8 +281,8 @@ Outcome JumpTo(View& v, int32_t e) {
 // Line `from` to `until` of entry e (until -1: to its end): the first line
 // holding the pattern, or with `last` the last; -1 for none.
 int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool last) {
-    uint32_t position = StartOf(map, static_cast<int16_t>(e));
-    uint32_t end = HasMapEntry(map, static_cast<int16_t>(e)) ? EndOf(map, static_cast<int16_t>(e)) : 0;
+    uint32_t position = StartOf(map, e);
+    uint32_t end = HasMapEntry(map, e) ? EndOf(map, e) : 0;
     fseek(map.log, static_cast<long>(position), SEEK_SET);
     int64_t found = -1;
     char line[LineBufferSize];
@@ -321,7 +348,7 @@ Outcome ShowLastPage(View& v) {
     int64_t top = LastLine(v) - (TheScreen.rows - 1);
     v.t = top > 0 ? top : 0;
     v.state = More;
-    v.step = Step::Jump;
+    v.step = Step::SamePage;
     return Outcome::Draw;
 }
 
@@ -375,7 +402,7 @@ Outcome CarryOut(View& v, uint8_t command) {
     LogMap& map = *v.map;
     int64_t pageStep = TheScreen.rows - v.overlap;
     bool canGoBack = v.e > 0;
-    bool canGoOn = v.e < static_cast<int16_t>(map.count);
+    bool canGoOn = HasMapEntry(map, v.e);
     switch (command) {
         case CmdUp:
             if (v.t > 0) {
@@ -412,35 +439,33 @@ Outcome CarryOut(View& v, uint8_t command) {
             return Outcome::Draw;
         case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
         case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdReplyMark: ChangeReplyMark(map, v.e, 2); return Outcome::Unchanged;
-        case CmdBangMark: ChangeUserMark(map, v.e, 1); return Outcome::Unchanged;
-        case CmdAtMark: ChangeUserMark(map, v.e, 2); return Outcome::Unchanged;
+        case CmdReplyMark: ToggleReplyMark(map, v.e); return Outcome::Unchanged;
+        case CmdBangMark: ChangeBangMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
+        case CmdAtMark: ChangeAtMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
         case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;
         case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
         case CmdOpen:
         case CmdLeave: return Outcome::Leave;
+        case CmdLayOut:
+            v.overlap = ClampedOverlap();
+            v.step = Step::SamePage;
+            return Outcome::Draw;
         default: return Jump(v, command);
     }
 }
 
-int16_t ClampedOverlap() {
-    int16_t overlap = TheSettings.PageOverlap;
-    if (overlap < 0) return 0;
-    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
-}
-
 }  // namespace
 
-int16_t RunContentsView(LogMap& map, int16_t e) { return RunContentsViewAt(map, e, 0); }
+int32_t RunContentsView(LogMap& map, int32_t e) { return RunContentsViewAt(map, e, 0); }
 
-int16_t RunContentsViewAt(LogMap& map, int16_t e, int64_t top) {
+int32_t RunContentsViewAt(LogMap& map, int32_t e, int64_t top) {
     View& v = TheView;
     v.map = &map;
     v.e = e;
     v.overlap = ClampedOverlap();
     v.startLine = top;
     v.matchEntry = -1;
-    v.step = top > 0 ? Step::Jump : Step::FullPage;
+    v.step = top > 0 ? Step::SamePage : Step::FullPage;
     for (;;) {
         ResetLines(v);
         v.t = v.startLine;
@@ -453,15 +478,17 @@ int16_t RunContentsViewAt(LogMap& map, int16_t e, int64_t top) {
                 // Too little beyond the kept lines: the page step goes on to
                 // the next entry. The last entry has none, so it keeps the
                 // page it had, which was drawn once and so cannot be short.
-                if (v.e < static_cast<int16_t>(map.count)) {
-                    outcome = ToEntry(v, static_cast<int16_t>(v.e + 1));
+                if (HasMapEntry(map, v.e)) {
+                    outcome = ToEntry(v, v.e + 1);
                     break;
                 }
                 v.t = v.pageFrom;
                 continue;
             }
-            do outcome = CarryOut(v, WaitCommand(ContentsSection));
-            while (outcome == Outcome::Stay);
+            do {
+                ShowPageStatus(v);
+                outcome = CarryOut(v, WaitCommand(ContentsSection));
+            } while (outcome == Outcome::Stay);
             // A command that moved nothing shows a finished entry from its start again.
             if (outcome == Outcome::Unchanged)
                 outcome = v.state == AtEnd ? Outcome::NewEntry : Outcome::Draw;

@@ -5,7 +5,7 @@
 #include "logstore/log_map.h"
 
 /// Shows entry e (0 to count) until the user leaves; gives the entry shown last.
-int16_t RunContentsView(LogMap& map, int16_t e);
+int32_t RunContentsView(LogMap& map, int32_t e);
 /// RunContentsView with line `top` of entry e on the top row. When the user
 /// goes back to a title list position, it is left in Jumps.pending.
-int16_t RunContentsViewAt(LogMap& map, int16_t e, int64_t top);
+int32_t RunContentsViewAt(LogMap& map, int32_t e, int64_t top);

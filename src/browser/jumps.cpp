@@ -27,9 +27,10 @@ struct MessageLines {
     int32_t answers;   ///< the number it comments on, -1 when it is no comment
 };
 
-constexpr uint32_t AnyMark = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark;
+/// count as a signed number: entry numbers are compared with it.
+int32_t Count(const LogMap& map) { return static_cast<int32_t>(map.count); }
 
-int16_t Narrow(int32_t e) { return static_cast<int16_t>(e); }
+constexpr uint32_t AnyMark = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark;
 
 // The number before "へのコメント" at the end of `line`; -1 when it is not there.
 int32_t AnsweredNumber(const char* line) {
@@ -48,7 +49,7 @@ MessageLines ReadMessageLines(LogMap& map, int32_t e) {
     MessageLines lines{0, 0, -1};
     char header[LineBufferSize];
     char second[LineBufferSize];
-    SeekEntry(map, Narrow(e));
+    SeekEntry(map, e);
     if (ReadLine(map.log, header) < 0 || ReadLine(map.log, second) < 0) return lines;
     lines.number = ReadNumber(header);
     lines.room = RoomOfSecondLine(second);
@@ -73,15 +74,15 @@ bool BeginsArea(uint16_t kind) {
 }
 
 bool IsForumMessage(const LogMap& map, int32_t e) {
-    return KindOf(map, Narrow(e)) == EntryKind::ForumMessage;
+    return KindOf(map, e) == EntryKind::ForumMessage;
 }
 
 // The nearest forum message from e + step on, in steps of `step`, in room
 // `room`, whose number (or, with `byAnswer`, answered number) is `wanted`.
 int32_t FindMessage(LogMap& map, int32_t e, int32_t step, int16_t room, int32_t wanted,
                     bool byAnswer) {
-    for (int32_t f = e + step; f > 0 && f < map.count; f += step) {
-        uint16_t kind = KindOf(map, Narrow(f));
+    for (int32_t f = e + step; f > 0 && f < Count(map); f += step) {
+        uint16_t kind = KindOf(map, f);
         if (step > 0 && BeginsArea(kind)) return -1;
         if (kind == EntryKind::ForumMessage) {
             MessageLines lines = ReadMessageLines(map, f);
@@ -121,28 +122,28 @@ bool AskPattern(bool forward) {
 }
 
 bool IsMessage(const LogMap& map, int32_t e) {
-    if (e < 0 || e > map.count) return false;
-    uint16_t kind = KindOf(map, Narrow(e));
+    if (e < 0 || e > Count(map)) return false;
+    uint16_t kind = KindOf(map, e);
     return kind >= EntryKind::ForumMessage && kind <= EntryKind::BulletinMessage;
 }
 
 int32_t NextUnread(const LogMap& map, int32_t e) {
-    for (int32_t f = e < 0 ? 0 : e + 1; f < map.count; ++f)
+    for (int32_t f = e < 0 ? 0 : e + 1; f < Count(map); ++f)
         if (IsMessage(map, f) && (map.words[f] & EntryFlag::Read) == 0) return f;
     return -1;
 }
 
 int32_t NextMarked(const LogMap& map, int32_t e, int32_t step) {
     int32_t f = e + step;
-    if (step < 0 && f >= map.count) f = map.count - 1;
-    for (; f >= 0 && f < map.count; f += step)
+    if (step < 0 && f >= Count(map)) f = Count(map) - 1;
+    for (; f >= 0 && f < Count(map); f += step)
         if ((map.words[f] & AnyMark) != 0) return f;
     return -1;
 }
 
 int32_t EntryAt(const LogMap& map, uint32_t position) {
     int32_t low = 0;
-    int32_t high = map.count - 1;
+    int32_t high = Count(map) - 1;
     while (low < high) {
         int32_t middle = (low + high) / 2;
         if (map.ends[middle] > position)
@@ -155,12 +156,12 @@ int32_t EntryAt(const LogMap& map, uint32_t position) {
 
 int32_t FindEntry(LogMap& map, const Pattern& pattern, int32_t e, bool forward) {
     if (map.count == 0) return -1;
-    uint32_t textEnd = StartOf(map, Narrow(map.count));
+    uint32_t textEnd = StartOf(map, static_cast<int32_t>(map.count));
     int64_t hit = -1;
-    if (forward && e + 1 < map.count)
-        hit = SearchForward(map.log, pattern, StartOf(map, Narrow(e + 1)), textEnd);
+    if (forward && e + 1 < Count(map))
+        hit = SearchForward(map.log, pattern, StartOf(map, e + 1), textEnd);
     else if (!forward && e > 0)
-        hit = SearchBackward(map.log, pattern, 0, e > map.count ? textEnd : StartOf(map, Narrow(e)));
+        hit = SearchBackward(map.log, pattern, 0, e > Count(map) ? textEnd : StartOf(map, e));
     return hit < 0 ? -1 : EntryAt(map, static_cast<uint32_t>(hit));
 }
 

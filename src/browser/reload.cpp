@@ -18,13 +18,14 @@ MapSaver Saver{nullptr, nullptr};
 
 /// The record a pass overwrites first: the old end-of-log boundary.
 struct OldEnd {
-    uint16_t count;  ///< count before the pass
+    uint32_t count;  ///< count before the pass
     uint32_t end;    ///< its last record's end position
     uint32_t word;   ///< and its word, kind and flags
 };
 
+// The slots the pass filled are emptied again: slots beyond count hold no flags.
 void PutBack(LogMap& map, const OldEnd& old) {
-    for (uint16_t k = old.count; k < map.capacity; ++k) {
+    for (uint32_t k = old.count; k < map.count && k < map.capacity; ++k) {
         map.ends[k] = 0;
         map.words[k] = 0;
     }
@@ -60,12 +61,12 @@ void SetMapSaver(MapSaver saver) { Saver = saver; }
 
 int32_t ReloadLog(LogMap& map, int32_t barEntry) {
     if (map.count == 0) return -1;
-    ShowNotice(AnalysingText);
+    ShowBottomNotice(AnalysingText);
     FlushDisplay();
-    uint16_t before = map.count;
+    uint32_t before = map.count;
     bool whole = AnalyseQuietly(map);
     DismissNotice();
-    int32_t added = static_cast<int32_t>(map.count) - before;
+    int32_t added = static_cast<int32_t>(map.count - before);
     if (!whole) {
         PostNotice(ReloadMapFullText);
         return -1;
@@ -76,5 +77,5 @@ int32_t ReloadLog(LogMap& map, int32_t barEntry) {
     snprintf(detail, sizeof detail, "%s%s", count, CountUnitText);
     PostNotice(NewEntriesText, detail);
     Save(map, barEntry);
-    return added > 0 ? before : -1;
+    return added > 0 ? static_cast<int32_t>(before) : -1;
 }

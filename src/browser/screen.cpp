@@ -17,15 +17,8 @@ bool OnScreen(int row) { return row >= 0 && row < TheScreen.rows; }
 
 uint8_t* RowCells(int row) { return TheScreen.image + row * RowBytes; }
 
-}  // namespace
-
-void ResetScreenTables() {
-    memset(TheScreen.shownExtent, ScreenColumns, sizeof TheScreen.shownExtent);
-    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
-}
-
-void WriteRow(int row, const char* text) {
-    if (!OnScreen(row)) return;
+// Writes a row of the window, whether the views use it or not.
+void WriteCells(int row, const char* text) {
     uint8_t* cells = RowCells(row);
     int length = 0;
     while (length < ScreenColumns && text[length] != '\0') {
@@ -40,6 +33,24 @@ void WriteRow(int row, const char* text) {
     TheScreen.writtenExtent[row] = static_cast<uint8_t>(length);
 }
 
+void PushRow(int row) {
+    int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row] ? TheScreen.shownExtent[row]
+                                                                          : TheScreen.writtenExtent[row];
+    PushCells(row, cells);
+    TheScreen.shownExtent[row] = TheScreen.writtenExtent[row];
+}
+
+}  // namespace
+
+void ResetScreenTables() {
+    memset(TheScreen.shownExtent, ScreenColumns, sizeof TheScreen.shownExtent);
+    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
+}
+
+void WriteRow(int row, const char* text) {
+    if (OnScreen(row)) WriteCells(row, text);
+}
+
 void SetRowHighlight(int16_t row, bool on) {
     if (!OnScreen(row)) return;
     uint8_t* cells = RowCells(row);
@@ -49,11 +60,7 @@ void SetRowHighlight(int16_t row, bool on) {
 }
 
 void RefreshRows(int16_t first, int16_t end) {
-    for (int row = first < 0 ? 0 : first; row < end && row < TheScreen.rows; ++row) {
-        int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row] ? TheScreen.shownExtent[row] : TheScreen.writtenExtent[row];
-        PushCells(row, cells);
-        TheScreen.shownExtent[row] = TheScreen.writtenExtent[row];
-    }
+    for (int row = first < 0 ? 0 : first; row < end && row < TheScreen.rows; ++row) PushRow(row);
 }
 
 void ScrollUpOneRow() {
@@ -74,4 +81,27 @@ void ScrollDownOneRow() {
     TheScreen.writtenExtent[0] = 0;
 }
 
-void SettleExtents() { memcpy(TheScreen.shownExtent, TheScreen.writtenExtent, static_cast<size_t>(TheScreen.rows)); }
+void SettleExtents() {
+    memcpy(TheScreen.shownExtent, TheScreen.writtenExtent, static_cast<size_t>(TheScreen.rows));
+}
+
+void ShowBottomRow(const char* text) {
+    int row = TheScreen.windowRows - 1;
+    if (row < 0) return;
+    WriteCells(row, text);
+    PushRow(row);
+}
+
+void RestoreBottomRow(const uint8_t* cells) {
+    int row = TheScreen.windowRows - 1;
+    if (row < 0) return;
+    memcpy(RowCells(row), cells, RowBytes);
+    TheScreen.writtenExtent[row] = ScreenColumns;
+    PushRow(row);
+}
+
+void BlankScreen() {
+    ClearScreen();
+    memset(TheScreen.shownExtent, 0, sizeof TheScreen.shownExtent);
+    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
+}

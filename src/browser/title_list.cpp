@@ -7,8 +7,10 @@
 // mode changes and the return from the contents view redraw the screen. A
 // full redraw goes in slices and drops one waiting key before each, so a user
 // who holds a paging key down does not queue up redraws. Entry numbers are
-// compared with count as unsigned 16-bit numbers: -1 (an empty row) is above
-// count.
+// compared with count as unsigned 32-bit numbers: -1 (an empty row) is above
+// count. A new number of rows (the window's size, the status row) lays the
+// page out again with the entry under the bar on the same row, or on the
+// bottom row when that row is gone.
 //
 // A jump to an entry on the page moves only the bar; any other jump lays the
 // page out with the target on top, leaving outline mode when the target is no
@@ -24,7 +26,9 @@
 #include "browser/jumps.h"
 #include "browser/key_wait.h"
 #include "browser/reload.h"
+#include "browser/reply_mark.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "browser/texts.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
@@ -32,37 +36,38 @@
 namespace {
 
 /// The entry each screen row shows; -1 marks an empty row.
-int16_t RowEntries[MaxScreenRows];
+int32_t RowEntries[MaxScreenRows];
 
-constexpr int16_t NoEntry = -1;
+constexpr int32_t NoEntry = -1;
 
-bool AboveCount(const LogMap& map, int e) { return static_cast<uint16_t>(e) > map.count; }
+bool AboveCount(const LogMap& map, int32_t e) { return static_cast<uint32_t>(e) > map.count; }
+
+/// The last entry, the EndOfLog row after a full analysis.
+int32_t LastEntry(const LogMap& map) { return static_cast<int32_t>(map.count); }
 
 /// Entry a + r, or an empty row where that is above count.
-int16_t EntryOrEmpty(const LogMap& map, int e) {
-    return e > map.count ? NoEntry : static_cast<int16_t>(e);
-}
+int32_t EntryOrEmpty(const LogMap& map, int32_t e) { return e > LastEntry(map) ? NoEntry : e; }
 
 /// Entries the outline lists: kinds up to RoomHeader except ConferenceRoom.
-bool IsHeading(const LogMap& map, int e) {
-    uint16_t kind = KindOf(map, static_cast<int16_t>(e));
+bool IsHeading(const LogMap& map, int32_t e) {
+    uint16_t kind = KindOf(map, e);
     return kind <= EntryKind::RoomHeader && kind != EntryKind::ConferenceRoom;
 }
 
-int16_t NextHeading(const LogMap& map, int16_t a) {
+int32_t NextHeading(const LogMap& map, int32_t a) {
     if (AboveCount(map, a)) return NoEntry;
-    for (int e = a + 1; e <= map.count; ++e)
-        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    for (int32_t e = a + 1; e <= LastEntry(map); ++e)
+        if (IsHeading(map, e)) return e;
     return NoEntry;
 }
 
 // Entry 0 is reached only from entry 1, so paging back in the outline stops
 // at the first real heading unless the list is right at the start.
-int16_t PrevHeading(const LogMap& map, int16_t a) {
+int32_t PrevHeading(const LogMap& map, int32_t a) {
     if (a == 1) return 0;
-    int from = a - 1 > map.count ? map.count : a - 1;
-    for (int e = from; e >= 1; --e)
-        if (IsHeading(map, e)) return static_cast<int16_t>(e);
+    int32_t from = a - 1 > LastEntry(map) ? LastEntry(map) : a - 1;
+    for (int32_t e = from; e >= 1; --e)
+        if (IsHeading(map, e)) return e;
     return NoEntry;
 }
 
@@ -88,13 +93,13 @@ void RedrawList(LogMap& map) {
 }
 
 /// Normal mode: consecutive entries from `top`.
-void LayOutFrom(LogMap& map, int16_t top) {
+void LayOutFrom(LogMap& map, int32_t top) {
     map.topEntry = top;
     for (int row = 0; row < TheScreen.rows; ++row) RowEntries[row] = EntryOrEmpty(map, top + row);
 }
 
 /// Outline mode: heading e at `row`, the headings after it below, empty rows after the last.
-void FillHeadings(LogMap& map, int row, int16_t e) {
+void FillHeadings(LogMap& map, int row, int32_t e) {
     while (row < TheScreen.rows && e != NoEntry) {
         RowEntries[row++] = e;
         if (row < TheScreen.rows) e = NextHeading(map, e);
@@ -102,7 +107,7 @@ void FillHeadings(LogMap& map, int row, int16_t e) {
     for (; row < TheScreen.rows; ++row) RowEntries[row] = NoEntry;
 }
 
-void FillPage(LogMap& map, int16_t a) {
+void FillPage(LogMap& map, int32_t a) {
     if (AboveCount(map, a)) a = 0;
     if (map.outlineMode) {
         FillHeadings(map, 0, a);
@@ -114,7 +119,7 @@ void FillPage(LogMap& map, int16_t a) {
 }
 
 /// The bar is on the bottom row; the list moves up and entry n appears below.
-void ScrollListUp(LogMap& map, int16_t n) {
+void ScrollListUp(LogMap& map, int32_t n) {
     int last = TheScreen.rows - 1;
     ScrollUpOneRow();
     ComposeTitleRow(map, last, n);
@@ -127,7 +132,7 @@ void ScrollListUp(LogMap& map, int16_t n) {
 }
 
 /// The bar is on the top row; the list moves down and entry n appears on top.
-void ScrollListDown(LogMap& map, int16_t n) {
+void ScrollListDown(LogMap& map, int32_t n) {
     ScrollDownOneRow();
     ComposeTitleRow(map, 0, n);
     SetRowHighlight(0, true);
@@ -150,10 +155,10 @@ void CursorUp(LogMap& map) {
     if (map.cursorRow > 0) {
         MoveBar(map, static_cast<int16_t>(map.cursorRow - 1));
     } else if (map.outlineMode) {
-        int16_t p = PrevHeading(map, map.topEntry);
+        int32_t p = PrevHeading(map, map.topEntry);
         if (p >= 0) ScrollListDown(map, p);
     } else if (map.topEntry > 0) {
-        ScrollListDown(map, static_cast<int16_t>(map.topEntry - 1));
+        ScrollListDown(map, map.topEntry - 1);
     }
 }
 
@@ -162,24 +167,24 @@ void CursorUp(LogMap& map) {
 void CursorDown(LogMap& map) {
     int last = TheScreen.rows - 1;
     if (map.cursorRow < last) {
-        if (static_cast<uint16_t>(RowEntries[map.cursorRow]) < map.count)
+        if (HasMapEntry(map, RowEntries[map.cursorRow]))
             MoveBar(map, static_cast<int16_t>(map.cursorRow + 1));
     } else if (map.outlineMode) {
-        int16_t n = NextHeading(map, RowEntries[last]);
+        int32_t n = NextHeading(map, RowEntries[last]);
         if (n >= 0) ScrollListUp(map, n);
     } else if (!AboveCount(map, RowEntries[last])) {
-        ScrollListUp(map, static_cast<int16_t>(RowEntries[last] + 1));
+        ScrollListUp(map, RowEntries[last] + 1);
     }
 }
 
 void PageDown(LogMap& map) {
-    int16_t a = RowEntries[TheScreen.rows - 1];
+    int32_t a = RowEntries[TheScreen.rows - 1];
     if (AboveCount(map, a)) return;
     if (map.outlineMode) {
         FillHeadings(map, 0, NextHeading(map, a));
         map.topEntry = RowEntries[0];
     } else {
-        LayOutFrom(map, static_cast<int16_t>(a + 1));
+        LayOutFrom(map, a + 1);
     }
     RedrawList(map);
 }
@@ -187,10 +192,10 @@ void PageDown(LogMap& map) {
 // Outline: the headings before the top fill the page from the bottom up; near
 // the start there are fewer than a page, so they move up to row 0 and the
 // headings after them fill the rest in ascending order.
-void OutlinePageUp(LogMap& map, int16_t a) {
+void OutlinePageUp(LogMap& map, int32_t a) {
     int rows = TheScreen.rows;
     int row = rows;
-    for (int16_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
+    for (int32_t p = PrevHeading(map, a); p != NoEntry && row > 0; p = PrevHeading(map, p))
         RowEntries[--row] = p;
     if (row == rows) {
         FillHeadings(map, 0, NextHeading(map, 0));
@@ -203,17 +208,17 @@ void OutlinePageUp(LogMap& map, int16_t a) {
 }
 
 void PageUp(LogMap& map) {
-    int16_t a = RowEntries[0];
+    int32_t a = RowEntries[0];
     if (a < 1) return;
     if (map.outlineMode)
         OutlinePageUp(map, a);
     else
-        LayOutFrom(map, static_cast<int16_t>(a > TheScreen.rows ? a - TheScreen.rows : 0));
+        LayOutFrom(map, a > TheScreen.rows ? a - TheScreen.rows : 0);
     RedrawList(map);
 }
 
 void SwitchOutline(LogMap& map) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     map.outlineMode = !map.outlineMode;
     if (map.outlineMode) {
         // An empty row's -1 from SeekEntry reads as kind 31: no heading.
@@ -235,8 +240,8 @@ void RedrawBarRow(LogMap& map) {
 
 /// The entry under the bar; an empty row counts as past the last entry.
 int32_t BarEntry(const LogMap& map) {
-    int16_t e = RowEntries[map.cursorRow];
-    return AboveCount(map, e) ? map.count + 1 : e;
+    int32_t e = RowEntries[map.cursorRow];
+    return AboveCount(map, e) ? LastEntry(map) + 1 : e;
 }
 
 BrowsePosition ListPosition(const LogMap& map) {
@@ -267,7 +272,7 @@ void ShowEntry(LogMap& map, int32_t target) {
     }
     if (map.outlineMode && !IsHeading(map, target)) map.outlineMode = 0;
     map.cursorRow = 0;
-    FillPage(map, static_cast<int16_t>(target));
+    FillPage(map, target);
 }
 
 /// A jump's end: the target shown, where the jump began remembered; or a
@@ -290,17 +295,17 @@ void ShowFirst(LogMap& map) {
 // headings, bar on the last.
 void ShowLast(LogMap& map) {
     if (map.outlineMode) {
-        OutlinePageUp(map, static_cast<int16_t>(map.count + 1));
+        OutlinePageUp(map, LastEntry(map) + 1);
         int row = TheScreen.rows - 1;
         while (row > 0 && RowEntries[row] == NoEntry) --row;
         map.cursorRow = static_cast<int16_t>(row);
         RedrawList(map);
         return;
     }
-    int top = map.count - (TheScreen.rows - 1);
+    int32_t top = LastEntry(map) - (TheScreen.rows - 1);
     if (top < 0) top = 0;
-    map.cursorRow = static_cast<int16_t>(map.count - top);
-    LayOutFrom(map, static_cast<int16_t>(top));
+    map.cursorRow = static_cast<int16_t>(LastEntry(map) - top);
+    LayOutFrom(map, top);
     RedrawList(map);
 }
 
@@ -324,8 +329,8 @@ void Restore(LogMap& map, const BrowsePosition& position);
 
 // The contents view from entry e at line `top`, and the list afterwards: where
 // the view asked to go back to, or the page with its last entry on top.
-void OpenAt(LogMap& map, int16_t e, int64_t top) {
-    int16_t shown = RunContentsViewAt(map, e, top);
+void OpenAt(LogMap& map, int32_t e, int64_t top) {
+    int32_t shown = RunContentsViewAt(map, e, top);
     if (Jumps.listPending) {
         Jumps.listPending = false;
         Restore(map, Jumps.pending);
@@ -338,13 +343,13 @@ void OpenAt(LogMap& map, int16_t e, int64_t top) {
 
 void Restore(LogMap& map, const BrowsePosition& position) {
     if (position.contents) {
-        OpenAt(map, static_cast<int16_t>(position.entry), position.topLine);
+        OpenAt(map, position.entry, position.topLine);
         return;
     }
     map.outlineMode = position.outline;
     int16_t last = static_cast<int16_t>(TheScreen.rows - 1);
     map.cursorRow = position.barRow < last ? position.barRow : last;
-    FillPage(map, static_cast<int16_t>(position.topEntry));
+    FillPage(map, position.topEntry);
 }
 
 void Back(LogMap& map) {
@@ -358,7 +363,7 @@ void Back(LogMap& map) {
 
 void Reload(LogMap& map) {
     BrowsePosition before = ListPosition(map);
-    int32_t first = ReloadLog(map, BarEntry(map) > map.count ? map.count : BarEntry(map));
+    int32_t first = ReloadLog(map, BarEntry(map) > LastEntry(map) ? LastEntry(map) : BarEntry(map));
     if (first < 0) return;
     PushBack(before);
     int row = RowOf(first);
@@ -370,23 +375,47 @@ void Reload(LogMap& map) {
     PlaceBar(map, static_cast<int16_t>(row));
 }
 
+// The rows before the bar are entries (empty rows come only after the last),
+// so the entry that goes on top when the bar must move up is among them.
+void LayOutAgain(LogMap& map) {
+    int last = TheScreen.rows - 1;
+    if (map.cursorRow > last) {
+        map.topEntry = RowEntries[map.cursorRow - last];
+        map.cursorRow = static_cast<int16_t>(last);
+    }
+    FillPage(map, map.topEntry);
+}
+
+void ShowListStatus(LogMap& map) {
+    int32_t e = RowEntries[map.cursorRow];
+    StatusInfo info{};
+    info.entry = AboveCount(map, e) ? -1 : e;
+    info.count = map.count;
+    if (info.entry >= 0) {
+        info.kind = KindOf(map, e);
+        info.flags = HasMapEntry(map, e) ? map.words[e] & ~KindMask : 0;
+    }
+    info.outline = map.outlineMode != 0;
+    ShowStatus(info);
+}
+
 void CarryOut(LogMap& map, uint8_t command) {
-    int16_t e = RowEntries[map.cursorRow];
+    int32_t e = RowEntries[map.cursorRow];
     switch (command) {
         case CmdUp: CursorUp(map); break;
         case CmdDown: CursorDown(map); break;
         case CmdPageUp: PageUp(map); break;
         case CmdPageDown: PageDown(map); break;
         case CmdReplyMark:
-            ChangeReplyMark(map, e, 2);
+            ToggleReplyMark(map, e);
             RedrawBarRow(map);
             break;
         case CmdBangMark:
-            ChangeUserMark(map, e, 1);
+            ChangeBangMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdAtMark:
-            ChangeUserMark(map, e, 2);
+            ChangeAtMark(map, e, MarkOp::Toggle);
             RedrawBarRow(map);
             break;
         case CmdClearMarks:
@@ -414,21 +443,23 @@ void CarryOut(LogMap& map, uint8_t command) {
         case CmdNextReply: JumpTo(map, NextReply(map, BarEntry(map))); break;
         case CmdBack: Back(map); break;
         case CmdReload: Reload(map); break;
+        case CmdLayOut: LayOutAgain(map); break;
         default: break;
     }
 }
 
 }  // namespace
 
-int16_t RunTitleList(LogMap& map, int16_t first) {
+int32_t RunTitleList(LogMap& map, int32_t first) {
     ResetJumps();
     ResetBottomRow();
     map.outlineMode = 0;
-    int16_t start = AboveCount(map, first) ? static_cast<int16_t>(map.count) : first;
+    int32_t start = AboveCount(map, first) ? LastEntry(map) : first;
     map.topEntry = start;
     map.cursorRow = 0;
     FillPage(map, start);
     for (;;) {
+        ShowListStatus(map);
         uint8_t command = WaitCommand(TitleSection);
         if (command == CmdLeave) return RowEntries[map.cursorRow];
         CarryOut(map, command);

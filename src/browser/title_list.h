@@ -6,4 +6,4 @@
 
 /// Runs the browser from entry `first` until the user leaves; gives the entry
 /// under the bar then (-1 or count + 1 when the bar is on an empty row).
-int16_t RunTitleList(LogMap& map, int16_t first);
+int32_t RunTitleList(LogMap& map, int32_t first);

@@ -61,7 +61,7 @@ void BuildAreaLabel(char* row, AreaLook look) {
 }
 
 /// The flag mark of a message entry, from the flags of its own MapWord.
-char MarkChar(const LogMap& map, int16_t e) {
+char MarkChar(const LogMap& map, int32_t e) {
     uint32_t flags = HasMapEntry(map, e) ? map.words[e] : 0;
     if (flags & EntryFlag::AtMark) return '@';
     if (flags & EntryFlag::BangMark) return '!';
@@ -140,7 +140,7 @@ void ComposeHomePartyRow(char* row, LogMap& map) {
     AppendText(row, LineBufferSize, shown);
 }
 
-void ComposeRow(char* row, LogMap& map, int16_t e, uint16_t kind) {
+void ComposeRow(char* row, LogMap& map, int32_t e, uint16_t kind) {
     char line[LineBufferSize];
     switch (kind) {
         case EntryKind::Login: CopyText(row, LineBufferSize, LoginBanner); return;
@@ -173,11 +173,11 @@ void ComposeRow(char* row, LogMap& map, int16_t e, uint16_t kind) {
 
 }  // namespace
 
-void ComposeTitleRow(LogMap& map, int row, int16_t e) {
+void ComposeTitleRow(LogMap& map, int row, int32_t e) {
     // The entry number, not the word, tells an entry above count: a damaged
     // map file can hold a word with bit 15 set, which SeekEntry gives as a
     // negative number for an entry that exists.
-    if (static_cast<uint16_t>(e) > map.count) return;
+    if (static_cast<uint32_t>(e) > map.count) return;
     uint16_t word = static_cast<uint16_t>(SeekEntry(map, e));
     char text[LineBufferSize] = "";
     ComposeRow(text, map, e, word & KindMask);

@@ -6,4 +6,4 @@
 
 /// Composes the row of entry e and writes it into screen row `row`; an entry
 /// above count writes nothing.
-void ComposeTitleRow(LogMap& map, int row, int16_t e);
+void ComposeTitleRow(LogMap& map, int row, int32_t e);

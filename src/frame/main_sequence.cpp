@@ -1,30 +1,36 @@
 // The main sequence: one run from start-up to shutdown, in a fixed order that
 // never goes back.
 //
-// The map file decides how much of the log is read: a loaded map file whose
-// stamp is not older than the log is used as it is; otherwise the map file
-// is cut to length 0 and the analysis goes on from where the last pass
-// stopped. Cutting it first means a run that dies during the analysis leaves
-// an empty map file, and the next run analyses the whole log rather than
-// trusting a stale index. A map file name that does not fit its buffer, or
-// that is the log's own name (a log given with the extension "QUV", or a
-// name with no room for the extension), is treated as a map file that cannot
-// be opened: cutting it would destroy the log.
+// The log is opened first and locked for the run, so a second quv on it ends
+// before it touches anything. The map file is then loaded and trusted only
+// when it fits the log; a map that does not is dropped with one line saying
+// why, and the log is analysed afresh with the flags of unchanged entries
+// carried over. A fitting map whose log grew is analysed on from where it
+// stopped. The map file is never cut: after an analysis the new map replaces
+// it whole at once, and again when quv ends, so a run that dies at any point
+// leaves the map of the last save. A map file that cannot be written (a
+// read-only directory or medium, a name that does not fit or that is the log
+// itself) does not keep the log from being read: the user is told once that
+// marks will not be kept, and the run goes on without saving.
 #include "frame/main_sequence.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/map_check.h"
 #include "browser/reload.h"
 #include "browser/title_list.h"
 #include "frame/startup.h"
+#include "frame/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
 #include "pad/pad_writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/replacement.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 
@@ -33,10 +39,18 @@ namespace {
 /// What one run holds between start-up and shutdown.
 struct Run {
     LogMap map;                  ///< the log map and the open log
-    int16_t lastEntry;           ///< entry the title list starts at; kept in the map file
+    int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
-    bool mapNameUsable;          ///< false when the map file name did not fit or names the log
+    bool mapReadable;            ///< false when there is no map file name, or it names the log
+    bool keepMap;                ///< false when the map file cannot be written this run
+    int status;                  ///< the exit status so far
     char mapName[FileNameSize];  ///< the map file of the log
+};
+
+/// How the map came up to date.
+enum class MapState {
+    Ready,   ///< the map describes the whole log
+    Failed,  ///< nothing to show (after the message); the map file is as it was
 };
 
 void ReportCannotOpen(const char* name) {
@@ -45,69 +59,155 @@ void ReportCannotOpen(const char* name) {
     EndLine();
 }
 
+/// The one place that tells the user the index ran full: the index grows
+/// with the log, so only memory (or the index's top size) can stop it.
+void ReportIndexFull() {
+    PutLine(MapFullText);
+    PutLine(MapFullAdviceText);
+}
+
+/// Whether the map file can be saved this run; says once why not.
+bool MapCanBeKept(const Run& run, const char* logName) {
+    int error = 0;
+    const char* why = nullptr;
+    if (run.mapName[0] == '\0') {
+        error = ENAMETOOLONG;
+        why = "no map file name can be made for the log";
+    } else if (!run.mapReadable) {
+        why = "the map file would be the log itself";
+    } else if (ProbeReplacement(run.mapName) != 0) {
+        error = errno;
+        why = "the map file cannot be written";
+    } else {
+        return true;
+    }
+    ReportFileFailure(run.mapName[0] != '\0' ? run.mapName : logName, why, error);
+    ReportFailure("marks and Written flags will not be kept; line 1 of quv.CFG can name a "
+                  "map directory");
+    return false;
+}
+
+/// The one save of the run's map file; 0, or -1 with errno at the cause.
+int16_t WriteRunMap(const Run& run) {
+    return run.keepMap ? SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) : 0;
+}
+
+/// Saves the map file when it can be kept; false after the message when saving failed.
+bool SaveMap(Run& run) {
+    if (WriteRunMap(run) == 0) return true;
+    ReportFileFailure(run.mapName, "the map file cannot be saved", errno);
+    run.status = 1;
+    return false;
+}
+
+/// Loads the map file; true when its map fits the log. A map that does not
+/// fit is cleared and its fault named.
+bool LoadFittingMap(Run& run) {
+    uint64_t fileSize = 0;
+    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0)
+        return false;
+    const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
+    if (!fault) fault = FaultAgainstLog(run.map);
+    if (!fault) return true;
+    ReportFileFailure(run.mapName, fault, 0);
+    ClearMap(run.map);
+    run.lastEntry = 0;
+    run.spare = 0;
+    return false;
+}
+
+/// Analyses the log from the map's last boundary, or from its start with the
+/// old map's flags carried over.
+MapState Analyse(Run& run, bool resume) {
+    if (resume) {
+        PrepareResume(run.map);
+    } else {
+        ClearMap(run.map);
+        fseek(run.map.log, 0, SEEK_SET);
+    }
+    uint32_t needed = 0;
+    if (AnalyseLog(run.map, &needed) != 0) {
+        ReportIndexFull();
+        run.status = 1;
+        return MapState::Failed;
+    }
+    if (!resume && run.mapReadable) CarryFlagsOver(run.map, run.mapName);
+    return SaveMap(run) ? MapState::Ready : MapState::Failed;
+}
+
 /// Loads the map file, and analyses what the log holds beyond it when there
-/// is none or the log changed since. False when the map file cannot be made
-/// anew for the analysis (after the message).
-bool BringMapUpToDate(Run& run, const char* logName) {
+/// is none, it does not fit, or the log grew since.
+MapState BringMapUpToDate(Run& run, const char* logName) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (run.mapNameUsable && LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare) == 0 &&
-        GetFileStamp(logName) <= run.map.stamp)
-        return true;
-    FILE* fresh = run.mapNameUsable ? OpenFile(run.mapName, "wb") : nullptr;
-    if (!fresh) {
-        ReportCannotOpen(run.mapName);
-        return false;
-    }
-    fclose(fresh);
-    PrepareResume(run.map);
-    if (AnalyseLog(run.map) != 0) run.map.count = 0;
-    return true;
+    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, false);
+    if (GetFileStamp(logName) <= run.map.stamp && !LineFollowsMap(run.map)) return MapState::Ready;
+    return Analyse(run, true);
 }
 
-/// The one way the map file of the run is saved: on the way out, and by the
-/// browser after a reload.
-int16_t SaveRunMap(void* context, const LogMap& map, int32_t barEntry) {
+/// The browser's save after a reload: the bar's entry is where the next run
+/// starts; a failure is the browser's to show (standard error would write
+/// over the screen), and the save on the way out tries again.
+int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
     Run& run = *static_cast<Run*>(context);
-    return SaveMapFile(map, run.mapName, static_cast<int16_t>(barEntry), run.spare);
+    run.lastEntry = barEntry;
+    return WriteRunMap(run);
 }
 
 /// The browser on the full screen, then the drafts and the map file, which
-/// keeps the user's flags and where the bar was.
-void BrowseAndSave(Run& run) {
-    SetMapSaver({SaveRunMap, &run});
+/// keeps the user's flags and where the bar was. From the browser's start
+/// until the map file is saved a signal only asks to leave, so the drafts
+/// and the save always finish. A pad that could not be written makes the
+/// run's status 1.
+void BrowseAndSave(Run& run, const char* logName) {
+    SetMapSaver({SaveForBrowser, &run});
     EnterFullScreen();
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
     SetMapSaver({nullptr, nullptr});
-    WritePads(run.map);
-    SaveRunMap(&run, run.map, run.lastEntry);
+    if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
+    SaveMap(run);
+    ReleaseLeaveSignals();
+}
+
+/// Opens and locks the log; false after the message when it cannot be had.
+bool OpenTheLog(Run& run, const char* logName) {
+    LogOpening outcome;
+    run.map.log = OpenLog(logName, &outcome);
+    if (outcome == LogOpening::TooLarge)
+        ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
+    else if (outcome == LogOpening::InUse)
+        ReportFileFailure(logName, "the log is open in another quv", 0);
+    else if (outcome == LogOpening::CannotOpen)
+        ReportCannotOpen(logName);
+    return run.map.log != nullptr;
 }
 
 }  // namespace
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
+    IgnoreBrokenPipe();
     Run run{};
     int logIndex = 0;
-    if (StartUp(argc, argv, run.map, &logIndex) != 0) return 1;
+    int16_t started = StartUp(argc, argv, run.map, &logIndex);
+    if (started != 0) return started == StartUpAnswered ? 0 : 1;
     const char* logName = logIndex < argc ? argv[logIndex] : "";
-    run.map.log = OpenFile(logName, "rb");
-    if (!run.map.log) {
-        ReportCannotOpen(logName);
+    if (!OpenTheLog(run, logName)) {
         ShutDown(run.map);
-        return 0;
+        return 1;
     }
-    run.mapNameUsable =
-        MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) == 0 && strcmp(run.mapName, logName) != 0;
-    if (BringMapUpToDate(run, logName) && run.map.count > 0) BrowseAndSave(run);
+    if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
+    run.keepMap = MapCanBeKept(run, logName);
+    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run, logName);
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;
-    return 0;
+    return run.status;
 }
 
 int RunQuv(int argc, char** argv) {

@@ -3,41 +3,45 @@
 //
 // Start-up either succeeds whole or fails before anything needs releasing,
 // so a failed start-up ends the program without a shutdown. The pieces are
-// separate so that the option rules and the arena search can be exercised
+// separate so that the option rules and the arena request can be exercised
 // without a terminal.
 #pragma once
 #include <cstdint>
 
 #include "logstore/log_map.h"
 
-/// The fewest entries a -m option can ask for.
-constexpr uint16_t MinMapSize = 128;
-/// The most entries a -m option can ask for.
-constexpr uint16_t MaxMapSize = 16384;
+/// The arena's starting capacity when no -m is given.
+constexpr uint32_t DefaultMapSize = 8192;
 
 /// What the options of a command line say.
 struct Options {
-    uint16_t mapSize;  ///< capacity from the last -m, clamped; 0 when no -m was given
+    uint32_t mapSize;  ///< starting capacity from the last -m, clamped; 0 when no -m was given
     int logIndex;      ///< index of the log name in argv; argc when there is none
 };
 
 /// Reads the arguments after the program name up to the first that does not
 /// begin with "-". A "-m" or "-M" takes the number that follows it in the same
-/// argument, cut to 16 bits unsigned and clamped to MinMapSize..MaxMapSize;
-/// other options are ignored.
+/// argument, clamped to MinMapSize..MaxMapSize (a negative number gives
+/// MinMapSize); other options are ignored.
 Options TakeOptions(int argc, char** argv);
 
 /// Takes the map arena and sets the map's arena, capacity, ends and words.
-/// With mapSize 0 the largest block from 8192 paragraphs down to 64 is taken
-/// and its size in paragraphs is the capacity; otherwise one block for
-/// mapSize entries. -1 with the not-enough-memory message when nothing is
-/// granted.
-int16_t ObtainArena(LogMap& map, uint16_t mapSize);
+/// With mapSize 0 the arena starts at DefaultMapSize entries, or at
+/// MinMapSize when that is not granted; otherwise at mapSize entries. The
+/// arena grows as the log needs. -1 with the not-enough-memory message when
+/// nothing is granted.
+int16_t ObtainArena(LogMap& map, uint32_t mapSize);
 
-/// Start-up of a run: the banner without arguments, the settings and key map
-/// files beside ProgramPath, the options, the terminal, the arena, the screen
-/// tables and the hidden cursor. 0 and the log name's index in `logIndex`, or
-/// -1 after the failing step has printed its message.
+/// What StartUp gives when the run is already complete: the usage or the
+/// version was asked for and printed.
+constexpr int16_t StartUpAnswered = 1;
+
+/// Start-up of a run: the banner without arguments, the usage for "-h" or
+/// "--help" and the version line for "--version" among the options, the
+/// settings and key map files beside ProgramPath, the options, the terminal,
+/// the arena, the screen tables and the hidden cursor. 0 and the log name's
+/// index in `logIndex`; StartUpAnswered; or -1 after the failing step has
+/// printed its message.
 int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex);
 
 /// Gives the arena back and restores the cursor.

@@ -3,11 +3,52 @@
 
 #include <cstring>
 
-#include "logstore/texts.h"
-#include "platform/console.h"
+#include "platform/memory.h"
+
+namespace {
+
+/// Paragraphs of one half of an arena of `capacity` slots.
+uint32_t HalfFor(uint32_t capacity) { return (capacity + 3) / 4; }
+
+void PlaceArrays(LogMap& map, uint8_t* block, uint32_t capacity) {
+    map.arena = block;
+    map.capacity = capacity;
+    map.ends = reinterpret_cast<uint32_t*>(block);
+    map.words = reinterpret_cast<uint32_t*>(block + HalfFor(capacity) * ParagraphBytes);
+}
+
+}  // namespace
+
+int16_t TakeArena(LogMap& map, uint32_t capacity) {
+    uint8_t* block = AllocateParagraphs(2 * HalfFor(capacity));
+    if (!block) return -1;
+    PlaceArrays(map, block, capacity);
+    map.count = 0;
+    return 0;
+}
+
+void GiveBackArena(LogMap& map) {
+    FreeParagraphs(map.arena, 2 * HalfFor(map.capacity));
+    map.arena = nullptr;
+    map.ends = map.words = nullptr;
+    map.capacity = map.count = 0;
+}
+
+bool GrowMap(LogMap& map) {
+    // Twice the half, not twice the capacity: a capacity that is no multiple of
+    // four has a half that is rounded up.
+    uint32_t capacity = 8 * HalfFor(map.capacity);
+    if (!map.arena || capacity > MaxMapSize) return false;
+    uint8_t* block = GrowHalves(map.arena, HalfFor(map.capacity), HalfFor(capacity));
+    if (!block) return false;
+    PlaceArrays(map, block, capacity);
+    return true;
+}
 
 void ClearMap(LogMap& map) {
-    if (map.capacity > 0) {
+    if (map.arena) {
+        ZeroParagraphs(map.arena, 2 * HalfFor(map.capacity));
+    } else if (map.capacity > 0) {
         memset(map.ends, 0, sizeof(uint32_t) * map.capacity);
         memset(map.words, 0, sizeof(uint32_t) * map.capacity);
     }
@@ -15,70 +56,58 @@ void ClearMap(LogMap& map) {
 }
 
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
-    if (map.count >= map.capacity) {
-        PutLine(MapFullText);
-        PutLine(MapFullAdviceText);
-        return -1;
-    }
+    if (map.count >= map.capacity && !GrowMap(map)) return -1;
     map.ends[map.count] = position;
     map.words[map.count] = (map.words[map.count] & ~KindMask) | (kind & KindMask);
     ++map.count;
     return 0;
 }
 
-int16_t SeekEntry(LogMap& map, int16_t i) {
-    if (static_cast<uint16_t>(i) > map.count) return -1;
+int16_t SeekEntry(LogMap& map, int32_t i) {
+    if (static_cast<uint32_t>(i) > map.count) return -1;
     fseek(map.log, static_cast<long>(StartOf(map, i)), SEEK_SET);
     return i == 0 ? 0 : static_cast<int16_t>(map.words[i - 1] & 0xFFFF);
 }
 
 namespace {
 
-// Applies a set/toggle/clear operation to one flag of entry i.
-void ChangeFlag(LogMap& map, int16_t i, int operation, uint32_t flag) {
+void ChangeFlag(LogMap& map, int32_t i, MarkOp op, uint32_t flag) {
     if (!HasMapEntry(map, i)) return;
     uint32_t& word = map.words[i];
-    if (operation == 1)
-        word |= flag;
-    else if (operation == 2)
-        word ^= flag;
-    else
-        word &= ~flag;
+    switch (op) {
+        case MarkOp::Set: word |= flag; break;
+        case MarkOp::Toggle: word ^= flag; break;
+        case MarkOp::Clear: word &= ~flag; break;
+    }
 }
 
 void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
-    for (uint16_t k = 0; k < map.count; ++k) map.words[k] &= ~flags;
+    for (uint32_t k = 0; k < map.count; ++k) map.words[k] &= ~flags;
 }
 
 }  // namespace
 
-void ChangeReplyMark(LogMap& map, int16_t i, int operation) {
+void ChangeReplyMark(LogMap& map, int32_t i, MarkOp op) {
     if (!HasMapEntry(map, i)) return;
-    ChangeFlag(map, i, operation, EntryFlag::ReplyMark);
+    ChangeFlag(map, i, op, EntryFlag::ReplyMark);
     map.words[i] &= ~EntryFlag::Written;
 }
 
-void ChangeRead(LogMap& map, int16_t i, int operation) {
-    ChangeFlag(map, i, operation, EntryFlag::Read);
+void ChangeRead(LogMap& map, int32_t i, MarkOp op) { ChangeFlag(map, i, op, EntryFlag::Read); }
+
+void ChangeBangMark(LogMap& map, int32_t i, MarkOp op) {
+    ChangeFlag(map, i, op, EntryFlag::BangMark);
 }
 
-void ChangeUserMark(LogMap& map, int16_t i, int operation) {
-    if (!HasMapEntry(map, i)) return;
-    if (operation == 1)
-        map.words[i] ^= EntryFlag::BangMark;
-    else if (operation == 2)
-        map.words[i] ^= EntryFlag::AtMark;
-    else
-        map.words[i] &= ~(EntryFlag::BangMark | EntryFlag::AtMark);
-}
+void ChangeAtMark(LogMap& map, int32_t i, MarkOp op) { ChangeFlag(map, i, op, EntryFlag::AtMark); }
 
-int IsPendingReply(const LogMap& map, int16_t i) {
+int IsPendingReply(const LogMap& map, int32_t i) {
     if (!HasMapEntry(map, i)) return 0;
     uint32_t word = map.words[i];
     return (word & EntryFlag::ReplyMark) && !(word & EntryFlag::Written) ? 1 : 0;
 }
 
-void SetWritten(LogMap& map, int16_t i) {
+void SetWritten(LogMap& map, int32_t i) {
     if (HasMapEntry(map, i)) map.words[i] |= EntryFlag::Written;
 }
 

@@ -5,8 +5,15 @@
 // entry k (bits 6-10). The map describes count + 1 entries: entry 0 begins at
 // offset 0 with kind None, entry count (after a full analysis, the EndOfLog
 // row) has no MapEntry of its own and so takes no flags. Entry numbers are
-// 16-bit and compared with count as unsigned numbers, so -1 is "too large".
-// The two arrays live in the map arena, the program's one dynamic block.
+// signed 32-bit and compared with count as unsigned numbers, so -1 (the empty
+// row) is "too large".
+//
+// The two arrays live in the map arena, the program's one dynamic block: the
+// ends in its lower half, the words in its upper half. The arena starts at
+// the size start-up asks for and doubles whenever an append finds it full,
+// so no log needs its size guessed; doubling keeps the moves few, and the
+// memory service keeps the unused part of the arena from costing memory. A
+// map whose arrays belong to someone else (arena null) never grows.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -23,52 +30,77 @@ constexpr uint32_t Written = 0x400;    ///< written to a pad since ReplyMark las
 /// Bits 0-4 of a MapWord: the kind of the entry that begins at its end.
 constexpr uint32_t KindMask = 0x1F;
 
+/// The fewest MapEntry slots an arena has.
+constexpr uint32_t MinMapSize = 128;
+/// The most MapEntry slots an arena grows to (8 GiB of arrays): more than a
+/// log of 4 GiB can divide into, and every entry number stays positive.
+constexpr uint32_t MaxMapSize = 0x40000000;
+
 /// The one log map of the run.
 struct LogMap {
     uint8_t* arena;       ///< the map arena holding both arrays; null while none is held
-    uint16_t count;       ///< MapEntry records in use
-    uint16_t capacity;    ///< MapEntry slots in the arena
+    uint32_t count;       ///< MapEntry records in use
+    uint32_t capacity;    ///< MapEntry slots in the arrays
     uint32_t stamp;       ///< DosStamp of the moment the last analysis pass ended
     uint32_t* ends;       ///< capacity end positions, byte offsets into the log
     uint32_t* words;      ///< capacity MapWords
     FILE* log;            ///< the log stream, open for the whole run
     int16_t cursorRow;    ///< title list: screen row of the highlight bar
-    int16_t topEntry;     ///< title list: entry shown on the top row
+    int32_t topEntry;     ///< title list: entry shown on the top row
     int16_t outlineMode;  ///< title list: non-zero while only headings are listed
 };
+
+/// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,
+/// and places both arrays in it; -1 with nothing held when it is not granted.
+int16_t TakeArena(LogMap& map, uint32_t capacity);
+/// Gives the arena back; the map then holds no arrays.
+void GiveBackArena(LogMap& map);
+/// Doubles the arena, keeping every slot; false when the memory service
+/// refuses, the arena is at MaxMapSize, or the map holds no arena.
+bool GrowMap(LogMap& map);
 
 /// Zeroes all capacity slots of both arrays and count; stamp stays.
 void ClearMap(LogMap& map);
 /// Appends a boundary at `position` whose entry has `kind`; keeps the slot's
-/// flag bits. -1 with the two full-table messages when the map is full.
+/// flag bits. The arena grows when it is full; -1 when it cannot (the
+/// caller tells the user).
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind);
 /// Positions the log at the first byte of entry i and gives the low 16 bits
 /// of words[i - 1] (0 for entry 0); -1 for i above count (stream not moved).
-int16_t SeekEntry(LogMap& map, int16_t i);
-/// 1 sets ReplyMark, 2 toggles it, other values clear it; Written is cleared.
-void ChangeReplyMark(LogMap& map, int16_t i, int operation);
-/// 1 sets Read, 2 toggles it, other values clear it.
-void ChangeRead(LogMap& map, int16_t i, int operation);
-/// 1 toggles BangMark, 2 toggles AtMark, other values clear both.
-void ChangeUserMark(LogMap& map, int16_t i, int operation);
+int16_t SeekEntry(LogMap& map, int32_t i);
+/// What a change does to one flag of an entry.
+enum class MarkOp : uint8_t {
+    Set,     ///< the flag is on afterwards
+    Toggle,  ///< the flag flips
+    Clear,   ///< the flag is off afterwards
+};
+
+/// Changes ReplyMark of entry i below count; Written is cleared whatever `op` is.
+void ChangeReplyMark(LogMap& map, int32_t i, MarkOp op);
+/// Changes Read of entry i below count.
+void ChangeRead(LogMap& map, int32_t i, MarkOp op);
+/// Changes BangMark of entry i below count.
+void ChangeBangMark(LogMap& map, int32_t i, MarkOp op);
+/// Changes AtMark of entry i below count.
+void ChangeAtMark(LogMap& map, int32_t i, MarkOp op);
 /// 1 when entry i is below count, marked for a reply and not yet written.
-int IsPendingReply(const LogMap& map, int16_t i);
+int IsPendingReply(const LogMap& map, int32_t i);
 /// Sets Written on entry i below count.
-void SetWritten(LogMap& map, int16_t i);
+void SetWritten(LogMap& map, int32_t i);
 /// Clears ReplyMark, BangMark, AtMark and Written of every entry.
 void ClearAllMarks(LogMap& map);
 /// Clears Written of every entry.
 void ClearAllWritten(LogMap& map);
 
 /// True when entry i has a MapEntry of its own (0 <= i < count, unsigned).
-inline bool HasMapEntry(const LogMap& map, int16_t i) {
-    return static_cast<uint16_t>(i) < map.count;
+inline bool HasMapEntry(const LogMap& map, int32_t i) {
+    return static_cast<uint32_t>(i) < map.count;
 }
 /// The kind of entry i (None for entry 0); i must be 0 to count.
-inline uint16_t KindOf(const LogMap& map, int16_t i) {
+inline uint16_t KindOf(const LogMap& map, int32_t i) {
     return i == 0 ? 0 : static_cast<uint16_t>(map.words[i - 1] & KindMask);
 }
 /// Where entry i (0 to count - 1) ends.
-inline uint32_t EndOf(const LogMap& map, int16_t i) { return map.ends[i]; }
+inline uint32_t EndOf(const LogMap& map, int32_t i) { return map.ends[i]; }
 /// Where entry i (0 to count) begins.
-inline uint32_t StartOf(const LogMap& map, int16_t i) { return i == 0 ? 0 : map.ends[i - 1]; }
+inline uint32_t StartOf(const LogMap& map, int32_t i) { return i == 0 ? 0 : map.ends[i - 1]; }

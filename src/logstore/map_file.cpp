@@ -1,62 +1,133 @@
-// The map file: loading and saving the log map of one log, the file stamp
-// that tells whether the log changed, and the set-up for a pass that goes on
-// where the last one stopped. See map_file.h for the format.
+// The map file: loading and saving the log map of one log, the checks a
+// loaded map must pass, carrying flags over to a fresh analysis, the file
+// stamp that tells whether the log changed, and the set-up for a pass that
+// goes on where the last one stopped. See map_file.h for the format.
 //
-// Saving writes a temporary file beside the map file and renames it into
-// place, so a run that fails while saving (a full disk, a killed process)
-// leaves the old map file whole instead of a cut one; the cost is a second
-// name beside the map file for the moment of the save. Where that name cannot
-// be made (no room in the name, a directory the user may not write to) the
-// file is written in place as before. Loading trusts what follows a valid
-// header: records are taken as they read, since a map file this program wrote
-// never ends inside a record.
+// The file is read and written a block at a time: a map of thousands of
+// entries is one read and a few writes, never a locked stream call per byte.
+// Saving goes through a whole-file replacement, never in place, so the old
+// map stays whole until the new one is on the disk; the cost is that a
+// directory that takes no new file cannot have its map files updated at all.
 #include "logstore/map_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/replacement.h"
 
 namespace {
 
-/// What ReadU32 gives at the end of the file; no MapWord has all bits set.
-constexpr uint32_t EndOfFile = 0xFFFFFFFF;
+/// Records moved per block.
+constexpr size_t BlockRecords = 512;
+/// Every flag bit of a MapWord.
+constexpr uint32_t AllFlags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |
+                              EntryFlag::AtMark | EntryFlag::Written;
+/// The highest entry kind there is (LoginNotice).
+constexpr uint32_t LastKind = 19;
+/// EndOfLog, the kind of the last record.
+constexpr uint32_t EndOfLogKind = 18;
 
-/// Extension of the temporary file a save goes through.
-constexpr char SavingSuffix[] = ".new";
+uint32_t Decode(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
 
-bool WriteMap(const LogMap& map, int16_t lastEntry, int16_t spare, FILE* file) {
-    uint32_t view = static_cast<uint16_t>(lastEntry) |
-                    static_cast<uint32_t>(static_cast<uint16_t>(spare)) << 16;
-    WriteU32(map.stamp, file);
-    WriteU32(0, file);
-    WriteU32(view, file);
-    WriteU32(0, file);
-    for (uint16_t k = 0; k < map.count; ++k) {
-        WriteU32(map.words[k], file);
-        WriteU32(map.ends[k], file);
+void Encode(uint32_t value, uint8_t* at) {
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+/// Reads up to `size` bytes; what the file does not hold is filled with 0xFF,
+/// which no valid header or MapWord has. Gives the bytes that were there.
+size_t ReadPadded(FILE* file, uint8_t* buffer, size_t size) {
+    size_t got = fread(buffer, 1, size, file);
+    memset(buffer + got, 0xFF, size - got);
+    return got;
+}
+
+/// The header's stamp and view word; false when it is not a map file's.
+bool ReadHeader(FILE* file, uint32_t* stamp, uint32_t* view) {
+    uint8_t header[MapHeaderBytes];
+    ReadPadded(file, header, sizeof header);
+    *stamp = Decode(header);
+    *view = Decode(header + 8);
+    return *stamp != 0 && Decode(header + 4) == 0 && Decode(header + 12) == 0;
+}
+
+/// Records a file of `size` bytes holds, a cut last one included.
+uint64_t RecordsIn(uint64_t size) {
+    return size <= MapHeaderBytes ? 0 : (size - MapHeaderBytes + MapRecordBytes - 1) / MapRecordBytes;
+}
+
+/// Reads the records into the map, growing its arena for them; stops at
+/// the file's end or where the arena cannot grow.
+void ReadRecords(LogMap& map, FILE* file) {
+    uint8_t block[BlockRecords * MapRecordBytes];
+    uint32_t k = 0;
+    while (k < map.capacity || GrowMap(map)) {
+        size_t left = static_cast<size_t>(map.capacity - k);
+        size_t want = left < BlockRecords ? left : BlockRecords;
+        size_t got = ReadPadded(file, block, want * MapRecordBytes);
+        size_t records = (got + MapRecordBytes - 1) / MapRecordBytes;
+        for (size_t r = 0; r < records; ++r, ++k) {
+            map.words[k] = Decode(block + r * MapRecordBytes);
+            map.ends[k] = Decode(block + r * MapRecordBytes + 4);
+        }
+        if (records < want) break;
     }
-    bool written = ferror(file) == 0;
-    return fclose(file) == 0 && written;
+    map.count = k;
+}
+
+uint32_t ViewWord(uint32_t count, int32_t lastEntry, int16_t spare) {
+    if (count > NarrowViewRecords) return static_cast<uint32_t>(lastEntry);
+    return static_cast<uint16_t>(lastEntry) | static_cast<uint32_t>(static_cast<uint16_t>(spare)) << 16;
+}
+
+int WriteRecords(const LogMap& map, Replacement& file) {
+    uint8_t block[BlockRecords * MapRecordBytes];
+    for (uint32_t k = 0; k < map.count;) {
+        size_t n = 0;
+        for (; n < BlockRecords && k < map.count; ++n, ++k) {
+            Encode(map.words[k], block + n * MapRecordBytes);
+            Encode(map.ends[k], block + n * MapRecordBytes + 4);
+        }
+        if (WriteReplacement(file, block, n * MapRecordBytes) != 0) return -1;
+    }
+    return 0;
+}
+
+const char* FaultInRecord(const LogMap& map, uint32_t k) {
+    uint32_t word = map.words[k];
+    uint32_t kind = word & KindMask;
+    if (kind == 0 || kind > LastKind) return "an entry of a kind that does not exist";
+    if ((word & ~(KindMask | AllFlags)) != 0) return "bits that are neither kind nor flag";
+    if (k > 0 && map.ends[k] < map.ends[k - 1]) return "entry ends that fall";
+    if (kind == EndOfLogKind && k + 1 != map.count) return "the end of the log before its last entry";
+    return nullptr;
+}
+
+/// One entry of a map file as CarryFlagsOver compares it.
+struct OldEntry {
+    uint32_t start;  ///< where it begins
+    uint32_t end;    ///< where it ends
+    uint32_t kind;   ///< its kind
+    uint32_t flags;  ///< its flag bits
+};
+
+/// Moves `entry`'s flags to the entry of the map at or after `*next` that
+/// begins where it does, when that entry also ends there and has its kind.
+int32_t CarryOne(LogMap& map, const OldEntry& entry, uint32_t* next) {
+    while (*next < map.count && StartOf(map, *next) < entry.start) ++*next;
+    uint32_t i = *next;
+    if (i >= map.count || StartOf(map, i) != entry.start || EndOf(map, i) != entry.end ||
+        KindOf(map, i) != entry.kind)
+        return 0;
+    map.words[i] = (map.words[i] & ~AllFlags) | entry.flags;
+    return 1;
 }
 
 }  // namespace
-
-uint32_t ReadU32(FILE* stream) {
-    int first = getc(stream);
-    if (first == EOF) return EndOfFile;
-    uint32_t value = static_cast<uint32_t>(first);
-    for (int shift = 8; shift < 32; shift += 8) {
-        int byte = getc(stream);
-        value |= static_cast<uint32_t>(byte == EOF ? 0xFF : byte) << shift;
-    }
-    return value;
-}
-
-void WriteU32(uint32_t value, FILE* stream) {
-    for (int shift = 0; shift < 32; shift += 8)
-        putc(static_cast<int>((value >> shift) & 0xFF), stream);
-}
 
 uint32_t PackDosStamp(const ClockTime& time) {
     uint32_t date = static_cast<uint32_t>((time.year - 1980) * 512 + time.month * 32 + time.day);
@@ -74,51 +145,78 @@ int MakeMapFileName(char* destination, const char* logPath, const char* mapDirec
     return ReplaceExtension(destination, FileNameSize, "QUV");
 }
 
-int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* spare) {
+int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
+                    uint64_t* fileSize) {
     FILE* file = OpenFile(name, "rb");
     if (!file) return -1;
-    uint32_t stamp = ReadU32(file);
-    bool valid = stamp != 0 && ReadU32(file) == 0;
-    uint32_t view = valid ? ReadU32(file) : 0;
-    valid = valid && ReadU32(file) == 0;
-    if (!valid) {
+    uint32_t stamp = 0, view = 0;
+    if (!ReadHeader(file, &stamp, &view)) {
         fclose(file);
         return -1;
     }
     map.stamp = stamp;
-    *lastEntry = static_cast<int16_t>(view & 0xFFFF);
-    *spare = static_cast<int16_t>(view >> 16);
-    uint16_t k = 0;
-    for (; k < map.capacity; ++k) {
-        uint32_t word = ReadU32(file);
-        if (word == EndOfFile) break;
-        map.words[k] = word;
-        map.ends[k] = ReadU32(file);
+    ReadRecords(map, file);
+    if (map.count > NarrowViewRecords) {
+        *lastEntry = static_cast<int32_t>(view);
+        *spare = 0;
+    } else {
+        *lastEntry = static_cast<int16_t>(view & 0xFFFF);
+        *spare = static_cast<int16_t>(view >> 16);
     }
-    map.count = k;
+    if (fileSize) *fileSize = StreamSize(file);
     fclose(file);
     return 0;
 }
 
-int16_t SaveMapFile(const LogMap& map, const char* name, int16_t lastEntry, int16_t spare) {
-    char saving[FileNameSize];
-    FILE* file = nullptr;
-    if (strlen(name) + sizeof SavingSuffix <= sizeof saving) {
-        strcpy(saving, name);
-        strcat(saving, SavingSuffix);
-        file = OpenFile(saving, "wb");
-    }
-    if (!file) {
-        // No second name to be had (too long, or a directory the user may not
-        // write): writing in place is then the only way to keep the flags.
-        file = OpenFile(name, "wb");
-        return file && WriteMap(map, lastEntry, spare, file) ? 0 : -1;
-    }
-    if (!WriteMap(map, lastEntry, spare, file) || rename(saving, name) != 0) {
-        remove(saving);
+int16_t SaveMapFile(const LogMap& map, const char* name, int32_t lastEntry, int16_t spare) {
+    Replacement file;
+    if (BeginReplacement(file, name) != 0) return -1;
+    uint8_t header[MapHeaderBytes] = {};
+    Encode(map.stamp, header);
+    Encode(ViewWord(map.count, lastEntry, spare), header + 8);
+    if (WriteReplacement(file, header, sizeof header) != 0 || WriteRecords(map, file) != 0) {
+        AbandonReplacement(file);
         return -1;
     }
-    return 0;
+    return CommitReplacement(file) == 0 ? 0 : -1;
+}
+
+const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSize) {
+    if (fileSize < MapHeaderBytes || (fileSize - MapHeaderBytes) % MapRecordBytes != 0)
+        return "the map file ends inside a record";
+    if (RecordsIn(fileSize) > map.count) return "the map file holds more entries than memory allows";
+    if (map.count == 0) return "the map file holds no entries";
+    for (uint32_t k = 0; k < map.count; ++k)
+        if (const char* fault = FaultInRecord(map, k)) return fault;
+    if ((map.words[map.count - 1] & KindMask) != EndOfLogKind)
+        return "the map file does not end with the end of the log";
+    if (map.ends[map.count - 1] > logSize) return "the log is shorter than its map file says";
+    return nullptr;
+}
+
+int32_t CarryFlagsOver(LogMap& map, const char* name) {
+    FILE* file = OpenFile(name, "rb");
+    if (!file) return 0;
+    uint32_t stamp = 0, view = 0;
+    int32_t carried = 0;
+    OldEntry entry{0, 0, 0, 0};
+    uint32_t next = 0;
+    uint8_t block[BlockRecords * MapRecordBytes];
+    if (ReadHeader(file, &stamp, &view)) {
+        size_t records;
+        do {
+            records = fread(block, 1, sizeof block, file) / MapRecordBytes;
+            for (size_t r = 0; r < records; ++r) {
+                uint32_t word = Decode(block + r * MapRecordBytes);
+                entry.end = Decode(block + r * MapRecordBytes + 4);
+                entry.flags = word & AllFlags;
+                carried += CarryOne(map, entry, &next);
+                entry = OldEntry{entry.end, 0, word & KindMask, 0};
+            }
+        } while (records == BlockRecords);
+    }
+    fclose(file);
+    return carried;
 }
 
 uint32_t GetFileStamp(const char* path) {

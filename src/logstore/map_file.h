@@ -3,9 +3,15 @@
 // last analysis stopped.
 //
 // Format, all numbers unsigned 32-bit little-endian: the stamp (never 0), a
-// reserved 0, the view word (lastEntry in the low 16 bits, spare in the high
-// 16), a reserved 0, then one record per MapEntry, its MapWord first and its
-// end position second, to the end of the file.
+// reserved 0, the view word, a reserved 0, then one record per MapEntry, its
+// MapWord first and its end position second, to the end of the file. The view
+// word holds the entry under the bar: in its low 16 bits, with the spare value
+// in the high 16, while the map has at most NarrowViewRecords records; the
+// whole word beyond that, where an entry number needs more than 16 bits.
+//
+// A map file is only ever replaced whole (platform/replacement.h), and it is
+// trusted only once its records fit the log (FaultInRecords here, the
+// boundaries against the log's lines in the analysis).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +19,13 @@
 #include "logstore/log_map.h"
 #include "platform/clock.h"
 
-/// Four bytes little-endian; 0xFFFFFFFF when the first is missing, and a
-/// later missing byte reads as 0xFF.
-uint32_t ReadU32(FILE* stream);
-/// Writes four bytes, least significant first.
-void WriteU32(uint32_t value, FILE* stream);
+/// The most records a map can have while its bar entry stays 16-bit.
+constexpr uint32_t NarrowViewRecords = 32767;
+
+/// Bytes before the first record.
+constexpr uint64_t MapHeaderBytes = 16;
+/// Bytes of one record.
+constexpr uint64_t MapRecordBytes = 8;
 
 /// A local time as an MS-DOS date (high 16 bits) and time (low 16 bits).
 uint32_t PackDosStamp(const ClockTime& time);
@@ -27,10 +35,30 @@ uint32_t PackDosStamp(const ClockTime& time);
 /// the name does not fit in FileNameSize bytes.
 int MakeMapFileName(char* destination, const char* logPath, const char* mapDirectory);
 
-/// Loads the map file into a cleared map; 0, or -1 with nothing changed.
-int16_t LoadMapFile(LogMap& map, const char* name, int16_t* lastEntry, int16_t* spare);
-/// Writes the map file; 0, or -1 when it cannot be opened for writing.
-int16_t SaveMapFile(const LogMap& map, const char* name, int16_t lastEntry, int16_t spare);
+/// Loads the map file into a cleared map, growing its arena for the records,
+/// a record cut short by the file's end filled up with 0xFF bytes. 0, or -1 with
+/// nothing changed when it cannot be read or its header is not a map file's.
+/// `fileSize`, when given, receives the file's size in bytes.
+int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
+                    uint64_t* fileSize = nullptr);
+
+/// Replaces the map file whole with the map. 0, or -1 with errno at the
+/// cause and the old file as it was.
+int16_t SaveMapFile(const LogMap& map, const char* name, int32_t lastEntry, int16_t spare);
+
+/// Why a map loaded from a file of `fileSize` bytes cannot be the index of a
+/// log of `logSize` bytes, as one short English clause; null when its records
+/// hold: whole records, all of them loaded, known kinds, no bits
+/// beside the kind and the flags, ends that never fall and stay within the
+/// log, and the end of the log as the last record and only there.
+const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSize);
+
+/// After a fresh analysis: every entry whose start, end and kind are those of
+/// an entry in the map file `name` takes that entry's flags, so the marks of
+/// unchanged entries outlive a map that had to be dropped. Gives how many
+/// entries took flags; a file without a map file's header gives none.
+int32_t CarryFlagsOver(LogMap& map, const char* name);
+
 /// The DosStamp of the file's last modification in local time; 0 when unreadable.
 uint32_t GetFileStamp(const char* path);
 /// Drops the last MapEntry and positions the log where the next pass begins.

@@ -1,5 +1,5 @@
-// The pad writer's one working record, empty at start and kept across the
-// drafts of a run. Every text is zero-terminated and cut at its capacity.
+// The pad writer's one working record, emptied at the start of every run and
+// kept across the drafts of it. Every text is zero-terminated and cut at its capacity.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +11,18 @@ struct DraftContext {
     char senderName[41];      ///< the sender's handle from the header
     char senderId[9];         ///< the sender's member ID
     char moveTarget[9];       ///< member ID typed at the last PATIO or HomeParty move
+    int8_t currentRoom;       ///< room of the last room header routed, 0 for none
     int32_t messageNumber;    ///< number of the message answered
     char subject[41];         ///< its subject without reply prefixes
     int16_t closingCount;     ///< closings written since the context last changed
     char sectionName[40];     ///< the template section of the last opening
     char padName[FileNameSize];  ///< the pad file opened (or tried) last
-    FILE* pad;                ///< the pad stream now open, or null
+    FILE* pad;                ///< the pad stream now open (appending, locked), or null
+    int64_t padLength;        ///< bytes of the open pad before the draft being written
+    const char* padProblem;   ///< why padName could not be opened or written, or null
+    bool padFailed;           ///< a pad could not be written: no more drafts this run
+    const char* logName;      ///< the log, which no pad may name; null when not known
+    const char* mapName;      ///< its map file, which no pad may name; null when not known
     FILE* templates;          ///< the settings file opened again for its sections, or null
 };
 

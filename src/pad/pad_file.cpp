@@ -3,20 +3,24 @@
 // A draft goes to the one PadFile, or to a file per area in PadDirectory
 // whose extension tells forum rooms, mail and other areas apart. The open pad
 // is kept while the name stays, so consecutive drafts for one area cost one
-// open. Pads are only ever appended to: an existing file is opened for update
-// and positioned at its end (on a final DOS end-of-file byte, which the next
-// draft overwrites), and a new one is created exclusively, so a file that
-// exists but cannot be opened for update is never truncated. Area names come
+// open. Pads are only ever appended to (O_APPEND), under an exclusive lock
+// held while the pad is open, so another quv writing the same pad waits
+// instead of mixing its drafts in; a final DOS end-of-file byte is removed
+// under the lock before the first draft. A file that exists but cannot be
+// opened for writing is never truncated or created anew. Area names come
 // from the log; a name whose file part is empty, "." or ".." would name the
-// pad directory or its parent, and counts as a pad that cannot be opened.
+// pad directory or its parent, and counts as a pad that cannot be opened, as
+// does a name of the log, its map file, or the program and its own files: a
+// draft appended there would damage what quv reads.
 //
 // PATIO and HomeParty owners appear in the log only as member IDs; the
 // conversion files beside the program turn an ID into the user's own name.
 #include "pad/pad_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "analysis/classifier.h"
 #include "analysis/recognisers.h"
 #include "platform/paths.h"
 #include "pad/texts.h"
@@ -58,23 +62,42 @@ bool BuildPadName(char* name) {
     if (UpperAscii(static_cast<uint8_t>(area[0])) == 'F') {
         char extension[8] = "M";
         AppendText(extension, sizeof extension,
-                   FormatDecimal(static_cast<uint16_t>(Rooms.currentRoom), 2));
+                   FormatDecimal(static_cast<uint16_t>(TheDraft.currentRoom), 2));
         return ReplaceExtension(name, FileNameSize, extension) == 0;
     }
     if (strcmp(area, "MAIL") == 0) return ReplaceExtension(name, FileNameSize, "NEW") == 0;
     return true;
 }
 
-// Opens an existing pad for update, or creates a new one; never truncates.
-FILE* OpenForAppending(const char* name) {
-    FILE* pad = OpenFile(name, "r+b");
-    if (pad == nullptr) pad = OpenFile(name, "w+bx");
-    if (pad == nullptr) return nullptr;
-    if (fseek(pad, -1, SEEK_END) == 0 && fgetc(pad) == 0x1A)
-        fseek(pad, -1, SEEK_END);
-    else
-        fseek(pad, 0, SEEK_END);
-    return pad;
+// True when `name` is a file quv reads: the log, its map file, the program
+// or a file beside it that it opens.
+bool NamesQuvsOwnFile(const char* name) {
+    if (TheDraft.logName != nullptr && SameFile(name, TheDraft.logName)) return true;
+    if (TheDraft.mapName != nullptr && SameFile(name, TheDraft.mapName)) return true;
+    if (SameFile(name, ProgramPath)) return true;
+    static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
+    for (const char* extension : OwnFiles) {
+        char own[FileNameSize];
+        if (NameBesideProgram(own, extension) == 0 && SameFile(name, own)) return true;
+    }
+    return false;
+}
+
+// Opens the pad `name` into TheDraft, or sets padProblem.
+void OpenNamedPad(const char* name) {
+    if (NamesQuvsOwnFile(name)) {
+        TheDraft.padProblem = "the name is the log's, its map file's or one of quv's own files";
+        return;
+    }
+    FILE* pad = OpenForAppending(name);
+    int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
+    if (length < 0) {
+        TheDraft.padProblem = strerror(errno);
+        if (pad != nullptr) fclose(pad);
+        return;
+    }
+    TheDraft.pad = pad;
+    TheDraft.padLength = length;
 }
 
 // The member ID typed at a move, when `line` (of `length` bytes) is a move line.
@@ -106,14 +129,57 @@ FILE* OpenPad() {
     bool usable = BuildPadName(name);
     if (usable && TheDraft.pad != nullptr && strcmp(TheDraft.padName, name) == 0)
         return TheDraft.pad;
-    if (TheDraft.pad != nullptr) fclose(TheDraft.pad);
-    TheDraft.pad = nullptr;
+    ClosePad();
     CopyText(TheDraft.padName, sizeof TheDraft.padName, name);
-    if (usable) TheDraft.pad = OpenForAppending(name);
+    TheDraft.padProblem = nullptr;
+    if (usable)
+        OpenNamedPad(name);
+    else
+        TheDraft.padProblem = "the name is too long or names no file in the pad directory";
     return TheDraft.pad;
 }
 
-void FindMoveTarget(LogMap& map, int16_t j) {
+void ClosePad() {
+    if (TheDraft.pad == nullptr) return;
+    int error = CloseAppended(TheDraft.pad);
+    TheDraft.pad = nullptr;
+    if (error == 0) return;
+    TheDraft.padProblem = strerror(error);
+    ReportPadFailure();
+}
+
+void ReportPadFailure() {
+    TheDraft.padFailed = true;
+    PutText("PAD file \"");
+    PutName(TheDraft.padName);
+    PutText("\" can not open.");
+    EndLine();
+    char line[FileNameSize + 160];
+    snprintf(line, sizeof line, "pad file %s: %s", TheDraft.padName,
+             TheDraft.padProblem != nullptr ? TheDraft.padProblem : "cannot be written");
+    ReportFailure(line);
+}
+
+bool FinishDraft() {
+    int64_t length = FlushAppended(TheDraft.pad);
+    if (length >= 0) {
+        TheDraft.padLength = length;
+        return true;
+    }
+    TheDraft.padProblem = strerror(errno);
+    int cut = AbandonAppended(TheDraft.pad, TheDraft.padLength);
+    TheDraft.pad = nullptr;
+    ReportPadFailure();
+    if (cut != 0) {
+        char line[FileNameSize + 160];
+        snprintf(line, sizeof line, "pad file %s: the unfinished draft stays at its end: %s",
+                 TheDraft.padName, strerror(cut));
+        ReportFailure(line);
+    }
+    return false;
+}
+
+void FindMoveTarget(LogMap& map, int32_t j) {
     SeekEntry(map, j);
     char line[LineBufferSize];
     for (int k = 0; k < MoveTargetLines; ++k) {

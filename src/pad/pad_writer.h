@@ -3,5 +3,8 @@
 #pragma once
 #include "logstore/log_map.h"
 
-/// Writes the pending drafts and sets Written on each one written.
-void WritePads(LogMap& map);
+/// Writes the pending drafts and sets Written on each one that reached its
+/// pad whole. No pad is ever the log `logName` or the map file `mapName`
+/// (null: not known). 0, or -1 when a pad could not be opened or written
+/// (after its message); the drafts not written stay pending.
+int WritePads(LogMap& map, const char* logName = nullptr, const char* mapName = nullptr);

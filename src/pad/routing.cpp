@@ -53,7 +53,7 @@ void CopySubject(const char* line, int column) {
 }
 
 // Reads the first line of entry j.
-void ReadFirstLine(LogMap& map, int16_t j, char* line) {
+void ReadFirstLine(LogMap& map, int32_t j, char* line) {
     SeekEntry(map, j);
     ReadLine(map.log, line);
 }
@@ -61,7 +61,7 @@ void ReadFirstLine(LogMap& map, int16_t j, char* line) {
 // The work of one RouteDraft call: the pad it opened, if any.
 struct Route {
     LogMap& map;     ///< the log map
-    int16_t oldest;  ///< the first entry the scan may look at (after the last written one)
+    int32_t oldest;  ///< the first entry the scan may look at (after the last written one)
     FILE* pad;       ///< the pad OpenPad gave during this call, or null
 };
 
@@ -89,7 +89,7 @@ FILE* RouteMail(LogMap& map) {
 }
 
 // A PATIO or HomeParty entered at the move of entry j.
-void EnterOwnedArea(Route& route, int16_t j, const char* extension, const char* text) {
+void EnterOwnedArea(Route& route, int32_t j, const char* extension, const char* text) {
     TheDraft.closingCount = 0;
     FindMoveTarget(route.map, j);
     ConvertName(extension, TheDraft.moveTarget, TheDraft.area);
@@ -97,18 +97,18 @@ void EnterOwnedArea(Route& route, int16_t j, const char* extension, const char* 
 }
 
 // The room header of entry j, for a forum or PATIO message.
-void EnterRoom(Route& route, int16_t j) {
+void EnterRoom(Route& route, int32_t j) {
     char line[LineBufferSize];
     char header[AreaNameSize] = "";
     SeekEntry(route.map, j);
     int16_t length = ReadLine(route.map.log, line);
-    Rooms.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
+    TheDraft.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
     // Compared as the area field holds it, so a long name still counts as
     // the same area on the next draft.
     char name[sizeof TheDraft.area];
     CopyText(name, sizeof name, header);
     bool patio = StartsWith(name, "PATIO");
-    int16_t move = static_cast<int16_t>(j - 1);
+    int32_t move = j - 1;
     while (move >= route.oldest && KindOf(route.map, move) != EntryKind::ServiceMove &&
            KindOf(route.map, move) != EntryKind::Patio)
         --move;
@@ -127,7 +127,7 @@ void EnterRoom(Route& route, int16_t j) {
 }
 
 // A move to another service: its command becomes the area.
-FILE* EnterService(Route& route, int16_t j) {
+FILE* EnterService(Route& route, int32_t j) {
     TheDraft.closingCount = 0;
     char line[LineBufferSize];
     ReadFirstLine(route.map, j, line);
@@ -143,7 +143,7 @@ FILE* EnterService(Route& route, int16_t j) {
 
 }  // namespace
 
-FILE* RouteDraft(LogMap& map, int16_t i, int16_t lastWritten) {
+FILE* RouteDraft(LogMap& map, int32_t i, int32_t lastWritten) {
     if (i == 0) return nullptr;
     const uint16_t kind = KindOf(map, i);
     char line[LineBufferSize];
@@ -159,9 +159,9 @@ FILE* RouteDraft(LogMap& map, int16_t i, int16_t lastWritten) {
         return pad;
     }
 
-    Route route{map, static_cast<int16_t>(lastWritten + 1 > 1 ? lastWritten + 1 : 1), nullptr};
+    Route route{map, lastWritten + 1 > 1 ? lastWritten + 1 : 1, nullptr};
     uint16_t stop = kind;
-    for (int16_t j = i; j >= route.oldest; --j) {
+    for (int32_t j = i; j >= route.oldest; --j) {
         stop = KindOf(map, j);
         if (stop == EntryKind::RoomHeader && kind == EntryKind::ForumMessage) {
             EnterRoom(route, j);
@@ -188,7 +188,7 @@ FILE* RouteDraft(LogMap& map, int16_t i, int16_t lastWritten) {
         ExpandTemplate(stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate
                                                 : TheSettings.MessageTemplate,
                        route.pad);
-        WriteOpening(TheDraft.area, Rooms.currentRoom, route.pad);
+        WriteOpening(TheDraft.area, TheDraft.currentRoom, route.pad);
     }
     return route.pad;
 }

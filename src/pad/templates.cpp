@@ -12,7 +12,6 @@
 
 #include <cstring>
 
-#include "analysis/classifier.h"
 #include "text/line_reader.h"
 #include "text/text.h"
 #include "pad/draft_context.h"
@@ -43,7 +42,7 @@ const char* DollarCode(char code, const ClockTime& now) {
         case 'Y': return FormatDecimal(static_cast<uint16_t>(now.year % 100), 2);
         case 'h': return TheDraft.senderName;
         case 'i': return TheDraft.senderId;
-        case 'n': return FormatDecimal(static_cast<uint16_t>(Rooms.currentRoom), 0);
+        case 'n': return FormatDecimal(static_cast<uint16_t>(TheDraft.currentRoom), 0);
         case 's':
         case 't': return TheDraft.subject;
         case 'y': return FormatDecimal(static_cast<uint16_t>(now.year), 0);

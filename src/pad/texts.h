@@ -7,3 +7,9 @@
 inline constexpr char ConversionFileText[] = "\x95\xcf\x8a\xb7\x83t\x83@\x83" "C\x83\x8b(";
 /// )が読み出せません。
 inline constexpr char ConversionUnreadableText[] = ")\x82\xaa\x93\xc7\x82\xdd\x8fo\x82\xb9\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+/// 返信の下書き 
+inline constexpr char DraftsWrittenText[] = "\x95\xd4\x90M\x82\xcc\x89\xba\x8f\x91\x82\xab ";
+///  件を 
+inline constexpr char DraftsWrittenToText[] = " \x8c\x8f\x82\xf0 ";
+///  に書きました
+inline constexpr char DraftsWrittenEndText[] = " \x82\xc9\x8f\x91\x82\xab\x82\xdc\x82\xb5\x82\xbd";

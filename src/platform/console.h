@@ -21,6 +21,18 @@ void PutLine(const char* sjis);
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);
 
+/// A failure about one file: "quv: ", the name, ": ", the text and, when
+/// `error` is not 0, ": " and its reason (strerror).
+void ReportFileFailure(const char* name, const char* text, int error);
+
+/// A failure only Linux can have, with its reason: the text, ": " and strerror.
+void ReportFailureBecause(const char* text, int error);
+
+/// Makes a message written to a reader that has gone (a pipe whose other end
+/// closed) fail quietly instead of ending the program: `quv log | head -1`
+/// must still save its map file.
+void IgnoreBrokenPipe();
+
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.
 void SilenceMessages(bool on);

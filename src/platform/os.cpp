@@ -1,15 +1,21 @@
 // The operating-system services: memory, files, clock and messages.
 //
-// Plain POSIX and C stdio; the terminal lives in terminal.cpp. Messages are
-// converted from CP932 only when standard output is a terminal, so a
-// redirected run carries the exact Shift-JIS bytes.
+// Plain POSIX and C stdio, and Linux's mremap for growing the arena; the
+// terminal lives in terminal.cpp. Messages are converted from CP932 only when
+// standard output is a terminal, so a redirected run carries the exact
+// Shift-JIS bytes.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <stdio_ext.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,15 +29,70 @@
 // ---- memory ----------------------------------------------------------------
 
 namespace {
+
 uint32_t ParagraphCap = 0;
+
+/// Bytes moved between two returns of pages to the system while a block grows.
+constexpr size_t MoveSlice = 1 << 20;
+
+size_t BytesOf(uint32_t paragraphs) { return static_cast<size_t>(paragraphs) * ParagraphBytes; }
+
+bool Granted(uint64_t paragraphs) {
+    return paragraphs != 0 && paragraphs <= UINT32_MAX &&
+           (ParagraphCap == 0 || paragraphs <= ParagraphCap);
 }
+
+// Copies `bytes` from `from` to the higher, separate `to` a slice at a time;
+// the whole pages of each slice copied are returned, so they read as zero
+// again and the copy never holds both places at once.
+void MoveUp(uint8_t* from, uint8_t* to, size_t bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (size_t done = 0; done < bytes; done += MoveSlice) {
+        size_t slice = bytes - done < MoveSlice ? bytes - done : MoveSlice;
+        memcpy(to + done, from + done, slice);
+        uintptr_t first = reinterpret_cast<uintptr_t>(from + done);
+        uintptr_t end = first + slice;
+        uintptr_t whole = (first + page - 1) / page * page;
+        uintptr_t wholeEnd = end / page * page;
+        if (wholeEnd > whole &&
+            madvise(reinterpret_cast<void*>(whole), wholeEnd - whole, MADV_DONTNEED) == 0) {
+            memset(from + done, 0, whole - first);
+            memset(reinterpret_cast<uint8_t*>(wholeEnd), 0, end - wholeEnd);
+        } else {
+            memset(from + done, 0, slice);
+        }
+    }
+}
+
+}  // namespace
 
 uint8_t* AllocateParagraphs(uint32_t paragraphs) {
-    if (paragraphs == 0 || (ParagraphCap != 0 && paragraphs > ParagraphCap)) return nullptr;
-    return static_cast<uint8_t*>(calloc(paragraphs, ParagraphBytes));
+    if (!Granted(paragraphs)) return nullptr;
+    void* block = mmap(nullptr, BytesOf(paragraphs), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
 }
 
-void FreeParagraphs(uint8_t* block) { free(block); }
+uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
+    if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
+        return nullptr;
+    // The new pages of a private anonymous mapping read as zero.
+    void* grown = mremap(block, BytesOf(2 * half), BytesOf(2 * newHalf), MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(grown);
+    MoveUp(bytes + BytesOf(half), bytes + BytesOf(newHalf), BytesOf(half));
+    return bytes;
+}
+
+void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
+    // A block of the service begins on a page, and its last page is its own.
+    if (madvise(block, BytesOf(paragraphs), MADV_DONTNEED) != 0)
+        memset(block, 0, BytesOf(paragraphs));
+}
+
+void FreeParagraphs(uint8_t* block, uint32_t paragraphs) {
+    if (block) munmap(block, BytesOf(paragraphs));
+}
 
 void LimitParagraphs(uint32_t maxParagraphs) { ParagraphCap = maxParagraphs; }
 
@@ -58,6 +119,106 @@ bool FileModifiedTime(const char* path, ClockTime* time) {
     if (stat(path, &status) != 0 || S_ISDIR(status.st_mode)) return false;
     *time = FromTimeT(status.st_mtime);
     return true;
+}
+
+namespace {
+
+// Identity of a file that may not exist yet: its directory and its name there.
+bool SameDirectoryAndName(const char* a, const char* b) {
+    const char* nameA = strrchr(a, '/');
+    const char* nameB = strrchr(b, '/');
+    nameA = nameA ? nameA + 1 : a;
+    nameB = nameB ? nameB + 1 : b;
+    if (strcmp(nameA, nameB) != 0) return false;
+    char dirA[FileNameSize];
+    char dirB[FileNameSize];
+    snprintf(dirA, sizeof dirA, "%.*s", static_cast<int>(nameA - a), a);
+    snprintf(dirB, sizeof dirB, "%.*s", static_cast<int>(nameB - b), b);
+    struct stat statusA, statusB;
+    if (stat(dirA[0] ? dirA : ".", &statusA) != 0 || stat(dirB[0] ? dirB : ".", &statusB) != 0)
+        return strcmp(a, b) == 0;
+    return statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
+}
+
+// Waits for the lock; a signal that asks to leave must not cost a draft. A
+// file system that has no locks still takes the drafts, as it always did.
+int LockExclusive(int fd) {
+    int result;
+    do result = flock(fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)) return 0;
+    return result;
+}
+
+// Removes a final 0x1A of a regular file, under the lock.
+int CutEndOfFileByte(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return -1;
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+    unsigned char last = 0;
+    if (pread(fd, &last, 1, status.st_size - 1) != 1) return -1;
+    return last == 0x1A ? ftruncate(fd, status.st_size - 1) : 0;
+}
+
+}  // namespace
+
+bool SameFile(const char* a, const char* b) {
+    struct stat statusA, statusB;
+    bool hasA = stat(a, &statusA) == 0;
+    bool hasB = stat(b, &statusB) == 0;
+    if (hasA && hasB) return statusA.st_dev == statusB.st_dev && statusA.st_ino == statusB.st_ino;
+    return !hasA && !hasB && SameDirectoryAndName(a, b);
+}
+
+FILE* OpenForAppending(const char* path) {
+    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = nullptr;
+    if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
+    if (stream == nullptr) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+// A write that failed during an earlier, implicit flush has left the error
+// flag, and its errno is still the reason.
+int64_t FlushAppended(FILE* stream) {
+    if (!ferror(stream)) {
+        errno = 0;
+        fflush(stream);
+    }
+    if (ferror(stream)) {
+        if (errno == 0) errno = EIO;
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0) return -1;
+    return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+}
+
+int AbandonAppended(FILE* stream, int64_t length) {
+    __fpurge(stream);
+    int error = 0;
+    struct stat status;
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
+        ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
+        error = errno;
+    fclose(stream);
+    return error;
+}
+
+int CloseAppended(FILE* stream) {
+    int error = 0;
+    if (FlushAppended(stream) < 0) error = errno;
+    struct stat status;
+    if (error == 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+        fsync(fileno(stream)) != 0)
+        error = errno;
+    if (fclose(stream) != 0 && error == 0) error = errno;
+    return error;
 }
 
 // ---- clock -----------------------------------------------------------------
@@ -141,3 +302,16 @@ void PutLine(const char* sjis) {
 }
 
 void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
+
+void ReportFileFailure(const char* name, const char* text, int error) {
+    if (error != 0)
+        fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
+    else
+        fprintf(stderr, "quv: %s: %s\n", name, text);
+}
+
+void ReportFailureBecause(const char* text, int error) {
+    fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
+}
+
+void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
@@ -50,10 +51,28 @@ int NameWithExtension(char* destination, const char* path, const char* extension
     return ReplaceExtension(destination, FileNameSize, extension);
 }
 
+int UserFileName(char* destination, const char* programPath, const char* extension) {
+    char directory[FileNameSize];
+    const char* config = getenv("XDG_CONFIG_HOME");
+    const char* home = getenv("HOME");
+    int length;
+    if (config && config[0] == '/')
+        length = snprintf(directory, sizeof directory, "%s/quv", config);
+    else if (home && home[0] != '\0')
+        length = snprintf(directory, sizeof directory, "%s/.config/quv", home);
+    else
+        return -1;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof directory) return -1;
+    if (PlaceInDirectory(destination, FileNameSize, directory, programPath) != 0) return -1;
+    return ReplaceExtension(destination, FileNameSize, extension);
+}
+
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message,
                       const char* nameEnd) {
     char name[FileNameSize];
-    FILE* file = NameWithExtension(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
+    FILE* file = UserFileName(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
+    if (file) return file;
+    file = NameWithExtension(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
     if (file == nullptr && message != nullptr) {
         PutText(message);
         if (nameEnd != nullptr) {

@@ -42,9 +42,16 @@ inline int NameBesideProgram(char* destination, const char* extension) {
     return NameWithExtension(destination, ProgramPath, extension);
 }
 
+/// The user's own copy of the program file with `extension`: the program's
+/// file name with that extension in $XDG_CONFIG_HOME/quv/ (~/.config/quv/
+/// when that is unset, empty or not absolute), into `destination` of
+/// FileNameSize bytes. -1 when there is no such place or the name does not fit.
+int UserFileName(char* destination, const char* programPath, const char* extension);
+
 /// Opens the file of the program at `programPath` with `extension` (quv.CFG,
-/// quv.KEY ...) for reading. When it cannot be opened and `message` is given, prints it as
-/// one line: `message` alone, or with `nameEnd` the message, the file's name
-/// and `nameEnd`. Null when it cannot be opened.
+/// quv.KEY ...) for reading: the user's own copy when it opens, else the one
+/// beside the program. When neither opens and `message` is given, prints it as
+/// one line: `message` alone, or with `nameEnd` the message, the name beside
+/// the program and `nameEnd`. Null when it cannot be opened.
 FILE* OpenProgramFile(const char* programPath, const char* extension,
                       const char* message = nullptr, const char* nameEnd = nullptr);

@@ -73,11 +73,13 @@ bool PairAt(const uint8_t* row, int column) {
            SecondByte(row[2 * column + 2]);
 }
 
-void Add(RenderedRow* out, int column, int width, uint8_t attr, const char* text) {
+void Add(RenderedRow* out, int column, int width, uint8_t attr, const char* text,
+         bool ambiguous = false) {
     RenderPiece& piece = out->pieces[out->count++];
     piece.column = static_cast<uint8_t>(column);
     piece.width = static_cast<uint8_t>(width);
     piece.attr = attr;
+    piece.ambiguous = ambiguous;
     size_t length = strnlen(text, sizeof piece.text - 1);
     memcpy(piece.text, text, length);
     piece.text[length] = '\0';
@@ -90,6 +92,10 @@ void RenderPair(const uint8_t* row, int column, RenderedRow* out) {
     if (width != 1 && width != 2) {
         if (!Convert(WideReplacementSjis, 2, text) || DisplayWidth(text) != 2) strcpy(text, "??");
         width = 2;
+    }
+    if (width == 1 && TheScreen.ambiguousWide) {
+        Add(out, column, 2, row[2 * column + 1], text, true);
+        return;
     }
     Add(out, column, width, row[2 * column + 1], text);
     if (width == 1) Add(out, column + 1, 1, row[2 * column + 3], " ");

@@ -6,7 +6,10 @@
 // many double-byte characters (box drawing, Greek, Cyrillic, user-defined
 // ones) is a single column. So the conversion is done one character at a
 // time and the piece it gives is padded to the character's cells: columns on
-// the display are always the columns of the image. The conversion runs only
+// the display are always the columns of the image. A terminal set to draw
+// the ambiguous-width characters two cells wide (TheScreen.ambiguousWide)
+// gets them unpadded, marked so that the terminal code can place them itself:
+// the screen library counts them as one cell, as the locale does. The conversion runs only
 // on the way to the display; the image itself is never converted. This is
 // pure logic over the C library's locale and iconv, so it is tested without
 // a terminal.
@@ -20,6 +23,7 @@ struct RenderPiece {
     uint8_t column;  ///< the first cell it covers, 0 to 79
     uint8_t width;   ///< the cells it covers, 1 or 2; also its width on the display
     uint8_t attr;    ///< the attribute byte of its first cell
+    bool ambiguous;  ///< two cells on the display, one by the locale's count (wide terminals only)
     char text[8];    ///< the character in the display's set, zero-terminated
 };
 

@@ -9,9 +9,25 @@
 // read: by then the browser has finished its step, and ncursesw sends one
 // update for all of it, line scrolls included (idlok lets it use the
 // terminal's delete and insert line). Signals that ask the program to end
-// only set a flag while the browser runs, so the browser leaves as it would
-// by its own command and nothing the user marked is lost; the key reader
-// waits in short slices so that it notices the flag.
+// only set a flag from the start of the browser until the main sequence has
+// saved the map file: the browser leaves as it would by its own command, and
+// a second signal (closing a terminal window sends SIGHUP twice) finds the
+// pad writer and the save running and changes nothing, so nothing the user
+// marked is lost. The key reader waits in short slices so that it notices
+// the flag. A suspend signal is a
+// flag too: the key reader leaves full-screen mode and stops, so the user's
+// screen is back before the shell's prompt.
+//
+// ncursesw counts a character's cells by the locale, which gives the
+// ambiguous-width characters (box drawing, Greek, circled digits) one cell.
+// A terminal set to draw them two cells wide would push the rest of the row
+// right. There, ncursesw is given two blank cells for such a character and
+// believes they are blank; after each update the characters themselves are
+// written straight to the terminal at their columns. A row that holds such
+// characters on the display is told to ncursesw as damaged before it is next
+// written, so nothing it believes blank is left standing, and after a scroll
+// or a repaint they are written again wherever ncursesw may have redrawn the
+// row. This costs bytes only on wide terminals and only for those rows.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -21,6 +37,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,67 +51,144 @@
 
 namespace {
 
-/// Milliseconds ncursesw waits after Esc for the rest of a key's sequence.
+/// Milliseconds ncursesw waits after Esc for the rest of a key's sequence,
+/// unless the user's ESCDELAY says otherwise.
 constexpr int EscapeDelay = 25;
 /// Milliseconds of one slice of the wait for a key.
 constexpr int KeySlice = 100;
+/// Milliseconds the width probe waits for the terminal's answer.
+constexpr int ProbeWait = 100;
 /// The fewest rows the title list can work with (it moves the bar between
 /// the two bottom rows).
 constexpr int MinimumRows = 2;
+/// An ambiguous-width character in Shift-JIS (a filled square), for the probe.
+constexpr char ProbeCharacter[] = "\x81\xa1";
+/// A key code beyond ncursesw's own, for the probe's answer arriving late: it
+/// translates to no key, so it never reaches the key map.
+constexpr int ProbeAnswerKey = KEY_MAX + 1;
 
-constexpr int LeaveSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SignalCount = sizeof LeaveSignals / sizeof LeaveSignals[0];
+/// Signals whose handler only sets a flag: the leave signals, then suspend and continue.
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+constexpr int HandledCount = sizeof HandledSignals / sizeof HandledSignals[0];
 
-FILE* TtyOut = nullptr;       // ncursesw's output, /dev/tty
-FILE* TtyIn = nullptr;        // ncursesw's input, /dev/tty
-SCREEN* Curses = nullptr;     // set by the first EnterFullScreen that succeeds
-bool FullScreen = false;      // between EnterFullScreen and LeaveFullScreen
-bool DisplayBehind = false;   // the window changed since the terminal was updated
+/// The real terminal's state between start-up and the end of the run.
+struct Tty {
+    FILE* out = nullptr;            ///< ncursesw's output, /dev/tty
+    FILE* in = nullptr;             ///< ncursesw's input, /dev/tty
+    SCREEN* curses = nullptr;       ///< set by the first EnterFullScreen that succeeds
+    bool fullScreen = false;        ///< between EnterFullScreen and LeaveFullScreen
+    bool displayBehind = false;     ///< the window changed since the terminal was updated
+    bool windowChanged = false;     ///< a new size or a resume not yet taken by the browser
+    bool alternateScreen = false;   ///< the terminal has a screen of its own for full-screen mode
+    bool rawDue[MaxScreenRows];     ///< wide terminals: rows whose ambiguous characters are to be written
+    bool rawShown[MaxScreenRows];   ///< wide terminals: rows showing characters ncursesw knows as blank
+    bool handlersHeld = false;      ///< from the first EnterFullScreen to ReleaseLeaveSignals
+    struct sigaction previous[HandledCount];  ///< the handlers before ours
+};
+
+Tty TheTty;
 volatile sig_atomic_t LeaveFlag = 0;
-struct sigaction PreviousActions[SignalCount];
+volatile sig_atomic_t SuspendFlag = 0;
+volatile sig_atomic_t ContinueFlag = 0;
 
-void AskToLeave(int) { LeaveFlag = 1; }
+void OnSignal(int signal) {
+    if (signal == SIGTSTP)
+        SuspendFlag = 1;
+    else if (signal == SIGCONT)
+        ContinueFlag = 1;
+    else
+        LeaveFlag = 1;
+}
 
+// SA_RESTART keeps a signal from failing the pad writer's and the save's
+// calls; the wait for a key still ends at once, as poll is never restarted.
 void InstallHandlers() {
+    if (TheTty.handlersHeld) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
-    action.sa_handler = AskToLeave;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a wait for a key ends at once
-    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &action, &PreviousActions[i]);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < HandledCount; ++i)
+        sigaction(HandledSignals[i], &action, &TheTty.previous[i]);
+    TheTty.handlersHeld = true;
 }
 
 void RestoreHandlers() {
-    for (int i = 0; i < SignalCount; ++i) sigaction(LeaveSignals[i], &PreviousActions[i], nullptr);
+    for (int i = 0; i < HandledCount; ++i) sigaction(HandledSignals[i], &TheTty.previous[i], nullptr);
+}
+
+bool Capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+// Writes bytes straight to the terminal, past ncursesw's idea of it. A
+// terminal that takes no more is left to the hang-up check of the key reader.
+void WriteRaw(const char* bytes, size_t length) {
+    int fd = fileno(TheTty.out);
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void WriteRaw(const char* text) { WriteRaw(text, strlen(text)); }
+
+void WriteCapability(const char* name) {
+    if (Capability(name)) WriteRaw(tigetstr(name));
+}
+
+void WriteCursorTo(int row, int column) { WriteRaw(tiparm(tigetstr("cup"), row, column)); }
+
+// Writes the ambiguous-width characters of `row` at their columns.
+void WriteAmbiguous(int row) {
+    RenderedRow rendered;
+    RenderRow(TheScreen.image + row * RowBytes, ScreenColumns, &rendered);
+    bool any = false;
+    for (int i = 0; i < rendered.count; ++i) {
+        const RenderPiece& piece = rendered.pieces[i];
+        if (!piece.ambiguous || piece.column + 2 > COLS) continue;
+        WriteCursorTo(row, piece.column);
+        WriteCapability((piece.attr & 0xF0) != 0 ? "rev" : "sgr0");
+        WriteRaw(piece.text);
+        WriteCapability("sgr0");
+        any = true;
+    }
+    TheTty.rawShown[row] = any;
+}
+
+// After ncursesw's update: the characters it was given as blanks. The cursor
+// goes back where ncursesw believes it is, with normal text.
+void WriteDueAmbiguous() {
+    bool wrote = false;
+    int rows = TheScreen.windowRows < LINES ? TheScreen.windowRows : LINES;
+    for (int row = 0; row < rows; ++row) {
+        if (!TheTty.rawDue[row]) continue;
+        TheTty.rawDue[row] = false;
+        WriteAmbiguous(row);
+        wrote = true;
+    }
+    if (wrote) WriteCursorTo(getcury(curscr), getcurx(curscr));
+}
+
+void MarkAllDue() {
+    for (int row = 0; row < MaxScreenRows; ++row) TheTty.rawDue[row] = TheScreen.ambiguousWide;
 }
 
 void UpdateDisplay() {
-    if (!DisplayBehind) return;
+    if (!TheTty.displayBehind) return;
     wrefresh(stdscr);
-    DisplayBehind = false;
+    TheTty.displayBehind = false;
+    if (TheScreen.ambiguousWide) WriteDueAmbiguous();
 }
 
 void LeaveAtExit() { LeaveFullScreen(); }
 
-// Starts ncursesw on /dev/tty; false (with a message) when it cannot.
-bool StartCurses() {
-    TtyOut = fopen("/dev/tty", "w");
-    TtyIn = fopen("/dev/tty", "r");
-    if (TtyOut && TtyIn) Curses = newterm(nullptr, TtyOut, TtyIn);
-    if (!Curses) {
-        if (TtyOut) fclose(TtyOut);
-        if (TtyIn) fclose(TtyIn);
-        TtyOut = TtyIn = nullptr;
-        ReportFailure("the terminal cannot be set up for full-screen mode");
-        return false;
-    }
-    atexit(LeaveAtExit);
-    set_escdelay(EscapeDelay);
-    return true;
-}
-
-// The line scrolls move only the rows in use; a resize of the terminal may
-// have moved the region with the window.
+// The line scrolls move only the rows the views use; a resize of the
+// terminal may have moved the region with the window.
 void SetScrollRegion() {
     int last = (TheScreen.rows < LINES ? TheScreen.rows : LINES) - 1;
     wsetscrreg(stdscr, 0, last);
@@ -113,11 +207,110 @@ void SetUpWindow() {
     curs_set(0);
 }
 
+/// The largest number of columns the screen record keeps.
+constexpr int WidestWindow = 32767;
+
+void SetWindowSize(int height, int width) {
+    if (height > MaxScreenRows) height = MaxScreenRows;
+    TheScreen.windowRows = static_cast<int16_t>(height < 1 ? 1 : height);
+    TheScreen.windowColumns = static_cast<int16_t>(width > WidestWindow ? WidestWindow : width);
+}
+
+void TakeWindowSize() {
+    SetWindowSize(LINES, COLS);
+    TheTty.windowChanged = true;
+}
+
+// The column the terminal's cursor is at after the probe character, from its
+// answer to the cursor position report; 0 when it gave none in time. Bytes
+// before the answer are keys typed during the probe and are dropped.
+int ProbeColumn() {
+    int fd = fileno(TheTty.in);
+    char answer[64];
+    size_t length = 0;
+    for (int waited = 0; waited < ProbeWait && length < sizeof answer - 1; waited += 10) {
+        struct pollfd input = {fd, POLLIN, 0};
+        if (poll(&input, 1, 10) <= 0) continue;
+        ssize_t n = read(fd, answer + length, sizeof answer - 1 - length);
+        if (n <= 0) break;
+        length += static_cast<size_t>(n);
+        answer[length] = '\0';
+        const char* report = strstr(answer, "\x1b[");
+        int row = 0;
+        int column = 0;
+        char end = 0;
+        if (report && sscanf(report, "\x1b[%d;%d%c", &row, &column, &end) == 3 && end == 'R')
+            return column;
+    }
+    return 0;
+}
+
+// How wide the terminal draws an ambiguous-width character: QUV_AMBIGUOUS
+// when set, else the probe on the second row (a report from the first row
+// would read like a function key with Shift).
+bool AmbiguousDrawnWide() {
+    const char* forced = getenv("QUV_AMBIGUOUS");
+    if (forced && strcmp(forced, "wide") == 0) return true;
+    if (forced && strcmp(forced, "narrow") == 0) return false;
+    if (!Capability("cup") || !Capability("u7")) return false;
+    uint8_t row[RowBytes];
+    BlankImageRow(row, 0);
+    row[0] = static_cast<uint8_t>(ProbeCharacter[0]);
+    row[2] = static_cast<uint8_t>(ProbeCharacter[1]);
+    RenderedRow rendered;
+    RenderRow(row, 2, &rendered);
+    if (rendered.count != 2) return false;  // the locale itself gives it two cells
+    WriteCursorTo(1, 0);
+    WriteRaw(rendered.pieces[0].text);
+    WriteRaw("\x1b[6n");
+    return ProbeColumn() == 3;
+}
+
+// Starts ncursesw on /dev/tty; false (with a message) when it cannot.
+bool StartCurses() {
+    TheTty.out = fopen("/dev/tty", "w");
+    TheTty.in = fopen("/dev/tty", "r");
+    int error = TheTty.out && TheTty.in ? 0 : errno;
+    if (TheTty.out && TheTty.in) TheTty.curses = newterm(nullptr, TheTty.out, TheTty.in);
+    if (!TheTty.curses) {
+        if (TheTty.out) fclose(TheTty.out);
+        if (TheTty.in) fclose(TheTty.in);
+        TheTty.out = TheTty.in = nullptr;
+        if (error != 0)
+            ReportFailureBecause("the terminal cannot be set up for full-screen mode", error);
+        else
+            ReportFailure("the terminal cannot be set up for full-screen mode");
+        return false;
+    }
+    atexit(LeaveAtExit);
+    const char* userDelay = getenv("ESCDELAY");
+    if (!userDelay || *userDelay == '\0') set_escdelay(EscapeDelay);
+    TheTty.alternateScreen = Capability("smcup");
+    define_key("\x1b[2;2R", ProbeAnswerKey);
+    define_key("\x1b[2;3R", ProbeAnswerKey);
+    SetUpWindow();
+    TheScreen.ambiguousWide = AmbiguousDrawnWide();
+    return true;
+}
+
 void ScrollWindow(int by) {
+    SetScrollRegion();
     scrollok(stdscr, TRUE);
     wscrl(stdscr, by);
     scrollok(stdscr, FALSE);
-    DisplayBehind = true;
+    TheTty.displayBehind = true;
+    if (!TheScreen.ambiguousWide) return;
+    // The rows move with the display; ncursesw may also have redrawn some.
+    int rows = TheScreen.rows;
+    bool* shown = TheTty.rawShown;
+    if (by > 0) {
+        memmove(shown, shown + 1, static_cast<size_t>(rows - 1));
+        shown[rows - 1] = false;
+    } else {
+        memmove(shown + 1, shown, static_cast<size_t>(rows - 1));
+        shown[0] = false;
+    }
+    for (int row = 0; row < rows; ++row) TheTty.rawDue[row] = TheTty.rawDue[row] || shown[row];
 }
 
 attr_t AttributeFor(uint8_t attr) { return (attr & 0xF0) != 0 ? A_REVERSE : A_NORMAL; }
@@ -127,7 +320,7 @@ int PollKey() {
     nodelay(stdscr, TRUE);
     int key = wgetch(stdscr);
     nodelay(stdscr, FALSE);
-    if (key == KEY_RESIZE) SetScrollRegion();
+    if (key == KEY_RESIZE) TakeWindowSize();
     return key;
 }
 
@@ -162,7 +355,7 @@ bool PollTyped(TypedKey* typed) {
     typed->key = 0;
     typed->text[0] = '\0';
     if (got == KEY_CODE_YES) {
-        if (wide == KEY_RESIZE) SetScrollRegion();
+        if (wide == KEY_RESIZE) TakeWindowSize();
         typed->key = TranslateKey(static_cast<int>(wide));
     } else if (wide < 0x20 || wide == 0x7F) {
         typed->key = TranslateKey(static_cast<int>(wide));
@@ -175,7 +368,7 @@ bool PollTyped(TypedKey* typed) {
 // Waits up to one slice for input on the terminal; a terminal that has gone
 // away (hung up) asks to leave, as SIGHUP would.
 void WaitForInput() {
-    struct pollfd input = {fileno(TtyIn), POLLIN, 0};
+    struct pollfd input = {fileno(TheTty.in), POLLIN, 0};
     if (poll(&input, 1, KeySlice) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         LeaveFlag = 1;
 }
@@ -192,12 +385,36 @@ void TerminalSize(int fd, int* height, int* width) {
     *width = tigetnum("cols");
 }
 
+// Out of full-screen mode. A terminal without a screen of its own for it
+// would keep the list standing under the shell's prompt: it is cleared.
+void EndCurses() {
+    endwin();
+    if (!TheTty.alternateScreen) {
+        WriteCapability("clear");
+        fflush(TheTty.out);
+    }
+}
+
+// Back in full-screen mode after a stop: the shell may have drawn on the
+// screen and the window may have a new size.
+void ResumeCurses() {
+    int height = 0;
+    int width = 0;
+    TerminalSize(fileno(TheTty.out), &height, &width);
+    if (height > 0 && width > 0 && (height != LINES || width != COLS)) resizeterm(height, width);
+    SetUpWindow();
+    clearok(curscr, TRUE);
+    MarkAllDue();
+    TakeWindowSize();
+    TheTty.displayBehind = true;
+}
+
 }  // namespace
 
 int OpenTerminal() {
     int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        ReportFailure("no terminal (/dev/tty cannot be opened)");
+        ReportFailureBecause("no terminal (/dev/tty cannot be opened)", errno);
         return -1;
     }
     int status = 0;
@@ -209,8 +426,13 @@ int OpenTerminal() {
     int height = 0;
     int width = 0;
     TerminalSize(fd, &height, &width);
+    bool addressable = Capability("cup");
     del_curterm(cur_term);
     close(fd);
+    if (!addressable) {
+        ReportFailure("the terminal cannot move its cursor (check TERM)");
+        return -1;
+    }
     if (width < ScreenColumns) {
         ReportFailure("the terminal must be at least 80 columns wide");
         return -1;
@@ -219,83 +441,163 @@ int OpenTerminal() {
         ReportFailure("the terminal must be at least 2 rows high");
         return -1;
     }
-    TheScreen.rows = static_cast<int16_t>(height > MaxScreenRows ? MaxScreenRows : height);
+    SetWindowSize(height, width);
+    TheScreen.rows = TheScreen.windowRows;
     return 0;
 }
 
 void EnterFullScreen() {
-    if (FullScreen) return;
+    if (TheTty.fullScreen) return;
     PrepareDisplayLocale();
     // Before newterm, so that ncursesw finds handlers in place and leaves
-    // SIGINT and SIGTERM to us.
+    // SIGINT, SIGTERM and SIGTSTP to us.
     InstallHandlers();
-    if (!Curses && !StartCurses()) {
-        RestoreHandlers();
+    if (!TheTty.curses && !StartCurses()) {
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
         return;
     }
-    FullScreen = true;
+    TheTty.fullScreen = true;
     SetUpWindow();
     clearok(curscr, TRUE);  // coming back after LeaveFullScreen repaints
-    DisplayBehind = true;
+    MarkAllDue();
+    TheTty.displayBehind = true;
     UpdateDisplay();
 }
 
 void LeaveFullScreen() {
-    if (!FullScreen) return;
-    FullScreen = false;
-    DisplayBehind = false;
-    endwin();
+    if (!TheTty.fullScreen) return;
+    TheTty.fullScreen = false;
+    TheTty.displayBehind = false;
+    EndCurses();
+}
+
+void ReleaseLeaveSignals() {
+    if (!TheTty.handlersHeld) return;
     RestoreHandlers();
+    TheTty.handlersHeld = false;
 }
 
 void ClearScreen() {
-    if (!FullScreen) return;
+    if (!TheTty.fullScreen) return;
     for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(TheScreen.image, r);
     werase(stdscr);
-    DisplayBehind = true;
+    // Characters written past ncursesw would outlive an erase it thinks done.
+    if (TheScreen.ambiguousWide) clearok(curscr, TRUE);
+    memset(TheTty.rawDue, 0, sizeof TheTty.rawDue);
+    memset(TheTty.rawShown, 0, sizeof TheTty.rawShown);
+    TheTty.displayBehind = true;
 }
 
 void PushCells(int row, int count) {
-    if (!FullScreen || row < 0 || row >= TheScreen.rows || count <= 0) return;
+    if (!TheTty.fullScreen || row < 0 || row >= TheScreen.windowRows || count <= 0) return;
     RenderedRow rendered;
     RenderRow(TheScreen.image + row * RowBytes, count, &rendered);
+    if (TheTty.rawShown[row]) {
+        wredrawln(stdscr, row, 1);
+        TheTty.rawDue[row] = true;
+    }
     for (int i = 0; i < rendered.count; ++i) {
         const RenderPiece& piece = rendered.pieces[i];
         wattrset(stdscr, AttributeFor(piece.attr));
-        mvwaddstr(stdscr, row, piece.column, piece.text);
+        if (piece.ambiguous) {
+            mvwaddstr(stdscr, row, piece.column, "  ");
+            TheTty.rawDue[row] = true;
+        } else {
+            mvwaddstr(stdscr, row, piece.column, piece.text);
+        }
     }
     wattrset(stdscr, A_NORMAL);
-    DisplayBehind = true;
+    TheTty.displayBehind = true;
 }
 
 void DeleteTopLine() {
     ShiftImageUp(TheScreen.image, TheScreen.rows);
-    if (FullScreen) ScrollWindow(1);
+    if (TheTty.fullScreen) ScrollWindow(1);
 }
 
 void InsertTopLine() {
     ShiftImageDown(TheScreen.image, TheScreen.rows);
-    if (FullScreen) ScrollWindow(-1);
+    if (TheTty.fullScreen) ScrollWindow(-1);
 }
 
 // The cursor of the user's normal screen is never touched: only the
 // full-screen one is hidden, and endwin brings the normal one back.
 void HideCursor() {
-    if (FullScreen) curs_set(0);
+    if (TheTty.fullScreen) curs_set(0);
 }
 
 void RestoreCursor() {
-    if (FullScreen) curs_set(1);
+    if (TheTty.fullScreen) curs_set(1);
+}
+
+void RepaintDisplay() {
+    if (!TheTty.fullScreen) return;
+    clearok(curscr, TRUE);
+    MarkAllDue();
+    TheTty.displayBehind = true;
+}
+
+void SuspendProgram() {
+    SuspendFlag = 0;
+    if (!TheTty.fullScreen) return;
+    EndCurses();
+    // The stop itself is the default action; our handler would only set the flag again.
+    struct sigaction ours;
+    struct sigaction stop;
+    memset(&stop, 0, sizeof stop);
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    ContinueFlag = 0;
+    ResumeCurses();
+}
+
+void ShowNotice(const char* sjis) {
+    if (!TheTty.fullScreen) return;
+    uint8_t cells[RowBytes];
+    BlankImageRow(cells, 0);
+    int length = 0;
+    while (length < ScreenColumns && sjis[length] != '\0') {
+        cells[2 * length] = static_cast<uint8_t>(sjis[length]);
+        ++length;
+    }
+    RenderedRow rendered;
+    RenderRow(cells, length, &rendered);
+    int width = WholeCharacterCount(cells, length);
+    int left = COLS > width ? (COLS - width) / 2 : 0;
+    werase(stdscr);
+    for (int i = 0; i < rendered.count; ++i) {
+        const RenderPiece& piece = rendered.pieces[i];
+        if (left + piece.column + piece.width > COLS) break;
+        // Ambiguous characters are drawn padded here: the notice has none.
+        mvwaddstr(stdscr, LINES / 2, left + piece.column, piece.ambiguous ? "?" : piece.text);
+    }
+    clearok(curscr, TRUE);
+    memset(TheTty.rawShown, 0, sizeof TheTty.rawShown);
+    TheTty.displayBehind = true;
+}
+
+void Beep() {
+    if (TheTty.fullScreen) beep();
 }
 
 uint16_t ReadKey() {
     UpdateDisplay();
     for (;;) {
-        if (!FullScreen) LeaveFlag = 1;  // no keyboard to wait on
+        if (!TheTty.fullScreen) LeaveFlag = 1;  // no keyboard to wait on
         if (LeaveFlag) return 0;
+        if (SuspendFlag) SuspendProgram();
+        if (ContinueFlag) {
+            // Resumed after a stop that was not ours: the shell drew on the screen.
+            ContinueFlag = 0;
+            ResumeCurses();
+        }
+        if (TheTty.windowChanged) return 0;
         int key = PollKey();
         if (key == ERR) {
+            UpdateDisplay();
             WaitForInput();
             continue;
         }
@@ -305,8 +607,9 @@ uint16_t ReadKey() {
 }
 
 bool KeyWaiting() {
-    if (!FullScreen) return false;
+    if (!TheTty.fullScreen) return false;
     for (;;) {
+        if (TheTty.windowChanged) return false;
         int key = PollKey();
         if (key == ERR) return false;
         if (TranslateKey(key) != 0) {
@@ -318,20 +621,30 @@ bool KeyWaiting() {
 
 bool LeaveRequested() { return LeaveFlag != 0; }
 
-void FlushDisplay() { UpdateDisplay(); }
-
-void Beep() {
-    if (!FullScreen) return;
-    beep();
+bool TakeWindowChange() {
+    bool changed = TheTty.windowChanged;
+    TheTty.windowChanged = false;
+    return changed;
 }
 
+void FlushDisplay() { UpdateDisplay(); }
+
+// As ReadKey, for a prompt; a change of the window's size ends the prompt
+// (key 0), so the view is laid out again at once.
 TypedKey ReadTyped() {
     UpdateDisplay();
     TypedKey typed{};
     for (;;) {
-        if (!FullScreen) LeaveFlag = 1;
+        if (!TheTty.fullScreen) LeaveFlag = 1;
         if (LeaveFlag) return TypedKey{};
+        if (SuspendFlag) SuspendProgram();
+        if (ContinueFlag) {
+            ContinueFlag = 0;
+            ResumeCurses();
+        }
+        if (TheTty.windowChanged) return TypedKey{};
         if (!PollTyped(&typed)) {
+            UpdateDisplay();
             WaitForInput();
             continue;
         }

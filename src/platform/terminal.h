@@ -18,25 +18,36 @@ constexpr int RowBytes = ScreenColumns * 2;
 
 /// The screen: its image, its size, and how much of each row the display may
 /// still show differently from the image. The terminal keeps the image and
-/// the size; the browser's screen output keeps the two extents.
+/// the window's size; the browser decides how many rows its views use (one
+/// less than the window while its status row is on) and keeps the two extents.
 struct Screen {
     uint8_t image[MaxScreenRows * RowBytes];  ///< the image; row r starts at byte r * RowBytes
-    int16_t rows;                             ///< rows, 1 to MaxScreenRows, set by OpenTerminal
+    int16_t rows;                             ///< rows the views use, 1 to windowRows
     uint8_t shownExtent[MaxScreenRows];    ///< leading cells the display may show from before
     uint8_t writtenExtent[MaxScreenRows];  ///< leading cells that hold the row's present text
+    int16_t windowRows;     ///< the window's rows, 1 to MaxScreenRows; its last row holds the status row
+    int16_t windowColumns;  ///< the window's columns; below ScreenColumns nothing but a notice is shown
+    bool ambiguousWide;     ///< the terminal draws ambiguous-width characters two cells wide
 };
 
 /// The screen of the run.
 extern Screen TheScreen;
 
-/// Checks that there is a terminal at least 80 columns wide and takes its
-/// size. On failure prints one "quv: " line on standard error and gives -1.
+/// Checks that there is a terminal at least 80 columns wide that can address
+/// its cursor and takes its size. On failure prints one "quv: " line on
+/// standard error and gives -1.
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
+/// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
+/// (LeaveRequested), until ReleaseLeaveSignals.
 void EnterFullScreen();
 /// Leaves full-screen mode; the user's normal screen comes back. Safe to call
-/// when not in full-screen mode.
+/// when not in full-screen mode. The signals stay held.
 void LeaveFullScreen();
+/// Gives SIGINT, SIGTERM and SIGHUP back the handling they had before the
+/// first EnterFullScreen: called once the work they must not cut short (the
+/// drafts and the map file) is done. Safe to call when they are not held.
+void ReleaseLeaveSignals();
 /// Blanks the whole screen (and the image while in full-screen mode).
 void ClearScreen();
 /// Makes the display show cells 0 to count - 1 of `row` as the image holds them.
@@ -50,20 +61,32 @@ void InsertTopLine();
 void HideCursor();
 /// Restores the normal cursor.
 void RestoreCursor();
+/// Sounds the terminal's bell (or flashes it): a command that had nothing to do.
+void Beep();
+/// Draws the whole display again from the screen image, whatever it shows now.
+void RepaintDisplay();
+/// Leaves full-screen mode, stops the program as the shell's suspend key
+/// would, and comes back to full-screen mode when the shell resumes it. The
+/// window may have changed meanwhile, so a window change is reported after.
+void SuspendProgram();
+/// Blanks the window and shows `sjis` centred on its middle row, cut to its
+/// width (for a window too narrow for the screen).
+void ShowNotice(const char* sjis);
 
 /// Waits for one key and gives its PC key code (ordinary keys 0x01-0xFF,
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was
-/// requested by a signal while waiting.
+/// requested by a signal, or the window changed its size, while waiting.
 uint16_t ReadKey();
 /// True when a key is waiting (never blocks).
 bool KeyWaiting();
 /// True once SIGINT, SIGTERM or SIGHUP asked the program to leave the browser.
 bool LeaveRequested();
+/// True once after the window changed its size (windowRows and windowColumns
+/// hold the new size) or came back from a suspend; the change is taken.
+bool TakeWindowChange();
 /// Brings the display up to date now, not only before the next key is read:
 /// for a notice that must stand while the program works.
 void FlushDisplay();
-/// Sounds the terminal's bell (or flashes it where it has none).
-void Beep();
 
 /// One keystroke of a text prompt: a character typed, or a key that is none.
 struct TypedKey {
@@ -72,5 +95,6 @@ struct TypedKey {
     char text[8];  ///< the character typed, in UTF-8, zero-terminated; empty for a key
 };
 /// Waits for one keystroke of a prompt. Printable characters come as text,
-/// everything else as its PC key code; key 0 when a leave was requested.
+/// everything else as its PC key code; key 0 when a leave was requested or
+/// the window changed its size.
 TypedKey ReadTyped();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,13 +13,14 @@
 
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 #include "analysis/texts.h"
-#include "logstore/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
+#include "support/test_files.h"
+#include "support/test_map.h"
 
 namespace {
 
@@ -28,17 +28,12 @@ using namespace EntryKind;
 using Boundaries = std::vector<std::pair<int, uint16_t>>;  // line number (from 1), kind
 
 constexpr uint16_t ArenaSlots = 1024;
-uint32_t Ends[ArenaSlots];
-uint32_t Words[ArenaSlots];
 
 const ClockTime PassEnd = {1996, 3, 7, 13, 45, 31};
 constexpr uint32_t PassEndStamp = 0x20676DAF;
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(QUV_FIXTURES) + "/analysis/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return test_files::ReadFile(std::string(QUV_FIXTURES) + "/analysis/" + name);
 }
 
 // The line number (from 1) that begins at `position`, or -1 inside a line.
@@ -63,24 +58,14 @@ protected:
         ResetSettings();
         Rooms = {};
         FixClock(&PassEnd);
-        map = {};
-        map.ends = Ends;
-        map.words = Words;
-        map.capacity = ArenaSlots;
         ClearMap(map);
     }
-    void TearDown() override {
-        if (map.log) fclose(map.log);
-        FixClock(nullptr);
-    }
+    void TearDown() override { FixClock(nullptr); }
 
     // Puts `log` into a temporary file that the map reads from its start.
     void Open(const std::string& log) {
-        if (map.log) fclose(map.log);
         text = log;
-        map.log = tmpfile();
-        fwrite(log.data(), 1, log.size(), map.log);
-        rewind(map.log);
+        testMap.SetLog(log);
     }
 
     PassResult Analyse() {
@@ -88,7 +73,7 @@ protected:
         int16_t result = AnalyseLog(map);
         std::string out = testing::internal::GetCapturedStdout();
         PassResult run{result, {}, {}, map};
-        for (uint16_t k = 0; k < map.count; ++k)
+        for (uint32_t k = 0; k < map.count; ++k)
             run.boundaries.push_back({LineAt(text, map.ends[k]), map.words[k] & KindMask});
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) run.printed.push_back(line);
@@ -100,8 +85,9 @@ protected:
         return Analyse();
     }
 
-    LogMap map;
-    std::string text;
+    test_files::TestMap testMap{ArenaSlots};  ///< the log and its map
+    LogMap& map = testMap.map;                ///< the map under test
+    std::string text;                         ///< the log's bytes
 };
 
 std::vector<std::string> Printed(std::initializer_list<std::string> between) {
@@ -316,19 +302,20 @@ TEST_F(AnalyseLogTest, EndsAtAHeaderWhoseSecondLineIsMissing) {
     EXPECT_EQ(run.boundaries, (Boundaries{{1, ConferenceRoom}, {2, RoomHeader}, {4, EndOfLog}}));
 }
 
-TEST_F(AnalyseLogTest, AFullMapFailsWithBothMessagesTwice) {
+TEST_F(AnalyseLogTest, AFullMapReadsOnAndCountsWhatTheWholeLogNeeds) {
     map.capacity = 128;
     std::string log;
     for (int k = 0; k < 200; ++k) log += "FORUM>SAY\r\n";
+    log += "FORUM>MES 3\r\n";  // counted alike after the map ran full
     Open(log);
     map.stamp = 7;
-    PassResult run = Analyse();
-    EXPECT_EQ(run.result, -1);
-    EXPECT_EQ(run.map.count, 128);
-    EXPECT_EQ(run.printed,
-              (std::vector<std::string>{AnalysisStartText, MapFullText, MapFullAdviceText,
-                                        MapFullText, MapFullAdviceText}));
-    EXPECT_EQ(run.map.stamp, 7u);
+    testing::internal::CaptureStdout();
+    uint32_t needed = 0;
+    EXPECT_EQ(AnalyseLog(map, &needed), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(AnalysisStartText) + "\n");
+    EXPECT_EQ(needed, 202u);  // 201 boundaries and the end of the log
+    EXPECT_EQ(map.count, 128);
+    EXPECT_EQ(map.stamp, 7u);
 }
 
 TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
@@ -340,7 +327,7 @@ TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
         first.boundaries,
         (Boundaries{
             {1, Login}, {2, ConferenceRoom}, {3, RoomHeader}, {4, ForumMessage}, {7, EndOfLog}}));
-    ChangeReplyMark(map, 3, 1);  // a mark on the last message before the end
+    ChangeReplyMark(map, 3, MarkOp::Set);  // a mark on the last message before the end
 
     text = whole;
     fseek(map.log, 0, SEEK_END);

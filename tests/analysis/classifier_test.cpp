@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/entry_kind.h"
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 
 namespace {
 
@@ -17,8 +17,12 @@ using namespace EntryKind;
 // The rooms wanted, as a string of room numbers such as "1,2,3,7".
 std::string Wanted() {
     std::string rooms;
-    for (int room = 1; room <= RoomCount; ++room)
-        if (Rooms.roomWanted[room - 1]) rooms += (rooms.empty() ? "" : ",") + std::to_string(room);
+    for (int room = 1; room <= RoomCount; ++room) {
+        if (!Rooms.roomWanted[room - 1]) continue;
+        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "," + std::string.
+        if (!rooms.empty()) rooms += ',';
+        rooms += std::to_string(room);
+    }
     return rooms;
 }
 

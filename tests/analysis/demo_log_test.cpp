@@ -4,9 +4,7 @@
 // so that it is no longer recognised, shows here as a changed sequence.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,16 +37,11 @@ const std::vector<uint16_t> DemoKinds = {
 // connection's dial-up lines.
 constexpr size_t SecondConnectionEntry = 22;
 
-std::string DemoLog() {
-    std::ifstream in(QUV_DATA "/demo.log", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string DemoLog() { return test_files::ReadFile(QUV_DATA "/demo.log"); }
 
 std::vector<uint16_t> KindsOf(const LogMap& map) {
     std::vector<uint16_t> kinds = {None};
-    for (uint16_t k = 0; k < map.count; ++k) kinds.push_back(map.words[k] & KindMask);
+    for (uint32_t k = 0; k < map.count; ++k) kinds.push_back(map.words[k] & KindMask);
     return kinds;
 }
 

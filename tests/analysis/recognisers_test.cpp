@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ std::string NumberedLines(const std::string& name, int n) {
 }
 
 // Entry 0 one line, entry 1 of `kind` with `lines` lines, entry 2 one line, EndOfLog.
-std::vector<FixtureEntry> Around(uint16_t kind, int lines) {
+std::vector<TestEntry> Around(uint16_t kind, int lines) {
     return {{None, NumberedLines("zero", 1)},
             {kind, NumberedLines("line", lines)},
             {RoomHeader, NumberedLines("two", 1)},
@@ -32,7 +32,7 @@ std::vector<FixtureEntry> Around(uint16_t kind, int lines) {
 class ContentsViewTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetBrowser(); }
-    static int16_t Run(FixtureLog& log, int e) {
+    static int16_t Run(TestMap& log, int e) {
         FakeKeys({CmdLeave});
         return RunContentsView(log.map, static_cast<int16_t>(e));
     }
@@ -47,7 +47,7 @@ TEST_F(ContentsViewTest, AnEntryOnOnePageStepsToItsNeighbours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
         ResetBrowser();
-        FixtureLog log(Around(RoomHeader, 3));
+        TestMap log(Around(RoomHeader, 3));
         FakeKeys({c.command});
         EXPECT_EQ(Run(log, 1), c.expected);
         EXPECT_EQ(FakeShownText(0), c.expected == 0 ? "zero 0" : c.expected == 2 ? "two 0" : "line 0");
@@ -56,7 +56,7 @@ TEST_F(ContentsViewTest, AnEntryOnOnePageStepsToItsNeighbours) {
 }
 
 TEST_F(ContentsViewTest, BackToThePreviousEntryShowsItFromItsFirstLine) {
-    FixtureLog log(Around(RoomHeader, 60));
+    TestMap log(Around(RoomHeader, 60));
     FakeKeys({CmdUp});
     EXPECT_EQ(Run(log, 2), 1);
     EXPECT_EQ(FakeShownText(0), "line 0");
@@ -72,7 +72,7 @@ TEST_F(ContentsViewTest, PageStepIsTheScreenLessTheOverlap) {
         SCOPED_TRACE(c.overlap);
         ResetBrowser();
         TheSettings.PageOverlap = c.overlap;
-        FixtureLog log(Around(RoomHeader, 100));
+        TestMap log(Around(RoomHeader, 100));
         FakeKeys({CmdPageDown});
         EXPECT_EQ(Run(log, 1), 1);
         EXPECT_EQ(FakeShownText(0), "line " + std::to_string(c.top));
@@ -81,7 +81,7 @@ TEST_F(ContentsViewTest, PageStepIsTheScreenLessTheOverlap) {
 }
 
 TEST_F(ContentsViewTest, ShortLastPageThenOnToTheNextEntry) {
-    FixtureLog log(Around(RoomHeader, 60));
+    TestMap log(Around(RoomHeader, 60));
     FakeKeys({CmdPageDown, CmdPageDown});  // tops 24 and 48: lines 48 to 59, then blank
     EXPECT_EQ(Run(log, 1), 1);
     EXPECT_EQ(FakeShownText(0), "line 48");
@@ -112,7 +112,7 @@ TEST_F(ContentsViewTest, ForumMessageIsNotPagedForOneLineBeyondTheKeptOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 100 + c.lines);
         ResetBrowser();
-        FixtureLog log(Around(c.kind, c.lines));
+        TestMap log(Around(c.kind, c.lines));
         FakeKeys({CmdPageDown});
         EXPECT_EQ(Run(log, 1), c.expected);
         EXPECT_EQ(FakeShownText(0), c.top);
@@ -123,7 +123,7 @@ TEST_F(ContentsViewTest, ForumMessageIsNotPagedForOneLineBeyondTheKeptOnes) {
 }
 
 TEST_F(ContentsViewTest, LineStepsScrollAndPushOneRow) {
-    FixtureLog log(Around(RoomHeader, 30));
+    TestMap log(Around(RoomHeader, 30));
     FakeKeys({CmdDown, CmdDown});
     Run(log, 1);
     ASSERT_GE(Fake.events.size(), 2u);
@@ -144,7 +144,7 @@ TEST_F(ContentsViewTest, LineStepsScrollAndPushOneRow) {
 }
 
 TEST_F(ContentsViewTest, LineStepBackFromAShortLastPageKeepsTheEnd) {
-    FixtureLog log(Around(RoomHeader, 30));
+    TestMap log(Around(RoomHeader, 30));
     // Page down to lines 24 to 29, one line back: the end is still on the
     // screen, so the next line step goes on to the next entry.
     FakeKeys({CmdPageDown, CmdUp, CmdDown});
@@ -171,14 +171,14 @@ TEST_F(ContentsViewTest, LineStepBackFromAShortLastPageKeepsTheEnd) {
 }
 
 TEST_F(ContentsViewTest, EndOfLogShowsOneEmptyLineAndStays) {
-    FixtureLog log(Around(RoomHeader, 3));
+    TestMap log(Around(RoomHeader, 3));
     FakeKeys({CmdDown, CmdPageDown, CmdNextEntry});
     EXPECT_EQ(Run(log, 3), 3);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(FakeShownText(row), "");
 }
 
 TEST_F(ContentsViewTest, ShowingAnEntrySetsItsReadFlag) {
-    FixtureLog log(Around(ForumMessage, 3));
+    TestMap log(Around(ForumMessage, 3));
     FakeKeys({CmdNextEntry});
     EXPECT_EQ(Run(log, 0), 1);
     EXPECT_EQ(log.Flags(0), EntryFlag::Read);
@@ -187,7 +187,7 @@ TEST_F(ContentsViewTest, ShowingAnEntrySetsItsReadFlag) {
 }
 
 TEST_F(ContentsViewTest, PendingReplyHighlightsTheFirstLine) {
-    FixtureLog log(Around(ForumMessage, 40));
+    TestMap log(Around(ForumMessage, 40));
     FakeKeys({CmdReplyMark});
     Run(log, 1);
     EXPECT_EQ(FakeDisplayAttr(0, 0), HighlightAttr);
@@ -212,8 +212,21 @@ TEST_F(ContentsViewTest, PendingReplyHighlightsTheFirstLine) {
     EXPECT_EQ(FakeDisplayAttr(0, 0), NormalAttr);
 }
 
+TEST_F(ContentsViewTest, ReplyMarkOnAnEntryThatIsNoMessageOnlyBeeps) {
+    for (uint16_t kind : {EntryKind::RoomHeader, EntryKind::Login, EntryKind::PostComment}) {
+        SCOPED_TRACE(kind);
+        ResetBrowser();
+        TestMap log(Around(kind, 3));
+        FakeKeys({CmdReplyMark, CmdBangMark});
+        Run(log, 1);
+        EXPECT_EQ(log.Flags(1), EntryFlag::Read | EntryFlag::BangMark);
+        EXPECT_EQ(Fake.beeps, 1);
+        EXPECT_EQ(FakeDisplayAttr(0, 0), NormalAttr);
+    }
+}
+
 TEST_F(ContentsViewTest, MarkAtTheEndOfAnEntryShowsItFromTheStart) {
-    FixtureLog log(Around(ForumMessage, 40));
+    TestMap log(Around(ForumMessage, 40));
     FakeKeys({CmdPageDown, CmdBangMark});
     Run(log, 1);
     EXPECT_EQ(FakeShownText(0), "line 0");
@@ -228,7 +241,7 @@ TEST_F(ContentsViewTest, MarkAtTheEndOfAnEntryShowsItFromTheStart) {
 
 TEST_F(ContentsViewTest, LongLogLineTakesSeveralRows) {
     std::string longLine = std::string(80, 'a') + std::string(80, 'b') + "tail";
-    FixtureLog log({{None, ""}, {RoomHeader, Lines({longLine, "next"})}, {EndOfLog, ""}});
+    TestMap log({{None, ""}, {RoomHeader, Lines({longLine, "next"})}, {EndOfLog, ""}});
     Run(log, 1);
     EXPECT_EQ(FakeShownText(0), std::string(80, 'a'));
     EXPECT_EQ(FakeShownText(1), std::string(80, 'b'));
@@ -238,7 +251,7 @@ TEST_F(ContentsViewTest, LongLogLineTakesSeveralRows) {
 
 TEST_F(ContentsViewTest, EntryOfManyThousandLinesReadsToItsEndAndBack) {
     const int lines = 70000;  // beyond the line-start table and beyond 16 bits
-    FixtureLog log(Around(RoomHeader, lines));
+    TestMap log(Around(RoomHeader, lines));
     int pages = (lines - 25) / 24 + 1;  // page downs to the last page
     Keys(CmdPageDown, pages);
     Run(log, 1);
@@ -270,7 +283,7 @@ TEST_F(ContentsViewTest, ScreensOfOneAndTwoRowsStillPageAndStep) {
     for (int rows : {1, 2}) {
         SCOPED_TRACE(rows);
         ResetBrowser(rows);
-        FixtureLog log(Around(RoomHeader, 5));
+        TestMap log(Around(RoomHeader, 5));
         FakeKeys({CmdDown, CmdDown, CmdUp, CmdPageDown});
         EXPECT_EQ(Run(log, 1), 1);
         // One row: the overlap is cut to 0, a page is one line. Two rows: one line kept.

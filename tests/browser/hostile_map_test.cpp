@@ -19,7 +19,7 @@ using namespace EntryKind;
 
 // A log of every kind, with lines that end inside a double-byte character,
 // control bytes, over-long lines and a last line without its end.
-std::vector<FixtureEntry> MixedLog() {
+std::vector<TestEntry> MixedLog() {
     std::string longLine(200, 'L');
     return {{None, Lines({"ATZ", "\x81"})},
             {Login, Lines({"\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6"})},
@@ -55,7 +55,7 @@ const Case Cases[] = {
     {"bits never set in a sound file", Damage::HighBits, 256, 255, -32768},
 };
 
-void DamageMap(FixtureLog& log, Damage damage) {
+void DamageMap(TestMap& log, Damage damage) {
     uint16_t count = log.map.count;
     for (uint16_t k = 0; k < count; ++k) {
         switch (damage) {
@@ -88,16 +88,17 @@ TEST_P(HostileMapTest, BrowsingChangesOnlyFlagsAndReturns) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         ResetBrowser(c.rows);
         TheSettings.PageOverlap = c.overlap;
-        FixtureLog log(MixedLog());
+        TestMap log(MixedLog());
         DamageMap(log, c.damage);
         std::vector<uint32_t> ends = log.ends;
         std::vector<uint32_t> words = log.words;
         for (uint8_t command : RandomCommands(seed, 3000)) FakeKeys({command});
 
-        int16_t last = RunTitleList(log.map, c.first);
+        int32_t last = RunTitleList(log.map, c.first);
 
         EXPECT_EQ(Fake.nextKey, Fake.keys.size()) << "seed " << seed << ": the script was not read to its end";
-        EXPECT_TRUE(last == -1 || (last >= 0 && last <= log.map.count + 1)) << "seed " << seed << ": " << last;
+        EXPECT_TRUE(last == -1 || (last >= 0 && static_cast<uint32_t>(last) <= log.map.count + 1))
+            << "seed " << seed << ": " << last;
         EXPECT_EQ(log.ends, ends) << "seed " << seed;
         for (size_t k = 0; k < words.size(); ++k) {
             const uint32_t flags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, HostileMapTest, ::testing::ValuesIn(Cases),
 // row is still the entry's own, not what the screen row showed before.
 TEST(HostileMapRows, WordWithTopBitStillDrawsItsEntry) {
     ResetBrowser();
-    FixtureLog log({{None, Lines({"zero"})},
+    TestMap log({{None, Lines({"zero"})},
                     {RoomHeader, Lines({"first"})},
                     {RoomHeader, Lines({"second"})},
                     {EndOfLog, ""}});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 #include "browser/contents_view.h"
 #include "browser/log_fixture.h"
 #include "browser/title_list.h"
@@ -24,7 +24,7 @@ constexpr uint16_t CursorUp = 0x148;
 
 // A forum message: its header, its second line naming the room (and the
 // message it comments on, when `answers` is above 0), and a body line.
-FixtureEntry Message(int number, int room, int answers, const std::string& body = "body") {
+TestEntry Message(int number, int room, int answers, const std::string& body = "body") {
     char header[80];
     char second[80];
     snprintf(header, sizeof header, "%03d/099   ABC%05d  name      subject %d", number, number, number);
@@ -36,8 +36,8 @@ FixtureEntry Message(int number, int room, int answers, const std::string& body 
 // Entry 0 to 43: a forum with room 3 (entries 5-34, numbers 1-30), room 5
 // (36-37) and room 3 again (39), another forum (41), a mail (42), the end of
 // the log (43).
-std::vector<FixtureEntry> Forums() {
-    std::vector<FixtureEntry> entries = {{None, Lines({"entry 0"})},
+std::vector<TestEntry> Forums() {
+    std::vector<TestEntry> entries = {{None, Lines({"entry 0"})},
                                          {Login, Lines({"login"})},
                                          {ServiceMove, Lines({"GO FKAIDO"})},
                                          {ConferenceRoom, Lines({"MES 3"})},
@@ -62,7 +62,7 @@ std::vector<FixtureEntry> Forums() {
     return entries;
 }
 
-void SetFlag(FixtureLog& log, int e, uint32_t flag) { log.words[static_cast<size_t>(e)] |= flag; }
+void SetFlag(TestMap& log, int e, uint32_t flag) { log.words[static_cast<size_t>(e)] |= flag; }
 
 std::string Utf8(const std::string& sjis) {
     iconv_t converter = iconv_open("UTF-8", "CP932");
@@ -107,7 +107,7 @@ int ShownBarRow() {
     return found;
 }
 
-ListEnd RunList(FixtureLog& log, int first) {
+ListEnd RunList(TestMap& log, int first) {
     int bar = RunTitleList(log.map, static_cast<int16_t>(first));
     EXPECT_EQ(ShownBarRow(), log.map.cursorRow) << "the display shows the bar elsewhere";
     return {bar, log.map.topEntry, Fake.beeps};
@@ -122,7 +122,7 @@ struct ListCase {
 };
 
 // Messages 5 to `lastRead` read, "!" on 10, a reply mark on 30, "@" on 42.
-void SetFlags(FixtureLog& log, int lastRead) {
+void SetFlags(TestMap& log, int lastRead) {
     for (int e = 5; e <= lastRead; ++e) SetFlag(log, e, EntryFlag::Read);
     SetFlag(log, 10, EntryFlag::BangMark);
     SetFlag(log, 30, EntryFlag::ReplyMark);
@@ -156,7 +156,7 @@ TEST(TitleListJumps, BarAndPageAfterEachJump) {
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
-        FixtureLog log(Forums());
+        TestMap log(Forums());
         SetFlags(log, c.lastRead);
         c.script();
         EXPECT_EQ(RunList(log, c.first), c.end);
@@ -197,7 +197,7 @@ TEST(TitleListJumps, SearchFoldsCaseAndWidthAndKeepsToCharacterBoundaries) {
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
-        FixtureLog log(Forums());
+        TestMap log(Forums());
         c.script();
         EXPECT_EQ(RunList(log, c.first), c.end);
     }
@@ -205,19 +205,19 @@ TEST(TitleListJumps, SearchFoldsCaseAndWidthAndKeepsToCharacterBoundaries) {
 
 TEST(TitleListJumps, NothingFoundBeepsAndSaysSoUntilTheNextKey) {
     ResetBrowser();
-    FixtureLog plain(Forums());
+    TestMap plain(Forums());
     RunList(plain, 0);
     std::string bottom = FakeShownText(24);
     ASSERT_NE(bottom, "");
 
     ResetBrowser();
-    FixtureLog log(Forums());
+    TestMap log(Forums());
     FakeKeys({CmdNextReply});
     EXPECT_EQ(RunList(log, 0), (ListEnd{0, 0, 1}));
     EXPECT_EQ(FakeShownText(24), Sjis("見つかりません"));
 
     ResetBrowser();
-    FixtureLog again(Forums());
+    TestMap again(Forums());
     FakeKeys({CmdNextReply, 0x7E});
     EXPECT_EQ(RunList(again, 0), (ListEnd{0, 0, 1}));
 
@@ -231,7 +231,7 @@ TEST(TitleListJumps, BackRetracesAChainOfJumps) {
     for (int backs = 0; backs < 5; ++backs) {
         SCOPED_TRACE(backs);
         ResetBrowser();
-        FixtureLog log(Forums());
+        TestMap log(Forums());
         SetFlags(log, 20);
         FakeKeys({CmdNextUnread, CmdNextMarked});
         Search(CmdSearchForward, "nifty");
@@ -246,7 +246,7 @@ TEST(TitleListJumps, TheBackRingKeepsTheNewest32) {
     // from 10 and 20 in turn. 32 backs reach where the 9th began (20); the
     // 33rd finds the ring empty rather than going on to entry 0.
     ResetBrowser();
-    FixtureLog log(Forums());
+    TestMap log(Forums());
     SetFlag(log, 10, EntryFlag::BangMark);
     SetFlag(log, 20, EntryFlag::BangMark);
     FakeKeys({CmdNextMarked});
@@ -257,7 +257,7 @@ TEST(TitleListJumps, TheBackRingKeepsTheNewest32) {
 
 TEST(TitleListJumps, BackFromTheContentsViewToTheList) {
     ResetBrowser();
-    FixtureLog log(Forums());
+    TestMap log(Forums());
     FakeKeys({CmdNextMarked, CmdOpen, CmdBack});
     SetFlag(log, 30, EntryFlag::BangMark);
     EXPECT_EQ(RunList(log, 5), (ListEnd{5, 5, 0}));
@@ -268,7 +268,7 @@ TEST(TitleListJumps, BackFromTheListIntoTheContentsView) {
     // The contents view jumps from entry 7 to its reply 16 and returns to the
     // list; back there reopens the view on entry 7, which the list then shows.
     ResetBrowser();
-    FixtureLog log(Forums());
+    TestMap log(Forums());
     FakeKeys({CmdOpen, CmdNextReply, CmdOpen});
     EXPECT_EQ(RunList(log, 7), (ListEnd{16, 16, 0}));
     ResetBrowser();
@@ -277,7 +277,7 @@ TEST(TitleListJumps, BackFromTheListIntoTheContentsView) {
 }
 
 // Entry 1: 40 lines, "nifty" on lines 30 and 32; entry 2: "ＮＩＦＴＹ" on line 3.
-std::vector<FixtureEntry> Pages() {
+std::vector<TestEntry> Pages() {
     std::string first;
     for (int line = 0; line < 40; ++line)
         first += (line == 30 ? "go nifty now" : line == 32 ? "NiFty" : "line " + std::to_string(line)) +
@@ -318,7 +318,7 @@ TEST(ContentsViewJumps, TopLineAfterEachJump) {
     for (const ContentsCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
-        FixtureLog log(Pages());
+        TestMap log(Pages());
         c.script();
         EXPECT_EQ(RunContentsView(log.map, 1), c.entry);
         EXPECT_EQ(FakeShownText(0), c.top);
@@ -328,7 +328,7 @@ TEST(ContentsViewJumps, TopLineAfterEachJump) {
 
 TEST(ContentsViewJumps, EveryMatchOnTheScreenIsInReverseVideo) {
     ResetBrowser();
-    FixtureLog log(Pages());
+    TestMap log(Pages());
     Search(CmdSearchForward, "nifty");
     RunContentsView(log.map, 1);
     auto reversed = [](int row) {
@@ -344,7 +344,7 @@ TEST(ContentsViewJumps, EveryMatchOnTheScreenIsInReverseVideo) {
 
 TEST(ContentsViewJumps, AFullWidthMatchIsReversedOverBothCellsOfEachCharacter) {
     ResetBrowser();
-    FixtureLog log(Pages());
+    TestMap log(Pages());
     Search(CmdSearchForward, "nifty");
     RunContentsView(log.map, 2);
     // "ようこそ" is 8 bytes, "ＮＩＦＴＹ" 10.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "fake/fake_terminal.h"
 #include "settings/key_map.h"
@@ -24,6 +25,7 @@ protected:
 };
 
 TEST_F(WaitCommandTest, SkipsKeysThatGiveNoCommand) {
+    AddKeyPair(TitleSection, 'q', CmdLeave);
     FakeKeys({'x', 0x0D, 0x1B, 0x150});
     EXPECT_EQ(WaitCommand(TitleSection), CmdDown);
     EXPECT_EQ(Fake.nextKey, 4u);
@@ -43,6 +45,29 @@ TEST_F(WaitCommandTest, ViewWithoutPairsAnswersOnlyEsc) {
     FakeKeys({0x148, 'q', 0x0D, 0x1B});
     EXPECT_EQ(WaitCommand(ContentsSection), CmdLeave);
     EXPECT_EQ(Fake.nextKey, 4u);
+}
+
+TEST_F(WaitCommandTest, EscLeavesAViewWhereNoKeyLeaves) {
+    struct Case {
+        const char* name;
+        std::vector<KeyPair> pairs;
+        uint8_t command;  ///< what Esc gives
+    } cases[] = {
+        {"no leave pair", {{0x148, CmdUp}}, CmdLeave},
+        {"Esc mapped elsewhere, no leave pair", {{0x1B, CmdOpen}}, CmdLeave},
+        {"the leave pair shadowed by an earlier one", {{'q', 0}, {'q', CmdLeave}}, CmdLeave},
+        {"another key leaves", {{'q', CmdLeave}}, CmdDown},
+        {"another key leaves, Esc mapped", {{'q', CmdLeave}, {0x1B, CmdOpen}}, CmdOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReset();
+        memset(&TheKeyMap, 0, sizeof TheKeyMap);
+        for (const KeyPair& pair : c.pairs) AddKeyPair(ContentsSection, pair.key, pair.command);
+        AddKeyPair(ContentsSection, 0x150, CmdDown);
+        FakeKeys({0x1B, 0x150});
+        EXPECT_EQ(WaitCommand(ContentsSection), c.command);
+    }
 }
 
 TEST_F(WaitCommandTest, LeaveRequestGivesLeave) {

@@ -1,5 +1,5 @@
-// A small log built in the test: entries of text, written to a temporary file,
-// and the log map that divides it, as the analysis would have left them.
+// What the browser tests share: the test log map (tests/support), lines with
+// CR LF, scripted command keys, and a fresh terminal, settings and key map.
 #pragma once
 #include <cstdio>
 #include <cstring>
@@ -8,49 +8,15 @@
 
 #include "analysis/entry_kind.h"
 #include "browser/screen.h"
+#include "browser/status_row.h"
 #include "fake/fake_terminal.h"
 #include "logstore/log_map.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
+#include "support/test_map.h"
 
-/// One entry of a fixture log: its kind and its text (lines with their line ends).
-struct FixtureEntry {
-    uint16_t kind;     ///< EntryKind; entry 0 must be None
-    std::string text;  ///< the entry's bytes in the log
-};
-
-/// A log file and its map; the file goes away with the fixture.
-struct FixtureLog {
-    std::vector<uint32_t> ends;   ///< the map's end positions
-    std::vector<uint32_t> words;  ///< the map's kind and flag words
-    LogMap map{};                 ///< the map over the file
-
-    explicit FixtureLog(const std::vector<FixtureEntry>& entries) {
-        map.log = tmpfile();
-        uint32_t position = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            fwrite(entries[i].text.data(), 1, entries[i].text.size(), map.log);
-            position += static_cast<uint32_t>(entries[i].text.size());
-            if (i + 1 < entries.size()) {
-                ends.push_back(position);
-                words.push_back(entries[i + 1].kind);
-            }
-        }
-        fflush(map.log);
-        ends.push_back(0);  // keeps the arrays non-empty for a map of count 0
-        words.push_back(0);
-        map.count = static_cast<uint16_t>(entries.size() - 1);
-        map.capacity = static_cast<uint16_t>(ends.size());
-        map.ends = ends.data();
-        map.words = words.data();
-    }
-    FixtureLog(const FixtureLog&) = delete;
-    FixtureLog& operator=(const FixtureLog&) = delete;
-    ~FixtureLog() { fclose(map.log); }
-
-    /// The flag bits of entry e.
-    uint32_t Flags(int e) const { return words[static_cast<size_t>(e)] & ~KindMask; }
-};
+using test_files::TestEntry;
+using test_files::TestMap;
 
 /// Lines joined with CR LF, each ended by one.
 inline std::string Lines(std::initializer_list<std::string> lines) {
@@ -68,6 +34,7 @@ inline void Keys(uint8_t command, int times) {
 /// command n in both views, so scripts can be written as command codes.
 inline void ResetBrowser(int rows = 25) {
     FakeReset(rows);
+    ResetStatusRow();
     ResetScreenTables();
     ResetSettings();
     TheKeyMap = {};

@@ -13,7 +13,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 #include "browser/contents_view.h"
 #include "browser/log_fixture.h"
 #include "browser/title_list.h"

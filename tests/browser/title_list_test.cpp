@@ -14,8 +14,8 @@ namespace {
 using namespace EntryKind;
 
 // Entry 0 "entry 0", entry i of kinds[i - 1] with the one line "entry i", then EndOfLog.
-std::vector<FixtureEntry> Numbered(const std::vector<uint16_t>& kinds) {
-    std::vector<FixtureEntry> entries = {{None, Lines({"entry 0"})}};
+std::vector<TestEntry> Numbered(const std::vector<uint16_t>& kinds) {
+    std::vector<TestEntry> entries = {{None, Lines({"entry 0"})}};
     for (size_t i = 0; i < kinds.size(); ++i)
         entries.push_back({kinds[i], Lines({"entry " + std::to_string(i + 1)})});
     entries.push_back({EndOfLog, ""});
@@ -52,13 +52,11 @@ std::vector<int> PushedRows(size_t from) {
 class TitleListTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetBrowser(); }
-    static int16_t Run(FixtureLog& log, int first) {
-        return RunTitleList(log.map, static_cast<int16_t>(first));
-    }
+    static int32_t Run(TestMap& log, int32_t first) { return RunTitleList(log.map, first); }
 };
 
 TEST_F(TitleListTest, CountOneShowsTwoRowsAndTheBarStopsOnTheLast) {
-    FixtureLog log(Numbered({}));
+    TestMap log(Numbered({}));
     FakeKeys({CmdDown, CmdDown, CmdDown});
     EXPECT_EQ(Run(log, 0), 1);
     std::vector<std::string> expected(25, "");
@@ -68,11 +66,45 @@ TEST_F(TitleListTest, CountOneShowsTwoRowsAndTheBarStopsOnTheLast) {
     EXPECT_EQ(HighlightedRow(), 1);
 }
 
+// Entry numbers beyond 16 bits: the bar scrolls across 32767 both ways, and
+// paging reaches the end of the log and comes back to its start.
+TEST_F(TitleListTest, ALogOfMoreThan32767EntriesScrollsAndPagesThroughIt) {
+    TestMap log(Numbered(Headers(40000)));
+    ASSERT_EQ(log.map.count, 40001u);
+
+    Keys(CmdDown, 30);
+    EXPECT_EQ(Run(log, 32740), 32770);
+    EXPECT_EQ(HighlightedRow(), 24);
+    EXPECT_EQ(FakeShownText(0), "entry 32746");
+    EXPECT_EQ(FakeShownText(21), "entry 32767");
+    EXPECT_EQ(FakeShownText(22), "entry 32768");
+
+    ResetBrowser();
+    Keys(CmdUp, 30);
+    EXPECT_EQ(Run(log, 32780), 32750);
+    EXPECT_EQ(HighlightedRow(), 0);
+    EXPECT_EQ(FakeShownText(17), "entry 32767");
+
+    ResetBrowser();
+    Keys(CmdPageDown, 1601);  // the last one finds the empty rows below [EOF] and stays
+    Keys(CmdDown, 3);
+    EXPECT_EQ(Run(log, 0), 40001);
+    EXPECT_EQ(FakeShownText(0), "entry 40000");
+    EXPECT_EQ(FakeShownText(1), "[EOF]");
+    EXPECT_EQ(HighlightedRow(), 1);
+
+    ResetBrowser();
+    Keys(CmdPageUp, 1601);
+    EXPECT_EQ(Run(log, 40000), 0);
+    EXPECT_EQ(FakeShownText(0), "entry 0");
+    EXPECT_EQ(FakeShownText(24), "entry 24");
+}
+
 TEST_F(TitleListTest, StartAboveCountShowsTheLastEntryOnTop) {
     for (int first : {5, -1, 32767}) {
         SCOPED_TRACE(first);
         ResetBrowser();
-        FixtureLog log(Numbered(Headers(3)));
+        TestMap log(Numbered(Headers(3)));
         EXPECT_EQ(Run(log, first), 4);
         EXPECT_EQ(FakeShownText(0), "[EOF]");
         EXPECT_EQ(FakeShownText(1), "");
@@ -80,7 +112,7 @@ TEST_F(TitleListTest, StartAboveCountShowsTheLastEntryOnTop) {
 }
 
 TEST_F(TitleListTest, BarStepPushesOnlyTheTwoRowsItChanges) {
-    FixtureLog log(Numbered(Headers(40)));
+    TestMap log(Numbered(Headers(40)));
     FakeKeys({CmdDown, CmdDown, CmdUp});
     size_t start = Fake.events.size();
     Run(log, 0);
@@ -94,7 +126,7 @@ TEST_F(TitleListTest, BarStepPushesOnlyTheTwoRowsItChanges) {
 }
 
 TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
-    FixtureLog log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
+    TestMap log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
     Keys(CmdDown, 24);
     FakeKeys({CmdDown, CmdDown, CmdOpen});
     EXPECT_EQ(Run(log, 7), 32);  // count + 1
@@ -106,7 +138,7 @@ TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
 }
 
 TEST_F(TitleListTest, ScrollPushesOnlyTheNewRowAndTheOldBarRow) {
-    FixtureLog log(Numbered(Headers(40)));
+    TestMap log(Numbered(Headers(40)));
     Keys(CmdDown, 25);  // the last one scrolls
     Run(log, 0);
     ASSERT_GE(Fake.events.size(), 3u);
@@ -119,7 +151,7 @@ TEST_F(TitleListTest, ScrollPushesOnlyTheNewRowAndTheOldBarRow) {
 }
 
 TEST_F(TitleListTest, ScrollBackAfterScrollingOnShowsTheEntryBefore) {
-    FixtureLog log(Numbered(Headers(40)));
+    TestMap log(Numbered(Headers(40)));
     Keys(CmdDown, 26);  // two scrolls: entries 2 to 26 shown
     Keys(CmdUp, 24);    // bar to the top row
     FakeKeys({CmdUp});
@@ -132,7 +164,7 @@ TEST_F(TitleListTest, ScrollBackAfterScrollingOnShowsTheEntryBefore) {
 }
 
 TEST_F(TitleListTest, PageDownOntoAnEmptyPageAndBack) {
-    FixtureLog log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
+    TestMap log(Numbered(Headers(30)));  // count 31, on the bottom row from top 7
     FakeKeys({CmdPageDown});
     EXPECT_EQ(Run(log, 7), -1);
     EXPECT_EQ(Shown(), std::vector<std::string>(25, ""));
@@ -153,7 +185,7 @@ TEST_F(TitleListTest, PageUpStopsAtEntryZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.top);
         ResetBrowser();
-        FixtureLog log(Numbered(Headers(60)));
+        TestMap log(Numbered(Headers(60)));
         FakeKeys({CmdPageUp});
         EXPECT_EQ(Run(log, c.top), c.expected);
         EXPECT_EQ(log.map.topEntry, c.expected);
@@ -169,7 +201,7 @@ std::vector<uint16_t> OutlineKinds(int entries) {
 }
 
 TEST_F(TitleListTest, OutlineModeOnShowsTheHeadingBeforeAndOffTheEntryUnderTheBar) {
-    FixtureLog log(Numbered(OutlineKinds(10)));
+    TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdDown, CmdDown, CmdDown, CmdDown, CmdOutline});  // bar on entry 8
     EXPECT_EQ(Run(log, 4), 6);
     EXPECT_EQ(log.map.outlineMode, 1);
@@ -186,7 +218,7 @@ TEST_F(TitleListTest, OutlineModeOnShowsTheHeadingBeforeAndOffTheEntryUnderTheBa
 }
 
 TEST_F(TitleListTest, OutlineBarCanRestOnTheEmptyRowAfterTheLastHeading) {
-    FixtureLog log(Numbered(OutlineKinds(10)));
+    TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdOutline, CmdDown, CmdDown, CmdDown, CmdDown, CmdDown, CmdOpen});
     EXPECT_EQ(Run(log, 0), -1);
     EXPECT_EQ(Shown(5), (std::vector<std::string>{"entry 0", "entry 3", "entry 6", "entry 9", ""}));
@@ -194,7 +226,7 @@ TEST_F(TitleListTest, OutlineBarCanRestOnTheEmptyRowAfterTheLastHeading) {
 }
 
 TEST_F(TitleListTest, OutlinePageUpNearTheStartFillsFromTheFirstHeadings) {
-    FixtureLog log(Numbered(OutlineKinds(200)));  // 66 headings
+    TestMap log(Numbered(OutlineKinds(200)));  // 66 headings
     FakeKeys({CmdOutline, CmdPageUp});
     EXPECT_EQ(Run(log, 30), 3);
     EXPECT_EQ(FakeShownText(0), "entry 3");
@@ -217,7 +249,7 @@ TEST_F(TitleListTest, OutlinePageUpNearTheStartFillsFromTheFirstHeadings) {
 }
 
 TEST_F(TitleListTest, OutlineReachesEntryZeroOnlyFromEntryOne) {
-    FixtureLog log(Numbered({RoomHeader, ForumMessage, RoomHeader}));
+    TestMap log(Numbered({RoomHeader, ForumMessage, RoomHeader}));
     for (uint8_t back : {CmdUp, CmdPageUp}) {
         SCOPED_TRACE(static_cast<int>(back));
         ResetBrowser();
@@ -228,7 +260,7 @@ TEST_F(TitleListTest, OutlineReachesEntryZeroOnlyFromEntryOne) {
 }
 
 TEST_F(TitleListTest, OutlinePageDownAndScrollsStepFromHeadingToHeading) {
-    FixtureLog log(Numbered(OutlineKinds(200)));
+    TestMap log(Numbered(OutlineKinds(200)));
     FakeKeys({CmdOutline, CmdPageDown});
     EXPECT_EQ(Run(log, 0), 75);
     EXPECT_EQ(FakeShownText(24), "entry 147");
@@ -242,7 +274,7 @@ TEST_F(TitleListTest, OutlinePageDownAndScrollsStepFromHeadingToHeading) {
 }
 
 TEST_F(TitleListTest, MarksShowAsTheMarkCharacterOnTheBarRow) {
-    FixtureLog log(Numbered({ForumMessage, ForumMessage, RoomHeader}));
+    TestMap log(Numbered({ForumMessage, ForumMessage, RoomHeader}));
     log.words[1] |= EntryFlag::Written;  // written earlier, then marked again
     FakeKeys({CmdDown, CmdReplyMark});
     Run(log, 0);
@@ -253,7 +285,8 @@ TEST_F(TitleListTest, MarksShowAsTheMarkCharacterOnTheBarRow) {
     FakeKeys({CmdDown, CmdAtMark, CmdDown, CmdBangMark, CmdDown, CmdReplyMark});
     Run(log, 0);
     EXPECT_EQ(Shown(4), (std::vector<std::string>{"entry 0", "@entry 1", "!entry 2", "entry 3"}));
-    EXPECT_EQ(log.Flags(3), EntryFlag::ReplyMark);  // set, but a heading shows no mark
+    EXPECT_EQ(log.Flags(3), 0u);  // a heading cannot be answered: no mark, a beep
+    EXPECT_EQ(Fake.beeps, 1);
     EXPECT_EQ(HighlightedRow(), 3);
 
     ResetBrowser();
@@ -263,8 +296,23 @@ TEST_F(TitleListTest, MarksShowAsTheMarkCharacterOnTheBarRow) {
     for (int e = 0; e < 4; ++e) EXPECT_EQ(log.Flags(e), 0u);
 }
 
+TEST_F(TitleListTest, OnlyMessagesTakeTheReplyMarkAndStoredMarksStay) {
+    for (uint16_t kind = Login; kind <= LoginNotice; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool message = kind >= ForumMessage && kind <= BulletinMessage;
+        ResetBrowser();
+        TestMap log(Numbered({kind, kind}));
+        log.words[2] |= EntryFlag::ReplyMark;  // a mark an older run left on entry 2
+        FakeKeys({CmdDown, CmdReplyMark, CmdBangMark, CmdDown, CmdReplyMark, CmdAtMark});
+        Run(log, 0);
+        EXPECT_EQ(log.Flags(1), (message ? EntryFlag::ReplyMark : 0u) | EntryFlag::BangMark);
+        EXPECT_EQ(log.Flags(2), (message ? 0u : EntryFlag::ReplyMark) | EntryFlag::AtMark);
+        EXPECT_EQ(Fake.beeps, message ? 0 : 2);
+    }
+}
+
 TEST_F(TitleListTest, MarkOnEntryCountChangesNothing) {
-    FixtureLog log(Numbered({ForumMessage}));
+    TestMap log(Numbered({ForumMessage}));
     uint32_t before[2] = {log.words[0], log.words[1]};
     FakeKeys({CmdReplyMark, CmdBangMark, CmdAtMark});
     Run(log, 2);
@@ -272,10 +320,11 @@ TEST_F(TitleListTest, MarkOnEntryCountChangesNothing) {
     EXPECT_EQ(log.words[1], before[1]);
     EXPECT_EQ(FakeShownText(0), "[EOF]");
     EXPECT_EQ(HighlightedRow(), 0);
+    EXPECT_EQ(Fake.beeps, 1);
 }
 
 TEST_F(TitleListTest, RedrawDropsOneKeyTypedWhileASliceIsDrawn) {
-    FixtureLog log(Numbered(Headers(100)));
+    TestMap log(Numbered(Headers(100)));
     // The first page takes 26 events; the page down's first slice ends at 34.
     FakeKeys({CmdPageDown});
     FakeKeyArriving(CmdDown, 30);
@@ -286,7 +335,7 @@ TEST_F(TitleListTest, RedrawDropsOneKeyTypedWhileASliceIsDrawn) {
 }
 
 TEST_F(TitleListTest, ReturnFromTheContentsViewPutsItsEntryOnTopInNormalMode) {
-    FixtureLog log(Numbered(OutlineKinds(10)));
+    TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdOutline, CmdDown, CmdOpen, CmdNextEntry, CmdNextEntry, CmdLeave});
     EXPECT_EQ(Run(log, 0), 5);
     EXPECT_EQ(log.map.outlineMode, 0);
@@ -301,7 +350,7 @@ TEST_F(TitleListTest, ScreensOfOneAndTwoRowsStillDrawAndStep) {
     for (int rows : {1, 2}) {
         SCOPED_TRACE(rows);
         ResetBrowser(rows);
-        FixtureLog log(Numbered(Headers(5)));
+        TestMap log(Numbered(Headers(5)));
         FakeKeys({CmdDown, CmdDown, CmdDown, CmdPageDown, CmdUp, CmdPageUp});
         EXPECT_EQ(Run(log, 0), 2);
         EXPECT_EQ(HighlightedRow(), 0);

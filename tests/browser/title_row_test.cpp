@@ -27,7 +27,7 @@ std::string Repeat(const std::string& line, int times) {
 }
 
 // Composes the row of entry e into screen row 0 and gives its 80 cells.
-std::string ComposedRow(FixtureLog& log, int e) {
+std::string ComposedRow(TestMap& log, int e) {
     ComposeTitleRow(log.map, 0, static_cast<int16_t>(e));
     return FakeImageRow(0);
 }
@@ -36,7 +36,7 @@ std::string Padded(const std::string& text) { return text + std::string(80 - tex
 
 struct RowCase {
     const char* name;                   ///< what the case shows
-    std::vector<FixtureEntry> entries;  ///< the log; the row of entry 1 is composed
+    std::vector<TestEntry> entries;  ///< the log; the row of entry 1 is composed
     uint32_t flags;                     ///< flags set on entry 1
     std::string expected;               ///< the row's text
 };
@@ -144,27 +144,27 @@ TEST_F(TitleRowTest, EveryKindAndRule) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<FixtureEntry> entries = c.entries;
+        std::vector<TestEntry> entries = c.entries;
         entries.push_back({EndOfLog, ""});
-        FixtureLog log(entries);
+        TestMap log(entries);
         log.words[1] |= c.flags;
         EXPECT_EQ(ComposedRow(log, 1), Padded(c.expected));
     }
 }
 
 TEST_F(TitleRowTest, EntryZeroShowsTheFirstLineOfTheLog) {
-    FixtureLog log({{None, Lines({"first line", "second"})}, {EndOfLog, ""}});
+    TestMap log({{None, Lines({"first line", "second"})}, {EndOfLog, ""}});
     EXPECT_EQ(ComposedRow(log, 0), Padded("first line"));
 }
 
 TEST_F(TitleRowTest, MessageInTheLastEntryHasNoFlagsToShow) {
-    FixtureLog log({{None, ""}, {ForumMessage, Lines({"m"})}});  // entry 1 is entry count
+    TestMap log({{None, ""}, {ForumMessage, Lines({"m"})}});  // entry 1 is entry count
     log.words[0] |= EntryFlag::AtMark;  // entry 0's own flags
     EXPECT_EQ(ComposedRow(log, 1), Padded(" m"));
 }
 
 TEST_F(TitleRowTest, EntryAboveCountWritesNothing) {
-    FixtureLog log({{None, Lines({"text"})}, {EndOfLog, ""}});
+    TestMap log({{None, Lines({"text"})}, {EndOfLog, ""}});
     WriteRow(0, "kept");
     for (int e : {2, -1}) {
         ComposeTitleRow(log.map, 0, static_cast<int16_t>(e));

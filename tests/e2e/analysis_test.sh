@@ -7,18 +7,6 @@ source "$(dirname "$0")/lib.sh"
 
 sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
-# run_log OUT: runs quv on LOG with standard output into OUT and leaves the
-# browser at once.
-run_log() {
-  QUV_STDOUT=$1 quv_start LOG
-  for _ in 1 2 3 4 5; do
-    [ -s "$QUV_DIR/.status" ] && break
-    sleep 0.3
-    quv_keys q
-  done
-  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
-}
-
 # line_start N: the byte offset at which line N (from 1) of LOG begins.
 line_start() {
   LC_ALL=C awk -v n="$1" 'NR < n { offset += length($0) + 1 } END { print offset + 0 }' \

@@ -2,15 +2,13 @@
 # Large and hostile logs on a real terminal: a 200 MB capture of many
 # connections, a log without a single line end, a log of control bytes only,
 # a log whose one entry has a million lines, and a log with more entries than
-# the map holds. Each is analysed, browsed and left with the default keys;
+# the map starts with. Each is analysed, browsed and left with the default keys;
 # its map file is then loaded by a second start without a new analysis. The
 # logs are generated here and never kept; the whole test takes about ten
 # seconds.
 source "$(dirname "$0")/lib.sh"
 
 analysing='ログの解析中'
-full_table='ログ管理テーブルの大きさが不足しています。'
-more_memory='起動時により多くの空きメモリーが残るようにして下さい。'
 
 
 # Sends one key and waits until row N begins with TEXT: keys typed ahead
@@ -25,23 +23,11 @@ key_then() {
 }
 
 
-# Moves the bar down to row N, one key at a time.
-bar_to() {
-  local deadline=$((SECONDS + 20))
-  while [ "$(quv_bar_row)" != "$1" ]; do
-    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
-    local was
-    was=$(quv_bar_row)
-    quv_keys j
-    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
-  done
-}
-
 # Sends one key where the screen cannot show its effect (blank lines), and
-# gives the program a moment to act on it.
+# waits until the program is quiet again.
 key_blind() {
   quv_keys "$1"
-  sleep 0.15
+  quv_settle
 }
 
 # What the run printed on standard output, as text.
@@ -131,7 +117,7 @@ touch -d '2000-01-01 00:00:00' "$QUV_DIR"/{BIG,NOEOL,CONTROL,MILLION,FULL}
 # The 200 MB log: the list, then the long message paged and stepped through.
 first_start BIG
 quv_wait_for '宿場の記録 2' 60
-bar_to 9
+quv_bar_to 9
 key_then Enter 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3'
 key_then Space 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。'
 key_then j 0 '　宿場 00024 行目の本文です。旅の記録を少しずつ書いています。'
@@ -184,7 +170,7 @@ start_again CONTROL '[EOF]'
 # keep one by one, stepped there, and paged back below them.
 first_start MILLION
 quv_wait_for '[EOF]'
-bar_to 1
+quv_bar_to 1
 key_then Enter 1 'line 0000001'
 for page in $(seq 1 131); do key_then Space 0 "line $(printf %07d $((24 * page)))"; done
 key_then j 0 'line 0003145'
@@ -198,13 +184,12 @@ key_then Escape 0 '＝＝＝ ログイン   ＝＝＝'
 leave MILLION
 start_again MILLION 'ログイン'
 
-# More entries than a map of 128 holds: the two full-table lines twice, on
-# the user's own screen, no browser, and a map file left empty.
-quv_start -m128 FULL
-[ "$(quv_wait_exit 20)" = 0 ] || quv_fail "FULL: exit status is not 0"
-screen=$(quv_screen)
-[ "$(grep -cF "$full_table" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $full_table"
-[ "$(grep -cF "$more_memory" <<<"$screen")" = 2 ] || quv_fail "FULL: not twice: $more_memory"
-if grep -qF 'ログイン' <<<"$screen"; then quv_fail "FULL: the browser was shown"; fi
-[ ! -s "$QUV_DIR/FULL.QUV" ] || quv_fail "FULL: the map file is not empty"
+# More entries than a map of 128 starts with: the map grows, and every
+# entry (the login, 300 moves, the end of the log) is in the map file.
+first_start -m128 FULL
+quv_wait_for 'ログイン' 20
+leave FULL
+records=$((($(stat -c %s "$QUV_DIR/FULL.QUV") - 16) / 8))
+[ "$records" = 302 ] || quv_fail "FULL: $records map records"
+start_again FULL 'ログイン'
 echo PASS

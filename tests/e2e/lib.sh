@@ -3,23 +3,42 @@
 #
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
-#                             beside $QUV (minimal ones when there are none);
+#                             beside $QUV (minimal ones when there are none),
+#                             and exports XDG_CONFIG_HOME as an empty directory
+#                             of its own, so no user's files are read;
 #                             everything is removed again on EXIT
+#   quv_session COMMAND       runs COMMAND in a fresh 80x25 tmux session
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
 #                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
 #                             file name, standard output goes to that file
+#   run_log [OUT]             runs quv on $QUV_DIR/LOG (standard output into
+#                             OUT when given), leaves it with q as soon as it
+#                             reads keys, and checks that it ended with status 0
 #   quv_wait_for TEXT [SECS]  waits until the screen shows TEXT (default 10 s)
 #   quv_screen                prints the screen as plain text
 #   quv_row N                 prints row N (0-based) of the screen
 #   quv_bar_row               prints the row (0-based) drawn in reverse video,
 #                             the highlight bar; nothing while none is drawn
+#   quv_settle                waits until the screen (with its attributes)
+#                             stays the same for a moment: quv has acted on
+#                             every key sent so far
 #   quv_shows TEXT            succeeds when the screen shows TEXT now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_bar_to N              moves the bar down to row N with j, one key at a
+#                             time (keys typed ahead would collapse into one)
+#   quv_press KEY COUNT       sends KEY COUNT times, each after the screen showed
+#                             the last one (each must change the screen)
+#   quv_flagged MAP MASK      prints the numbers of the map file's records (from
+#                             0) whose MapWord has every bit of MASK set
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
+#   quv_until CMD...          waits up to twenty seconds for CMD to succeed;
+#                             fails (status 1) when it never does
 #   quv_fail MESSAGE          prints the message and the screen, and fails
 #
 # Each sourcing script gets its own tmux socket, so tests may run in parallel.
-# The screen stays readable after quv has ended.
+# The screen stays readable after quv has ended. Every wait has a deadline of
+# several seconds rather than a fixed sleep, so a loaded machine (ctest -j
+# beside the unit tests) only makes a test slower, never fail.
 
 set -euo pipefail
 
@@ -48,6 +67,8 @@ trap quv_cleanup EXIT
 
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
+  mkdir "$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -59,11 +80,19 @@ quv_setup() {
   fi
 }
 
-quv_start() {
+# The server is told to stay when its last session goes: otherwise a
+# kill-session followed at once by new-session can meet the server on its
+# way out ("server exited unexpectedly").
+quv_session() {
   quv_tmux kill-session -t quv >/dev/null 2>&1 || true
+  quv_tmux new-session -d -s quv -x 80 -y 25 "$1" \; set-option -s exit-empty off
+}
+
+quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
+    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
     printf 'LANG=C.UTF-8 ./quv'
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
@@ -71,7 +100,20 @@ quv_start() {
     # Keep the pane, and with it the last screen, until the test is done.
     printf 'exec sleep 600\n'
   } >"$QUV_DIR/.run"
-  quv_tmux new-session -d -s quv -x 80 -y 25 "sh $QUV_DIR/.run"
+  quv_session "sh $QUV_DIR/.run"
+}
+
+run_log() {
+  QUV_STDOUT=${1:-} quv_start LOG
+  # A q typed while quv still analyses waits for the browser; keep typing
+  # until quv has ended, whatever the machine's load.
+  local deadline=$((SECONDS + 30))
+  until [ -s "$QUV_DIR/.status" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "quv did not leave on q"; fi
+    quv_keys q
+    sleep 0.3
+  done
+  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
 }
 
 quv_screen() { quv_tmux capture-pane -p -t quv; }
@@ -84,9 +126,54 @@ quv_bar_row() {
     head -1 | cut -d: -f1 | awk '{print $1 - 1}'
 }
 
+quv_settle() {
+  local deadline=$((SECONDS + 20)) before after
+  after=$(quv_tmux capture-pane -p -e -t quv)
+  while ((SECONDS < deadline)); do
+    before=$after
+    sleep 0.3
+    after=$(quv_tmux capture-pane -p -e -t quv)
+    [ "$before" = "$after" ] && return 0
+  done
+  quv_fail "the screen never settled"
+}
+
 quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
 
 quv_keys() { quv_tmux send-keys -t quv "$@"; }
+
+quv_bar_to() {
+  local deadline=$((SECONDS + 20)) was
+  while [ "$(quv_bar_row)" != "$1" ]; do
+    if ((SECONDS >= deadline)); then quv_fail "the bar stays on row $(quv_bar_row), not $1"; fi
+    was=$(quv_bar_row)
+    quv_keys j
+    until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+  done
+}
+
+# Keys typed ahead collapse into the last one, so each key waits until the
+# screen shows its effect (every key given to it changes the screen).
+quv_press() {
+  local n before deadline
+  for ((n = 0; n < $2; n++)); do
+    before=$(quv_tmux capture-pane -p -e -t quv)
+    quv_keys "$1"
+    deadline=$((SECONDS + 20))
+    while [ "$(quv_tmux capture-pane -p -e -t quv)" = "$before" ]; do
+      ((SECONDS < deadline)) || quv_fail "key $1 changed nothing on the screen"
+      sleep 0.02
+    done
+  done
+}
+
+quv_flagged() {
+  local k=0 word end
+  while read -r word end; do
+    if (((word & $2) == $2)); then printf '%d ' "$k"; fi
+    k=$((k + 1))
+  done < <(od -An -v -tu4 -w8 -j16 "$1")
+}
 
 quv_wait_for() {
   local text=$1 deadline=$((SECONDS + ${2:-10}))
@@ -103,6 +190,17 @@ quv_wait_exit() {
     sleep 0.1
   done
   cat "$QUV_DIR/.status"
+}
+
+# Twenty seconds: a loaded machine (CI runs every test at once) can take that
+# long, and a passing test never waits it out.
+quv_until() {
+  local tries=400
+  until "$@"; do
+    tries=$((tries - 1))
+    ((tries > 0)) || return 1
+    sleep 0.05
+  done
 }
 
 quv_fail() {

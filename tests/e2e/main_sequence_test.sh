@@ -6,18 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 analysing='ログの解析中'
 
-# run_log: runs quv on LOG, leaves the browser and checks the exit status.
-run_log() {
-  quv_start LOG
-  # The title list is left with q (or Esc in a key map without q).
-  for _ in 1 2 3; do
-    [ -s "$QUV_DIR/.status" ] && break
-    sleep 0.3
-    quv_keys q
-  done
-  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
-}
-
 map_size() { stat -c %s "$QUV_DIR/LOG.QUV"; }
 
 quv_setup
@@ -25,7 +13,7 @@ printf 'ABC\r\nDEF\r\n' >"$QUV_DIR/LOG"
 touch -d '2000-01-01 00:00:00' "$QUV_DIR/LOG"
 
 run_log
-quv_wait_for "$analysing" 2
+quv_wait_for "$analysing"
 [ -f "$QUV_DIR/LOG.QUV" ] || quv_fail "no map file was written"
 size=$(map_size)
 ((size >= 24 && (size - 16) % 8 == 0)) || quv_fail "map file of $size bytes"
@@ -36,5 +24,5 @@ if quv_shows "$analysing"; then quv_fail "an unchanged log was analysed again"; 
 
 touch -d tomorrow "$QUV_DIR/LOG"
 run_log
-quv_wait_for "$analysing" 2
+quv_wait_for "$analysing"
 echo "PASS"

@@ -5,12 +5,15 @@
 # on the unchanged log writes nothing more.
 source "$(dirname "$0")/lib.sh"
 
-# keys KEY COUNT: presses KEY COUNT times, each after the screen settled.
-keys() {
-  local n
-  for ((n = 0; n < $2; n++)); do
-    quv_keys "$1"
-    sleep 0.05
+# mark: sets the reply mark of the entry under the bar and waits until its
+# row shows it, so that the next key is not typed ahead of this one.
+mark() {
+  local row deadline=$((SECONDS + 10))
+  row=$(quv_bar_row)
+  quv_keys r
+  until [[ "$(quv_row "$row")" == '#'* ]]; do
+    if ((SECONDS >= deadline)); then quv_fail "row $row shows no reply mark: $(quv_row "$row")"; fi
+    sleep 0.02
   done
 }
 
@@ -35,12 +38,12 @@ touch -d '1996-03-08 12:00:00' "$QUV_DIR/demo.log"
 
 quv_start demo.log
 quv_wait_for 'FKAIDO MES( 3)'
-keys j 9   # 021/024, the first message of room 3
-keys r 1
-keys j 8   # 009/009 in the second room
-keys r 1
-keys j 3   # the mail from HJK30877
-keys r 1
+quv_bar_to 9    # 021/024, the first message of room 3
+mark
+quv_bar_to 17   # 009/009 in the second room
+mark
+quv_bar_to 20   # the mail from HJK30877
+mark
 quv_wait_for '# 2 '
 leave
 

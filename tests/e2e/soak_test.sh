@@ -26,7 +26,7 @@ press_until() {
   for _ in $(seq 40); do
     eval "$condition" && return 0
     quv_keys "$key"
-    sleep 0.1
+    quv_settle
   done
   eval "$condition" || quv_fail "seed $seed: '$condition' never held after $key"
 }
@@ -40,7 +40,7 @@ cp "$QUV_SOURCE/data/demo.log" "$QUV_DIR/LOG"
 touch -d '2000-01-01 00:00:00' "$QUV_DIR/LOG"
 
 # The first run prints a marker after quv, to show the shell's screen is back.
-quv_tmux new-session -d -s quv -x 80 -y 25 \
+quv_session \
   "cd $QUV_DIR && LANG=C.UTF-8 ./quv LOG; echo \$? >.status; echo 'soak: quv ended'; exec sleep 600"
 quv_wait_for 'ATZ'
 
@@ -53,13 +53,13 @@ for _ in $(seq 500); do
   fail_if_ended
   ((SECONDS < deadline)) || quv_fail "seed $seed: the soak took too long"
 done
-sleep 0.5
+quv_settle
 fail_if_ended
 
 # Back to a known place: no pending reply highlights a line in the contents
 # view, so a screen without the bar is that view, and Enter leaves it.
 quv_keys F8
-sleep 0.3
+quv_settle
 [ -n "$(quv_bar_row)" ] || press_until Enter '[ -n "$(quv_bar_row)" ]'
 press_until k '[ "$(quv_bar_row)" = 0 ]'
 # Page up to the first entry; a blank top row (a page past the end, which
@@ -68,14 +68,14 @@ for _ in $(seq 40); do
   top=$(quv_row 0)
   [ "$top" = ATZ ] && break
   if [ -z "$top" ]; then quv_keys o; else quv_keys PPage; fi
-  sleep 0.1
+  quv_settle
 done
 [ "$(quv_row 0)" = ATZ ] || quv_fail "seed $seed: the first entry never came back on top"
 press_until j '[ "$(quv_bar_row)" = 1 ]'
 
 quv_keys Escape
 [ "$(quv_wait_exit 20)" = 0 ] || quv_fail "seed $seed: exit status is not 0"
-quv_wait_for 'soak: quv ended' 5
+quv_wait_for 'soak: quv ended'
 [ "$(quv_tmux display-message -p -t quv '#{alternate_on}')" = 0 ] || quv_fail "the alternate screen is still on"
 [ "$(quv_tmux display-message -p -t quv '#{cursor_flag}')" = 1 ] || quv_fail "the cursor is still hidden"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up as a user meets it: the usage without arguments, missing settings
-# and key map files, and a log that cannot be opened. Each message is checked
+# Start-up as a user meets it: the usage without arguments and on request,
+# missing settings and key map files, and a log that cannot be opened (also a
+# FIFO or a device, which must not hang). Each message is checked
 # as the terminal shows it and, with standard output in a file, as the exact
 # Shift-JIS bytes.
 source "$(dirname "$0")/lib.sh"
@@ -13,7 +14,7 @@ check() {
   local line
   QUV_STDOUT="" quv_start "$@"
   [ "$(quv_wait_exit)" = "$status" ] || quv_fail "$name: exit status is not $status"
-  while IFS= read -r line; do quv_wait_for "$line" 2; done <<<"$(printf "$message")"
+  while IFS= read -r line; do quv_wait_for "$line"; done <<<"$(printf "$message")"
 
   QUV_STDOUT=out.txt quv_start "$@"
   [ "$(quv_wait_exit)" = "$status" ] || quv_fail "$name: exit status is not $status (redirected)"
@@ -25,10 +26,17 @@ quv_setup
 printf 'ABC\r\n' >"$QUV_DIR/LOG"
 
 check "no arguments" 1 'Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile'
-check "no log" 0 'NOLOG:can not open.' NOLOG
-check "options only" 0 ':can not open.' -m300 -x
+check "help" 0 'Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile' -h
+check "long help" 0 'Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile' --help LOG
+check "version" 0 'Quorvane. Version 0.43' --version
+check "no log" 1 'NOLOG:can not open.' NOLOG
+check "options only" 1 ':can not open.' -m300 -x
 mkdir "$QUV_DIR/ADIR"
-check "log is a directory" 0 'ADIR:can not open.' -m200 ADIR
+check "log is a directory" 1 'ADIR:can not open.' -m200 ADIR
+# Neither a FIFO nor a device is read: both are refused at once.
+mkfifo "$QUV_DIR/FIFO"
+check "log is a FIFO" 1 'FIFO:can not open.' FIFO
+check "log is a device" 1 '/dev/zero:can not open.' /dev/zero
 
 mv "$QUV_DIR/quv.KEY" "$QUV_DIR/saved.KEY"
 check "no key map" 1 'キーマップが読み出せません。' LOG

@@ -10,40 +10,31 @@ printf '[TITLE]\r\n1B=FF\r\n[CONTENTS]\r\n1B=FF\r\n' >"$QUV_DIR/quv.KEY"
 printf 'first line of the log\r\nsecond line\r\n' >"$QUV_DIR/test.log"
 touch -d '2001-02-03 04:05:06' "$QUV_DIR/test.log"
 
-# Waits up to five seconds for the command given to succeed.
-wait_until() {
-  local tries=50
-  until "$@"; do
-    tries=$((tries - 1))
-    ((tries > 0)) || return 1
-    sleep 0.1
-  done
-}
 screen_has() { quv_screen | grep -qF -- "$1"; }
 in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
 quv_pid() { pgrep -P "$(quv_tmux display -p -t quv '#{pane_pid}')" -x quv; }
 
 # An interactive shell, so that what the user sees after quv can be checked.
-quv_tmux new-session -d -s quv -x 80 -y 25 \
+quv_session \
   "env -i PATH=$PATH HOME=$QUV_DIR HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='shell> ' bash --norc --noprofile"
-wait_until screen_has 'shell>' || quv_fail "no shell prompt"
+quv_until screen_has 'shell>' || quv_fail "no shell prompt"
 
 # Runs quv on the log once and ends it with $1: "key" or a signal name.
 run_and_end() {
   local how=$1
   rm -f "$QUV_DIR/test.QUV"
   quv_keys "clear; echo before-$how; $QUV_DIR/quv $QUV_DIR/test.log; echo status-\$?" Enter
-  wait_until in_full_screen || quv_fail "$how: quv did not enter full-screen mode"
+  quv_until in_full_screen || quv_fail "$how: quv did not enter full-screen mode"
   if screen_has "before-$how"; then quv_fail "$how: the shell's screen is still shown"; fi
   if [ "$how" = key ]; then quv_keys Escape; else kill "-$how" "$(quv_pid)"; fi
-  wait_until screen_has "status-" || quv_fail "$how: quv did not end"
+  quv_until screen_has "status-" || quv_fail "$how: quv did not end"
   screen_has "status-0" || quv_fail "$how: exit status is not 0"
   if in_full_screen; then quv_fail "$how: still in full-screen mode"; fi
   screen_has "before-$how" || quv_fail "$how: the shell's screen did not come back"
   [ -s "$QUV_DIR/test.QUV" ] || quv_fail "$how: no map file was written"
   # Echo and line editing are back: the typed command shows and runs.
   quv_keys "echo typed-$how | tr a-z A-Z" Enter
-  wait_until screen_has "TYPED-${how^^}" || quv_fail "$how: the terminal is not back in its normal modes"
+  quv_until screen_has "TYPED-${how^^}" || quv_fail "$how: the terminal is not back in its normal modes"
   screen_has "echo typed-$how" || quv_fail "$how: typed keys are not echoed"
 }
 

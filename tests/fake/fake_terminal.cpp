@@ -32,7 +32,13 @@ void FakeReset(int rows) {
     Fake.fullScreen = false;
     Fake.cursorHidden = false;
     Fake.beeps = 0;
+    Fake.signalsHeld = false;
+    Fake.sizes.clear();
+    Fake.windowChanged = false;
+    Fake.notice.clear();
     TheScreen.rows = static_cast<int16_t>(rows);
+    TheScreen.windowRows = static_cast<int16_t>(rows);
+    TheScreen.windowColumns = ScreenColumns;
     for (int r = 0; r < MaxScreenRows; ++r) {
         BlankImageRow(TheScreen.image, r);
         BlankImageRow(Fake.display, r);
@@ -47,6 +53,12 @@ void FakeKeyArriving(uint16_t key, size_t afterEvents) {
     Fake.keys.push_back(key);
     Fake.typed.emplace_back();
     Fake.arrivals.push_back(afterEvents);
+    Fake.sizes.push_back({0, 0});
+}
+
+void FakeResize(int rows, int columns) {
+    FakeKeyArriving(0, SIZE_MAX);
+    Fake.sizes.back() = {rows, columns};
 }
 
 void FakeType(const std::string& utf8) {
@@ -82,7 +94,11 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() { Fake.fullScreen = true; }
+void EnterFullScreen() {
+    Fake.fullScreen = true;
+    Fake.signalsHeld = true;
+}
+void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
 void ClearScreen() {
     Fake.events.push_back({DisplayEvent::Clear, 0, 0});
@@ -108,8 +124,8 @@ void InsertTopLine() {
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
-
 void Beep() { ++Fake.beeps; }
+
 void FlushDisplay() {}
 
 TypedKey ReadTyped() {
@@ -138,10 +154,33 @@ uint16_t ReadKey() {
         Fake.leaveRequested = true;  // a script that runs dry leaves, never hangs
         return 0;
     }
-    return Fake.keys[Fake.nextKey++];
+    if (Fake.windowChanged) return 0;
+    size_t next = Fake.nextKey++;
+    if (Fake.keys[next] == 0) {
+        // As the real terminal does, a resize only reports a change to be taken.
+        TheScreen.windowRows = static_cast<int16_t>(Fake.sizes[next].first);
+        TheScreen.windowColumns = static_cast<int16_t>(Fake.sizes[next].second);
+        Fake.windowChanged = true;
+    }
+    return Fake.keys[next];
 }
 bool KeyWaiting() {
-    if (Fake.nextKey >= Fake.keys.size()) return false;
+    if (Fake.windowChanged || Fake.nextKey >= Fake.keys.size()) return false;
     return Fake.typedAhead || Fake.events.size() >= Fake.arrivals[Fake.nextKey];
+}
+bool TakeWindowChange() {
+    bool changed = Fake.windowChanged;
+    Fake.windowChanged = false;
+    return changed;
+}
+void RepaintDisplay() { Fake.events.push_back({DisplayEvent::Repaint, 0, 0}); }
+void SuspendProgram() {
+    Fake.events.push_back({DisplayEvent::Suspend, 0, 0});
+    Fake.windowChanged = true;
+}
+void ShowNotice(const char* sjis) {
+    Fake.events.push_back({DisplayEvent::Notice, 0, 0});
+    Fake.notice = sjis;
+    for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(Fake.display, r);
 }
 bool LeaveRequested() { return Fake.leaveRequested; }

@@ -8,20 +8,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal.h"
 
 /// One operation on the display, in the order it happened.
 struct DisplayEvent {
-    enum Kind { Push, DeleteTop, InsertTop, Clear } kind;  ///< what happened
+    enum Kind { Push, DeleteTop, InsertTop, Clear, Repaint, Suspend, Notice } kind;  ///< what happened
     int row;    ///< Push: the row pushed
     int count;  ///< Push: cells pushed
 };
 
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
-    std::vector<uint16_t> keys;             ///< keys still to be read, first first
+    std::vector<uint16_t> keys;             ///< keys still to be read, first first (0: a resize)
     std::vector<std::string> typed;         ///< per key: the UTF-8 character it types, or empty
     std::vector<size_t> arrivals;           ///< per key: display events after which it is waiting
     size_t nextKey = 0;                     ///< index of the next key in `keys`
@@ -34,6 +35,10 @@ struct FakeTerminal {
     bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
     bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
     int beeps = 0;                          ///< Beep calls
+    bool signalsHeld = false;               ///< between EnterFullScreen and ReleaseLeaveSignals
+    std::vector<std::pair<int, int>> sizes; ///< per key: the window's rows and columns for a resize
+    bool windowChanged = false;             ///< what TakeWindowChange reports next
+    std::string notice;                     ///< the text of the last notice shown
 };
 
 extern FakeTerminal Fake;
@@ -42,6 +47,9 @@ extern FakeTerminal Fake;
 void FakeReset(int rows = 25);
 /// Scripts keys to be read in order; when they run out ReadKey asks to leave.
 void FakeKeys(std::initializer_list<uint16_t> keys);
+/// Scripts a change of the window's size to `rows` by `columns`, read in turn
+/// like a key.
+void FakeResize(int rows, int columns = 80);
 /// Scripts the characters of the UTF-8 text `utf8`, one keystroke each, as a
 /// prompt reads them.
 void FakeType(const std::string& utf8);

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake/fake_terminal.h"
 #include "frame/texts.h"
 #include "settings/texts.h"
+#include "logstore/log_map.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -26,6 +34,7 @@ using test_files::TempDir;
 using test_files::U32;
 using test_files::WriteFile;
 namespace fs = std::filesystem;
+using namespace EntryFlag;
 
 /// 13:45:30 on 7 March 1996, the stamp of the stored map files.
 constexpr uint32_t Stamp = 0x20676DAF;
@@ -42,6 +51,7 @@ class MainSequence : public ::testing::Test {
 protected:
     TempDir dir;
     std::string output;  ///< what the last run printed
+    std::string errors;  ///< what the last run printed on standard error
 
     void SetUp() override {
         FakeReset();
@@ -59,10 +69,12 @@ protected:
     int Run(std::vector<std::string> arguments) {
         std::vector<char*> argv{const_cast<char*>("quv")};
         for (std::string& argument : arguments) argv.push_back(argument.data());
+        CapturedStdout err(STDERR_FILENO);
         CapturedStdout out;
         int status =
             RunMainSequence((dir / "quv").c_str(), static_cast<int>(argv.size()), argv.data());
         output = out.Take();
+        errors = err.Take();
         EXPECT_FALSE(Fake.cursorHidden) << "the cursor is restored on every way out";
         EXPECT_FALSE(Fake.fullScreen);
         return status;
@@ -94,8 +106,9 @@ TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
     }
 }
 
-TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusZero) {
+TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
     fs::create_directory(dir / "DIR");
+    ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
     struct {
         std::vector<std::string> arguments;
         std::string output;
@@ -103,14 +116,50 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusZero) {
         {{dir / "NONE"}, dir / "NONE:can not open.\n"},
         {{dir / "DIR"}, dir / "DIR:can not open.\n"},
         {{"-m300"}, ":can not open.\n"},  // options only: the log name is empty
+        {{dir / "FIFO"}, dir / "FIFO:can not open.\n"},  // refused, never waited on
+        {{"/dev/zero"}, "/dev/zero:can not open.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.arguments), 1);
+        EXPECT_EQ(output, c.output);
+        EXPECT_FALSE(BrowserRan());
+    }
+    EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
+    EXPECT_FALSE(fs::exists(dir / "DIR.QUV"));
+    EXPECT_FALSE(fs::exists(dir / "FIFO.QUV"));
+}
+
+TEST_F(MainSequence, HelpAndVersionAreAnsweredWithStatusZeroWithoutAnyFile) {
+    fs::remove(dir / "quv.CFG");
+    const std::string usage = "Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile\n";
+    struct {
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {{"-h"}, usage},
+        {{"--help", "LOG"}, usage},
+        {{"-m300", "--version"}, "Quorvane. Version 0.43\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), 0);
         EXPECT_EQ(output, c.output);
         EXPECT_FALSE(BrowserRan());
     }
-    EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
-    EXPECT_FALSE(fs::exists(dir / "DIR.QUV"));
+}
+
+TEST_F(MainSequence, ALogOpenInAnotherQuvIsLeftAloneWithStatusOne) {
+    WriteFile(dir / "LOG.QUV", StoredMap(Stamp));
+    int held = open((dir / "LOG").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Run({dir / "LOG"}), 1);
+    close(held);
+    EXPECT_EQ(errors, "quv: " + dir / "LOG" + ": the log is open in another quv\n");
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(BrowserRan());
+    EXPECT_EQ(ReadFile(dir / "LOG.QUV"), StoredMap(Stamp));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4)
+        << "nothing was made beside the log";
+    EXPECT_EQ(Run({dir / "LOG"}), 0) << "the lock ends with the run that held it";
 }
 
 TEST_F(MainSequence, AnalysesOnlyWhenTheLogIsNewerThanTheMapFile) {
@@ -141,17 +190,83 @@ TEST_F(MainSequence, AnalysesOnlyWhenTheLogIsNewerThanTheMapFile) {
     }
 }
 
-TEST_F(MainSequence, MapFileWithoutRecordsForAnUnchangedLogShowsNothing) {
-    std::string header = U32(Stamp) + U32(0) + U32(0x00020003) + U32(0);
-    WriteFile(dir / "LOG.QUV", header);
-    SetFileTime(dir / "LOG.QUV", 2000, 1, 1, 0, 0, 0);
-    SetFileTime(dir / "LOG", 1996, 3, 7, 13, 45, 30);
-    auto before = fs::last_write_time(dir / "LOG.QUV");
+/// A log of two comments and the records a fresh analysis gives it.
+const std::string Talk = "HEAD\r\nFORUM>SAY\r\nhello\r\nFORUM>SAY\r\nbye\r\n";
+
+std::string Records(std::vector<std::pair<uint32_t, uint32_t>> records) {
+    std::string bytes;
+    for (const auto& [word, end] : records) bytes += U32(word) + U32(end);
+    return bytes;
+}
+
+TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarriedOver) {
+    WriteFile(dir / "quv.CFG", "\n0\n" + dir / "PAD" + "\n");  // the carried reply mark is drafted
+    const std::string header = U32(Stamp) + U32(0) + U32(0x00020001) + U32(0);
+    const std::string fresh = U32(0x2A4320A3) + U32(0) + U32(0) + U32(0);  // stamped by the fixed clock
+    struct {
+        const char* name;
+        std::string log;
+        std::string map;
+        const char* fault;
+        std::string saved;  ///< the records saved after the fresh analysis
+    } cases[] = {
+        {"no records", Talk, header, "holds no entries",
+         Records({{17, 6}, {17, 24}, {18, 40}})},
+        {"a kind the line does not have", Talk,
+         header + Records({{13, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}), "not of its kind",
+         Records({{17, 6}, {17, 24}, {18 | BangMark, 40}})},
+        {"a boundary inside a line", Talk,
+         header + Records({{17, 7}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "does not begin on a line", Records({{17, 6}, {17, 24}, {18 | BangMark, 40}})},
+        {"the log was cut short", Talk.substr(0, 35),
+         header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}), "shorter",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18, 35}})},
+        {"a stray bit", Talk,
+         header + Records({{17, 6}, {17 | ReplyMark | 0x1000, 24}, {18 | BangMark, 40}}),
+         "neither kind nor flag",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"another log's map", "OTHER\r\nFORUM>SAY\r\nhello\r\nFORUM>SAY\r\nbye\r\n",
+         header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "does not begin on a line", Records({{17, 7}, {17, 25}, {18, 41}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReset();
+        WriteFile(dir / "LOG", c.log);
+        WriteFile(dir / "LOG.QUV", c.map);
+        SetFileTime(dir / "LOG", 1996, 3, 7, 13, 45, 30);  // not newer than the map
+        EXPECT_EQ(Run({dir / "LOG"}), 0);
+        EXPECT_TRUE(BrowserRan());
+        EXPECT_EQ(errors.rfind("quv: " + dir / "LOG.QUV: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.fault), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(ReadFile(dir / "LOG.QUV"), fresh + c.saved);
+    }
+}
+
+TEST_F(MainSequence, AFittingMapWhoseLogGrewIsAnalysedOnWhateverTheFileTimesSay) {
+    WriteFile(dir / "quv.CFG", "\n0\n" + dir / "PAD" + "\n");  // the stored reply mark is drafted
+    const std::string header = U32(Stamp) + U32(0) + U32(0) + U32(0);
+    const std::string first = Talk.substr(0, 24);
+    WriteFile(dir / "LOG", Talk);
+    WriteFile(dir / "LOG.QUV", header + Records({{17, 6}, {18 | ReplyMark, 24}}));
+    SetFileTime(dir / "LOG", 1996, 3, 7, 13, 45, 30);  // copied with its old time
     EXPECT_EQ(Run({dir / "LOG"}), 0);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(output, "") << "the analysis ran";
+    EXPECT_EQ(ReadFile(dir / "LOG.QUV").substr(16),
+              Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18, 40}}));
+}
+
+TEST_F(MainSequence, AMapFileThatCannotBeSavedEndsTheRunWithItsReasonAndStatusOne) {
+    fs::create_directories(dir / "LOG.QUV/inside");  // a name that no file can replace
+    EXPECT_EQ(Run({dir / "LOG"}), 1);
     EXPECT_FALSE(BrowserRan());
-    EXPECT_EQ(ReadFile(dir / "LOG.QUV"), header);
-    EXPECT_EQ(fs::last_write_time(dir / "LOG.QUV"), before);
+    EXPECT_EQ(errors.rfind("quv: " + dir / "LOG.QUV: the map file cannot be saved: ", 0), 0u)
+        << errors;
+    EXPECT_TRUE(fs::is_directory(dir / "LOG.QUV/inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4)
+        << "no temporary file is left";
 }
 
 TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
@@ -165,34 +280,97 @@ TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
     EXPECT_EQ(map.substr(map.size() - 8), U32(18) + U32(static_cast<uint32_t>(Log.size())));
 }
 
-TEST_F(MainSequence, AMapFileThatCannotBeCreatedIsNamed) {
-    WriteFile(dir / "quv.CFG", dir / "no/such/dir\n");
-    EXPECT_EQ(Run({dir / "LOG"}), 0);
-    EXPECT_EQ(output, dir / "no/such/dir/LOG.QUV:can not open.\n");
-    EXPECT_FALSE(BrowserRan());
-}
-
-TEST_F(MainSequence, ALogNamedLikeItsMapFileIsNeverCut) {
-    WriteFile(dir / "LOG.QUV", Log);
-    EXPECT_EQ(Run({dir / "LOG.QUV"}), 0);
-    EXPECT_EQ(output, dir / "LOG.QUV:can not open.\n");
-    EXPECT_FALSE(BrowserRan());
-    EXPECT_EQ(ReadFile(dir / "LOG.QUV"), Log);
-}
-
-TEST_F(MainSequence, AMapFileNameWithoutRoomForItsExtensionNeverTouchesTheLog) {
-    // A log path so long that ".QUV" no longer fits a file-name buffer.
+TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) {
     std::string path = dir.path;
     while (FileNameSize - 5 - path.size() > 200) path += "/" + std::string(150, 'd');
     fs::create_directories(path);
-    std::string log = path + "/" + std::string(FileNameSize - 4 - path.size() - 1, 'L');
-    ASSERT_EQ(log.size(), FileNameSize - 4);
-    WriteFile(log, Log);
-    ASSERT_EQ(ReadFile(log), Log);
-    EXPECT_EQ(Run({log}), 0);
-    EXPECT_EQ(output.substr(output.size() - 15), ":can not open.\n");
-    EXPECT_FALSE(BrowserRan());
-    EXPECT_EQ(ReadFile(log), Log);
+    // A log path so long that ".QUV" no longer fits a file-name buffer.
+    std::string longLog = path + "/" + std::string(FileNameSize - 4 - path.size() - 1, 'L');
+    ASSERT_EQ(longLog.size(), FileNameSize - 4);
+    struct {
+        const char* name;
+        std::string settings;
+        std::string log;
+        std::string named;  ///< the name the first line is about
+        const char* why;
+    } cases[] = {
+        {"no such map directory", dir / "no/such/dir\n", dir / "LOG", dir / "no/such/dir/LOG.QUV",
+         "the map file cannot be written: No such file or directory"},
+        {"a log named like its map file", "", dir / "LOG.QUV", dir / "LOG.QUV",
+         "the map file would be the log itself"},
+        {"the same, reached through a map directory", ".\n", "LOG.QUV", "./LOG.QUV",
+         "the map file would be the log itself"},
+        {"no room for the extension", "", longLog, longLog, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReset();
+        WriteFile(dir / "quv.CFG", c.settings);
+        fs::path log = c.log[0] == '/' ? fs::path(c.log) : fs::path(dir.path) / c.log;
+        WriteFile(log, Log);
+        std::error_code ignored;
+        auto cwd = fs::current_path();
+        fs::current_path(dir.path);
+        EXPECT_EQ(Run({c.log}), 0);
+        fs::current_path(cwd);
+        EXPECT_TRUE(BrowserRan());
+        EXPECT_EQ(errors.rfind("quv: " + c.named + ": ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+        EXPECT_NE(errors.find("will not be kept"), std::string::npos);
+        EXPECT_EQ(ReadFile(log), Log);
+        fs::remove(log);
+    }
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(MainSequence, APadThatCannotBeWrittenEndsWithStatusOneAndKeepsTheDraftPending) {
+    // A forum message under its room header; every row gets the reply-mark key,
+    // which only the message takes.
+    std::string log;
+    for (const char* line :
+         {"FORUM>MES 3", "- FKAIDO MES( 3):Room                                96/03/07 -", "",
+          "00001/00001 TRM45120  Taro             subject", "(03)   96/03/06 20:14", "text", ""})
+        log += std::string(line) + "\r\n";
+    WriteFile(dir / "LOG", log);
+    WriteFile(dir / "quv.CFG", "\n0\n/dev/full\n");
+    WriteFile(dir / "quv.KEY", "1B=FF\n72=11\n6A=02\n");
+    for (int row = 0; row < 6; ++row) FakeKeys({'r', 'j'});
+    EXPECT_EQ(Run({dir / "LOG"}), 1);
+    EXPECT_NE(errors.find("quv: pad file /dev/full: "), std::string::npos);
+    EXPECT_NE(output.find("PAD file \"/dev/full\" can not open.\n"), std::string::npos);
+    EXPECT_FALSE(Fake.signalsHeld) << "the signals are given back once the map file is saved";
+    std::string map = ReadFile(dir / "LOG.QUV");
+    int marked = 0;
+    for (size_t k = 16; k + 8 <= map.size(); k += 8) {
+        uint32_t word = static_cast<uint8_t>(map[k]) | static_cast<uint8_t>(map[k + 1]) << 8;
+        if (word & 0x80) ++marked;
+        EXPECT_EQ(word & 0x400, 0u) << "Written on record " << (k - 16) / 8;
+    }
+    EXPECT_EQ(marked, 1);
+}
+
+TEST_F(MainSequence, AMarkedEntryGivesTheSameDraftWhetherTheRunAnalysedOrLoadedTheMap) {
+    // The analysis ends inside conference room 5; the marked bulletin message
+    // before it has no room header, so its draft takes the room the routing holds.
+    WriteFile(dir / "quv.CFG", "\n\n" + (dir / "out.pad") + "\n\n\n\n\n\n\n\n\n\n<msg $n $i>\n");
+    WriteFile(dir / "quv.KEY", "[TITLE]\n150=02\n72=11\n57=15\n1B=FF\n");
+    WriteFile(dir / "LOG",
+              "\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6\r\n"
+              "FORUM>BUL\r\n"
+              "  1   PQR12345   2/01 ........Bulletin one\r\n"
+              "FORUM>MES 5\r\n"
+              "talk\r\n");
+    SetFileTime(dir / "LOG", 1996, 3, 7, 13, 45, 30);
+    FakeKeys({0x150, 0x150, 0x150, 'r'});  // down to the message, reply mark
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    std::string analysed = ReadFile(dir / "out.pad");
+    ASSERT_NE(analysed.find("<msg 0 PQR12345>"), std::string::npos) << analysed;
+    fs::remove(dir / "out.pad");
+
+    FakeReset();
+    FakeKeys({'W'});  // clear written: the same draft again, from the stored map
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    EXPECT_EQ(ReadFile(dir / "out.pad"), analysed);
 }
 
 }  // namespace

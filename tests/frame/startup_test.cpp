@@ -17,13 +17,14 @@ using test_files::CapturedStdout;
 TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
     struct {
         std::vector<std::string> arguments;  ///< after the program name
-        uint16_t mapSize;
+        uint32_t mapSize;
         int logIndex;
     } cases[] = {
         {{"-m5", "LOG"}, 128, 2},
-        {{"-m99999", "LOG"}, 16384, 2},
-        {{"-m-1", "LOG"}, 16384, 2},  // low 16 bits 65535
-        {{"-m70000", "LOG"}, 4464, 2},
+        {{"-m99999", "LOG"}, 99999, 2},
+        {{"-m-1", "LOG"}, 128, 2},
+        {{"-m70000", "LOG"}, 70000, 2},  // no longer cut to 16 bits
+        {{"-m2000000000", "LOG"}, MaxMapSize, 2},
         {{"-M300", "LOG"}, 300, 2},
         {{"-mabc", "LOG"}, 128, 2},
         {{"-m 300", "LOG"}, 300, 2},  // white space before the number is skipped
@@ -49,12 +50,12 @@ class ArenaTest : public ::testing::Test {
 protected:
     LogMap map{};
     void TearDown() override {
-        FreeParagraphs(map.arena);
+        GiveBackArena(map);
         LimitParagraphs(0);
     }
     /// The arena was granted with `capacity` and both arrays lie inside a
     /// block of `paragraphs`, the words starting on the paragraph after the ends.
-    void ExpectArena(uint16_t capacity, uint32_t paragraphs) {
+    void ExpectArena(uint32_t capacity, uint32_t paragraphs) {
         ASSERT_NE(map.arena, nullptr);
         EXPECT_EQ(map.capacity, capacity);
         EXPECT_EQ(map.count, 0);
@@ -69,18 +70,17 @@ protected:
     }
 };
 
-TEST_F(ArenaTest, SearchTakesTheLargestGrantableBlock) {
+TEST_F(ArenaTest, WithoutMapSizeStartsAtTheDefaultOrElseTheLeast) {
     struct {
         uint32_t limit;  ///< most paragraphs granted, 0 for no limit
-        uint16_t capacity;
-    } cases[] = {{0, 8192}, {8192, 8192}, {6400, 6400}, {6399, 6336}, {64, 64}};
+        uint32_t capacity;
+    } cases[] = {{0, 8192}, {4096, 8192}, {4095, 128}, {64, 128}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         LimitParagraphs(c.limit);
         ASSERT_EQ(ObtainArena(map, 0), 0);
-        ExpectArena(c.capacity, c.capacity);
-        FreeParagraphs(map.arena);
-        map.arena = nullptr;
+        ExpectArena(c.capacity, c.capacity / 2);
+        GiveBackArena(map);
     }
 }
 
@@ -88,8 +88,7 @@ TEST_F(ArenaTest, MapSizeAsksForOneBlockOfTwiceItsQuarter) {
     LimitParagraphs(66);  // 2 * ceil(130 / 4)
     ASSERT_EQ(ObtainArena(map, 130), 0);
     ExpectArena(130, 66);
-    FreeParagraphs(map.arena);
-    map.arena = nullptr;
+    GiveBackArena(map);
 
     LimitParagraphs(65);
     CapturedStdout out;

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_files.h"
@@ -13,6 +18,7 @@
 namespace {
 
 using test_files::ReadFile;
+using test_files::ArenaMap;
 using test_files::TempDir;
 using test_files::TestMap;
 using test_files::U32;
@@ -56,7 +62,8 @@ TEST(MapFile, RoundTripsRecordsAndBothViewValues) {
     EXPECT_EQ(ReadFile(name).substr(8, 4), "\xFF\xFF\x34\x12");
 
     TestMap loaded(8);
-    int16_t lastEntry = 7, spare = 7;
+    int32_t lastEntry = 7;
+    int16_t spare = 7;
     ASSERT_EQ(LoadMapFile(loaded.map, name.c_str(), &lastEntry, &spare), 0);
     EXPECT_EQ(lastEntry, -1);
     EXPECT_EQ(spare, 0x1234);
@@ -84,7 +91,8 @@ TEST(LoadMapFile, RefusesBadHeadersAndChangesNothing) {
         WriteFile(dir / "bad.QUV", c.bytes);
         TestMap t(4);
         t.map.stamp = 99;
-        int16_t lastEntry = 7, spare = 8;
+        int32_t lastEntry = 7;
+        int16_t spare = 8;
         EXPECT_EQ(LoadMapFile(t.map, (dir / "bad.QUV").c_str(), &lastEntry, &spare), -1);
         EXPECT_EQ(t.map.stamp, 99u);
         EXPECT_EQ(t.map.count, 0);
@@ -92,7 +100,8 @@ TEST(LoadMapFile, RefusesBadHeadersAndChangesNothing) {
         EXPECT_EQ(spare, 8);
     }
     TestMap t(4);
-    int16_t lastEntry = 0, spare = 0;
+    int32_t lastEntry = 0;
+    int16_t spare = 0;
     EXPECT_EQ(LoadMapFile(t.map, (dir / "missing.QUV").c_str(), &lastEntry, &spare), -1);
     EXPECT_EQ(LoadMapFile(t.map, dir.path.c_str(), &lastEntry, &spare), -1);
 }
@@ -114,7 +123,8 @@ TEST(LoadMapFile, TakesRecordsAsTheyRead) {
         SCOPED_TRACE(c.name);
         WriteFile(dir / "m.QUV", Header(Stamp, 3) + c.records);
         TestMap t(2);
-        int16_t lastEntry = 0, spare = 0;
+        int32_t lastEntry = 0;
+        int16_t spare = 0;
         ASSERT_EQ(LoadMapFile(t.map, (dir / "m.QUV").c_str(), &lastEntry, &spare), 0);
         EXPECT_EQ(lastEntry, 3);
         EXPECT_EQ(t.map.count, c.count);
@@ -122,6 +132,30 @@ TEST(LoadMapFile, TakesRecordsAsTheyRead) {
             EXPECT_EQ(t.ends[c.count - 1], c.lastEnd);
         }
     }
+}
+
+// A map file of more records than the arena starts with: the arena grows
+// while loading, so no record is left behind (and lost at the next save).
+TEST(LoadMapFile, GrowsTheArenaForEveryRecord) {
+    TempDir dir;
+    std::string name = dir / "BIG.QUV";
+    ArenaMap saved(128);
+    for (uint32_t k = 0; k < 40000; ++k)
+        ASSERT_EQ(AppendEntry(saved.map, 11 * k + 5, static_cast<uint16_t>(13 + k % 6)), 0);
+    ChangeReplyMark(saved.map, 39999, MarkOp::Set);
+    saved.map.stamp = Stamp;
+    ASSERT_EQ(SaveMapFile(saved.map, name.c_str(), 3, 0), 0);
+
+    ArenaMap loaded(128);
+    int32_t lastEntry = 0;
+    int16_t spare = 0;
+    ASSERT_EQ(LoadMapFile(loaded.map, name.c_str(), &lastEntry, &spare), 0);
+    EXPECT_EQ(lastEntry, 3);
+    ASSERT_EQ(loaded.map.count, 40000u);
+    EXPECT_EQ(std::vector<uint32_t>(loaded.map.ends, loaded.map.ends + 40000),
+              std::vector<uint32_t>(saved.map.ends, saved.map.ends + 40000));
+    EXPECT_EQ(std::vector<uint32_t>(loaded.map.words, loaded.map.words + 40000),
+              std::vector<uint32_t>(saved.map.words, saved.map.words + 40000));
 }
 
 TEST(SaveMapFile, FailureLeavesTheOldFileAndNoTemporary) {
@@ -146,6 +180,140 @@ TEST(SaveMapFile, ReplacesAnExistingFileWhole) {
     t.map.stamp = Stamp;
     ASSERT_EQ(SaveMapFile(t.map, name.c_str(), 0, 0), 0);
     EXPECT_EQ(ReadFile(name), Header(Stamp) + U32(18) + U32(10));
+}
+
+TEST(SaveMapFile, KeepsThePermissionBitsAndNeverFollowsALinkAtTheOldTemporaryName) {
+    TempDir dir;
+    std::string name = dir / "LOG.QUV";
+    WriteFile(name, Header(1));
+    chmod(name.c_str(), 0640);
+    WriteFile(dir / "victim", "keep me");
+    std::filesystem::create_symlink(dir / "victim", dir / "LOG.QUV.new");
+    TestMap t(2);
+    t.Fill({{10, 18}});
+    t.map.stamp = Stamp;
+    ASSERT_EQ(SaveMapFile(t.map, name.c_str(), 0, 0), 0);
+    EXPECT_EQ(ReadFile(name), Header(Stamp) + U32(18) + U32(10));
+    struct stat status;
+    ASSERT_EQ(stat(name.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep me");
+    // Nothing else is left in the directory: the map, the victim and the link.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST(MapFile, AnEntryNumberBeyond16BitsGoesIntoTheSpareHalf) {
+    TempDir dir;
+    std::string name = dir / "BIG.QUV";
+    struct {
+        uint16_t records;
+        int32_t lastEntry;
+        int16_t spare;
+        uint32_t view;  ///< the header's view word
+        int16_t spareBack;
+    } cases[] = {
+        {NarrowViewRecords, 32767, 0x55, 0x00557FFF, 0x55},
+        {NarrowViewRecords, -1, 0, 0x0000FFFF, 0},
+        {NarrowViewRecords + 1, 32768, 0x55, 0x00008000, 0},
+        {50000, 49999, 0, 49999, 0},
+        {50000, -1, 0, 0xFFFFFFFF, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastEntry);
+        TestMap saved(c.records);
+        for (uint16_t k = 0; k < c.records; ++k) {
+            saved.ends[k] = k;
+            saved.words[k] = 13;
+        }
+        saved.map.count = c.records;
+        saved.map.stamp = Stamp;
+        ASSERT_EQ(SaveMapFile(saved.map, name.c_str(), c.lastEntry, c.spare), 0);
+        std::string bytes = ReadFile(name);
+        EXPECT_EQ(bytes.size(), 16u + 8u * c.records);
+        EXPECT_EQ(bytes.substr(8, 4), U32(c.view));
+        TestMap loaded(c.records);
+        int32_t lastEntry = 0;
+        int16_t spare = 0;
+        ASSERT_EQ(LoadMapFile(loaded.map, name.c_str(), &lastEntry, &spare), 0);
+        EXPECT_EQ(lastEntry, c.lastEntry);
+        EXPECT_EQ(spare, c.spareBack);
+        EXPECT_EQ(loaded.ends, saved.ends);
+        EXPECT_EQ(loaded.words, saved.words);
+    }
+}
+
+/// A map of a 1000-byte log whose records are all sound, for forging.
+std::vector<std::pair<uint32_t, uint32_t>> SoundRecords() {
+    return {{100, 1}, {300, 13 | ReplyMark}, {300, 17}, {700, 14 | Written | Read}, {1000, 18}};
+}
+
+TEST(FaultInRecords, ForgedRecordsAreFoundAndSoundOnesPass) {
+    struct {
+        const char* name;
+        int record;       ///< record to forge, -1 for none
+        uint32_t end;     ///< its new end, or 0 to keep it
+        uint32_t word;    ///< its new word, or 0 to keep it
+        int64_t size;     ///< the file's size less that of the records, 0 for sound
+        uint64_t log;     ///< the log's size
+        bool fits;
+    } cases[] = {
+        {"sound", -1, 0, 0, 0, 1000, true},
+        {"the log grew", -1, 0, 0, 0, 5000, true},
+        {"the log is shorter", -1, 0, 0, 0, 999, false},
+        {"a falling end", 2, 299, 0, 0, 1000, false},
+        {"kind 0", 1, 0, ReplyMark, 0, 1000, false},
+        {"kind 20", 1, 0, 20, 0, 1000, false},
+        {"kind 31", 1, 0, 31 | Read, 0, 1000, false},
+        {"bit 5", 1, 0, 13 | 0x20, 0, 1000, false},
+        {"bit 11", 1, 0, 13 | 0x800, 0, 1000, false},
+        {"bit 31", 3, 0, 14 | 0x80000000u, 0, 1000, false},
+        {"the end of the log early", 2, 0, 18, 0, 1000, false},
+        {"no end of the log at the end", 4, 0, 17, 0, 1000, false},
+        {"a cut record", -1, 0, 0, -3, 1000, false},
+        {"a record too many", -1, 0, 0, 8, 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMap t(5);
+        auto records = SoundRecords();
+        for (size_t k = 0; k < records.size(); ++k) {
+            t.ends[k] = records[k].first;
+            t.words[k] = records[k].second;
+        }
+        t.map.count = static_cast<uint16_t>(records.size());
+        if (c.record >= 0 && c.end != 0) t.ends[c.record] = c.end;
+        if (c.record >= 0 && c.word != 0) t.words[c.record] = c.word;
+        uint64_t size = static_cast<uint64_t>(16 + 8 * static_cast<int64_t>(records.size()) + c.size);
+        const char* fault = FaultInRecords(t.map, size, c.log);
+        EXPECT_EQ(fault == nullptr, c.fits) << (fault ? fault : "");
+    }
+    TestMap empty(5);
+    EXPECT_NE(FaultInRecords(empty.map, 16, 1000), nullptr);
+}
+
+TEST(CarryFlagsOver, OnlyEntriesWithTheSameStartEndAndKindTakeTheirFlags) {
+    // The old map: entries 1 to 5 of a log, each with its own flags.
+    const std::string old = Header(Stamp) + U32(1 | Read) + U32(100) + U32(13 | ReplyMark) +
+                            U32(300) + U32(13 | BangMark | 0x20) + U32(500) +
+                            U32(14 | AtMark) + U32(700) + U32(17 | ReplyMark | Written) +
+                            U32(900) + U32(18) + U32(1000);
+    TempDir dir;
+    WriteFile(dir / "OLD.QUV", old);
+    // The fresh analysis: entry 2 got another kind, entry 3 another end and a
+    // new entry 4 follows it; entries 0 and 1 are as they were, and so is the
+    // old entry 4, now entry 5. The old stray bit 0x20 is no flag and stays behind.
+    TestMap t(8);
+    t.Fill({{100, 1}, {300, 14}, {500, 13}, {650, 14}, {700, 14}, {900, 18}});
+    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "OLD.QUV").c_str()), 3);
+    std::vector<uint32_t> expected = {1 | Read, 14 | ReplyMark, 13, 14, 14,
+                                      18 | ReplyMark | Written, 0, 0};
+    EXPECT_EQ(t.words, expected);
+
+    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "missing.QUV").c_str()), 0);
+    WriteFile(dir / "BAD.QUV", U32(0) + old.substr(4));  // no map file's header
+    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "BAD.QUV").c_str()), 0);
 }
 
 TEST(GetFileStamp, GivesTheModificationTimeOrZero) {
@@ -176,13 +344,14 @@ TEST(PrepareResume, FlagsOfTheEntryAcrossTheSeamSurviveAReload) {
     std::string name = dir / "LOG.QUV";
     TestMap first(8);
     first.Fill({{100, 1}, {300, 13}, {500, 18}});
-    ChangeReplyMark(first.map, 2, 1);  // the message that was last before the log grew
-    ChangeRead(first.map, 2, 1);
+    ChangeReplyMark(first.map, 2, MarkOp::Set);  // the message that was last before the log grew
+    ChangeRead(first.map, 2, MarkOp::Set);
     first.map.stamp = Stamp;
     ASSERT_EQ(SaveMapFile(first.map, name.c_str(), 2, 0), 0);
 
     TestMap next(8, std::string(900, 'x'));
-    int16_t lastEntry = 0, spare = 0;
+    int32_t lastEntry = 0;
+    int16_t spare = 0;
     ASSERT_EQ(LoadMapFile(next.map, name.c_str(), &lastEntry, &spare), 0);
     PrepareResume(next.map);
     // The resumed pass finds a new message at 700 and the new end at 900.

@@ -13,7 +13,7 @@ protected:
     // The name OpenPad builds for `area` in `room`.
     std::string PadNameFor(const char* area, int room) {
         strcpy(TheDraft.area, area);
-        Rooms.currentRoom = static_cast<int8_t>(room);
+        TheDraft.currentRoom = static_cast<int8_t>(room);
         OpenPad();
         return TheDraft.padName;
     }
@@ -71,21 +71,21 @@ TEST_F(PadFileTest, AreaTextNeverNamesThePadDirectoryOrItsParent) {
 
 TEST_F(PadFileTest, AppendsAndOverwritesAFinalEndOfFileMark) {
     Set(TheSettings.PadFile, Path("a.pad"));
-    WriteBytes(Path("a.pad"), std::string("old\x1A", 4));
+    WriteFile(Path("a.pad"), std::string("old\x1A", 4));
     FILE* pad = OpenPad();
     ASSERT_NE(pad, nullptr);
     fputs("new", pad);
     EXPECT_EQ(OpenPad(), pad);  // the same name keeps the stream
 
     Set(TheSettings.PadFile, Path("b.pad"));
-    WriteBytes(Path("b.pad"), std::string("\x1A" "b", 2));
+    WriteFile(Path("b.pad"), std::string("\x1A" "b", 2));
     fputs("B", OpenPad());  // a 0x1A that is not last stays
     Set(TheSettings.PadFile, Path("a.pad"));
     fputs("+", OpenPad());
     fclose(TheDraft.pad);
     TheDraft.pad = nullptr;
-    EXPECT_EQ(ReadBytes(Path("a.pad")), "oldnew+");
-    EXPECT_EQ(ReadBytes(Path("b.pad")), std::string("\x1A" "bB", 3));
+    EXPECT_EQ(ReadFile(Path("a.pad")), "oldnew+");
+    EXPECT_EQ(ReadFile(Path("b.pad")), std::string("\x1A" "bB", 3));
 }
 
 TEST_F(PadFileTest, APadThatCannotBeOpenedGivesNoneAndKeepsItsName) {
@@ -134,7 +134,7 @@ TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
 }
 
 TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
-    WriteBytes(Path("quv.HP"), "ABC12345,Home Town\r\nDEF12345\r\nABC12345,Second\r\n"
+    WriteFile(Path("quv.HP"), "ABC12345,Home Town\r\nDEF12345\r\nABC12345,Second\r\n"
                                "GHI12345,A name much longer than the forty bytes of an area\r\n");
     struct Case {
         const char* key;

@@ -7,30 +7,24 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/classifier.h"
-#include "analysis/sjis.h"
 #include "analysis/entry_kind.h"
 #include "platform/paths.h"
 #include "logstore/log_map.h"
 #include "pad/draft_context.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
+#include "support/sjis.h"
+#include "support/test_files.h"
+#include "support/test_map.h"
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::ReadFile;
+using test_files::TestEntry;
+using test_files::TestMap;
+using test_files::WriteFile;
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -61,7 +55,6 @@ protected:
         if (TheDraft.pad) fclose(TheDraft.pad);
         if (TheDraft.templates) fclose(TheDraft.templates);
         TheDraft = {};
-        if (map.log) fclose(map.log);
         FixClock(nullptr);
         std::filesystem::remove_all(dir);
     }
@@ -71,7 +64,7 @@ protected:
     // Writes the settings file's template part (after 18 positional lines)
     // and opens it as the template stream.
     void UseSections(const std::string& sections) {
-        WriteBytes(Path("quv.CFG"), std::string(18, '\n') + sections);
+        WriteFile(Path("quv.CFG"), std::string(18, '\n') + sections);
         TheDraft.templates = fopen(Path("quv.CFG").c_str(), "rb");
         ASSERT_NE(TheDraft.templates, nullptr);
     }
@@ -83,20 +76,20 @@ protected:
         std::vector<std::string> lines;  ///< its text, line by line
     };
 
-    // Writes the log (entry 0 is the first in the list) and builds its map,
-    // ending with an EndOfLog boundary.
+    // Builds the log (entry 0 is the first in the list) and its map, ending
+    // with an EndOfLog boundary.
     void BuildLog(const std::vector<Entry>& entries) {
-        std::string text;
-        StartMap();
-        for (size_t k = 0; k < entries.size(); ++k) {
-            if (k > 0) AppendEntry(map, static_cast<uint32_t>(text.size()), entries[k].kind);
-            for (const std::string& line : entries[k].lines) {
+        std::vector<TestEntry> log;
+        for (const Entry& entry : entries) {
+            std::string text;
+            for (const std::string& line : entry.lines) {
                 bool ended = !line.empty() && (line.back() == '\n' || line.back() == '\r');
                 text += ended ? line : line + "\r\n";
             }
+            log.push_back({entry.kind, text});
         }
-        WriteBytes(Path("test.log"), text);
-        FinishMap(Path("test.log"), text);
+        log.push_back({EntryKind::EndOfLog, ""});
+        testMap.Build(log);
     }
 
     // The map of the fixture session: a login, two forums (three room
@@ -126,14 +119,20 @@ protected:
             {29, EntryKind::BulletinMessage},  // 17
             {30, EntryKind::Logout},           // 18
         };
-        std::string path = std::string(QUV_FIXTURES) + "/pad/session.log";
-        std::string text = ReadBytes(path);
-        std::vector<uint32_t> lineStarts{0};
+        std::string text = ReadFile(std::string(QUV_FIXTURES) + "/pad/session.log");
+        std::vector<size_t> lineStarts{0};
         for (size_t k = 0; k < text.size(); ++k)
-            if (text[k] == '\n') lineStarts.push_back(static_cast<uint32_t>(k + 1));
-        StartMap();
-        for (const auto& start : starts) AppendEntry(map, lineStarts[start.line], start.kind);
-        FinishMap(path, text);
+            if (text[k] == '\n') lineStarts.push_back(k + 1);
+        std::vector<TestEntry> log{{EntryKind::None, ""}};
+        size_t from = 0;
+        for (const auto& start : starts) {
+            log.back().text = text.substr(from, lineStarts[start.line] - from);
+            from = lineStarts[start.line];
+            log.push_back({start.kind, ""});
+        }
+        log.back().text = text.substr(from);
+        log.push_back({EntryKind::EndOfLog, ""});
+        testMap.Build(log);
     }
 
     // Header templates that name themselves, and sections for the session.
@@ -155,29 +154,12 @@ protected:
             "[FORUM]\nforum open $F\\n\nforum short\\n\n\n"
             "[HP]\nhp open $F\\n\nhp short\\n\nhp full\\n\n\n"
             "[MAIL:*]\nmail open $i\\n\nmail short\\n\n");
-        WriteBytes(Path("quv.HP"), "JKL12345,Hometown\n");
-        WriteBytes(Path("quv.PTO"), "QRS12345,PTOWN\n");
+        WriteFile(Path("quv.HP"), "JKL12345,Hometown\n");
+        WriteFile(Path("quv.PTO"), "QRS12345,PTOWN\n");
     }
 
-    void StartMap() {
-        if (map.log) fclose(map.log);
-        map = {};
-        map.ends = ends;
-        map.words = words;
-        map.capacity = Capacity;
-        ClearMap(map);
-    }
-
-    // Closes the map with the EndOfLog boundary and opens its log.
-    void FinishMap(const std::string& path, const std::string& text) {
-        AppendEntry(map, static_cast<uint32_t>(text.size()), EntryKind::EndOfLog);
-        map.log = fopen(path.c_str(), "rb");
-    }
-
-    static constexpr uint16_t Capacity = 64;
-    uint32_t ends[Capacity];
-    uint32_t words[Capacity];
-    LogMap map{};
+    TestMap testMap{0};         ///< the log and its map
+    LogMap& map = testMap.map;  ///< the map under test
     std::string dir;
 };
 

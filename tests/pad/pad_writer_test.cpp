@@ -1,10 +1,24 @@
 // Whole runs of the pad writer: quoted text, closings, pads per area, the
-// Written flags and the stop at a pad that cannot be opened.
+// Written flags, the stop at a pad that cannot be opened or written, and the
+// lock that keeps two writers of one pad apart.
 #include "pad/pad_writer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "pad_helpers.h"
 
 namespace {
+
+// The line that reports `drafts` drafts written into `pad`, as Shift-JIS bytes.
+std::string DraftsLine(int drafts, const std::string& pad) {
+    return Sjis("返信の下書き ") + std::to_string(drafts) + Sjis(" 件を ") + pad + Sjis(" に書きました") + "\n";
+}
 
 class PadWriterTest : public PadTest {
 protected:
@@ -16,12 +30,20 @@ protected:
     }
 
     void Mark(std::initializer_list<int16_t> entries) {
-        for (int16_t i : entries) ChangeReplyMark(map, i, 1);
+        for (int16_t i : entries) ChangeReplyMark(map, i, MarkOp::Set);
+    }
+
+    // A forum message under a room header of the forum `name`.
+    void BuildRoom(const std::string& name) {
+        BuildLog({{0, {}},
+                  {EntryKind::ServiceMove, {"FORUM>GO FX"}},
+                  {EntryKind::RoomHeader, {"- " + name + " MES( 1):Room      96/02/01 -"}},
+                  {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s"}}});
     }
 
     std::vector<int16_t> Pending() {
         std::vector<int16_t> pending;
-        for (int16_t i = 0; i < map.count; ++i)
+        for (int16_t i = 0; HasMapEntry(map, i); ++i)
             if (IsPendingReply(map, i)) pending.push_back(i);
         return pending;
     }
@@ -50,7 +72,7 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         BuildLog({{0, {}}, {EntryKind::BulletinMessage, {c.text}}});
         Mark({1});
         WritePads(map);
-        EXPECT_EQ(ReadBytes(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
+        EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
     }
 }
 
@@ -63,7 +85,7 @@ TEST_F(PadWriterTest, ClosingFollowsTheKindWhenNoSectionApplies) {
               {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s"}}});
     Mark({1, 2});
     WritePads(map);
-    EXPECT_EQ(ReadBytes(Path("all.pad")),
+    EXPECT_EQ(ReadFile(Path("all.pad")),
               " 1  Saburo            MNO12345\r\n    x\r\nhi\r\nmail bye\r\n/POST\r\n"
               "001/005   ABC12345  Taro              s\r\nbye Taro\r\n/POST\r\n");
 }
@@ -75,11 +97,11 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     Set(TheSettings.PadDirectory, Path("pads"));
     TheSettings.PadNaming = 1;
     Set(TheSettings.QuotePrefix, ">");
-    WriteBytes(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
+    WriteFile(Path("pads/FXYZ.M03"), std::string("earlier draft\r\n\x1A", 16));
     Mark({4, 5, 10, 12, 14, 16, 17});
     WritePads(map);
 
-    EXPECT_EQ(ReadBytes(Path("pads/FXYZ.M03")),
+    EXPECT_EQ(ReadFile(Path("pads/FXYZ.M03")),
               "earlier draft\r\n"
               "<area FXYZ>\r\n<room 3>\r\n<msg 1 Taro ABC12345 Hello there>\r\nopen FXYZ room 3\r\n"
               ">001/005   ABC12345  Taro              RE:Hello there\r\n"
@@ -89,20 +111,20 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
               ">002/005   DEF12345  " + Sjis("花子　　") + "          Re: Second\r\n"
               ">( 3)    96/02/01 13:10\r\n>second\r\n"
               "short FXYZ\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/FABC.M12")),
+    EXPECT_EQ(ReadFile(Path("pads/FABC.M12")),
               "<area FABC>\r\n<room 12>\r\n<msg 10 Jiro GHI12345 Long form>\r\nforum open FABC\r\n"
               ">00010/00020 GHI12345  Jiro             RE^2:RE:Long form\r\n>long\r\n"
               "forum short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/Hometown")),
+    EXPECT_EQ(ReadFile(Path("pads/Hometown")),
               "<hp Hometown JKL12345>\r\n<hpmsg 1 Owner>\r\nhp open Hometown\r\n"
               ">001  [96/02/01 10:00]  JKL12345      Owner says hello\r\n>home\r\n"
               "hp full\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL.NEW")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL.NEW")),
               "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n"
               "> 1  Saburo            MNO12345 96/02/01 10:00\r\n"
               ">" + Sjis("    題名：") + "RE:Meeting\r\n>mail body\r\n"
               "mail short\r\n/POST\r\n");
-    EXPECT_EQ(ReadBytes(Path("pads/MAIL:MNO12345")),
+    EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
               "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
               "mail short\r\n/POST\r\n"
@@ -116,13 +138,39 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     // A second run over the same marks writes nothing.
     std::vector<std::string> before;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        before.push_back(ReadBytes(pad.path()));
+        before.push_back(ReadFile(pad.path()));
     TheDraft = {};
     WritePads(map);
     std::vector<std::string> after;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
-        after.push_back(ReadBytes(pad.path()));
+        after.push_back(ReadFile(pad.path()));
     EXPECT_EQ(after, before);
+}
+
+// One line per pad file that received drafts, with its own count, however the
+// drafts of the log alternate between the files; nothing when none was written.
+TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
+    std::vector<Entry> entries{{0, {}}};
+    for (const char* forum : {"FA", "FB", "FA"}) {
+        std::string name = forum;
+        entries.push_back({EntryKind::ServiceMove, {"FORUM>GO " + name}});
+        entries.push_back({EntryKind::RoomHeader, {"- " + name + " MES( 1):Room      96/02/01 -"}});
+        entries.push_back({EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
+        entries.push_back({EntryKind::ForumMessage, {"002/005   ABC12345  Taro              s", "t"}});
+    }
+    BuildLog(entries);
+    std::filesystem::create_directories(Path("pads"));
+    Set(TheSettings.PadDirectory, Path("pads"));
+    TheSettings.PadNaming = 1;
+    Mark({3, 4, 7, 11, 12});
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              DraftsLine(4, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
+    TheDraft = {};
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
@@ -140,12 +188,142 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     Mark({3, 6, 9, 12, 15});
     testing::internal::CaptureStdout();
     WritePads(map);
+    // The drafts that did reach their pads are still reported.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n");
+              "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n" +
+                  DraftsLine(1, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
     EXPECT_TRUE(Exists(Path("pads/FA.M01")));
-    EXPECT_EQ(ReadBytes(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
     EXPECT_FALSE(Exists(Path("pads/FD.M01")));
     EXPECT_EQ(Pending(), (std::vector<int16_t>{9, 12, 15}));
+}
+
+TEST_F(PadWriterTest, AFullPadKeepsEveryDraftPendingAndSaysWhy) {
+    Set(TheSettings.PadFile, "/dev/full");
+    BuildLog({{0, {}}, {EntryKind::BulletinMessage, {"a"}}, {EntryKind::BulletinMessage, {"b"}}});
+    Mark({1, 2});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WritePads(map), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PAD file \"/dev/full\" can not open.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quv: pad file /dev/full: " + std::string(strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(Pending(), (std::vector<int16_t>{1, 2}));
+}
+
+TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
+    // A file size limit stands in for a full disk: writes beyond it fail.
+    Set(TheSettings.PadFile, Path("all.pad"));
+    WriteFile(Path("all.pad"), std::string("earlier\r\n\x1A", 10));
+    std::vector<Entry> entries{{0, {}}};
+    for (int k = 1; k <= 40; ++k)
+        entries.push_back({EntryKind::BulletinMessage, {"message " + std::to_string(k + 100)}});
+    BuildLog(entries);
+    for (int16_t i = 1; i <= 40; ++i) ChangeReplyMark(map, i, MarkOp::Set);
+    const int draft = 20;  // "message 1kk\r\n/POST\r\n"
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 9 + 5 * draft + draft / 2;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int result = WritePads(map);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(out, "PAD file \"" + Path("all.pad") + "\" can not open.\n" +
+                       DraftsLine(5, Path("all.pad")));
+    EXPECT_EQ(err, "quv: pad file " + Path("all.pad") + ": " + strerror(EFBIG) + "\n");
+    std::string expected = "earlier\r\n";
+    for (int k = 1; k <= 5; ++k)
+        expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
+    EXPECT_EQ(ReadFile(Path("all.pad")), expected);
+    std::vector<int16_t> left;
+    for (int16_t i = 6; i <= 40; ++i) left.push_back(i);
+    EXPECT_EQ(Pending(), left);
+
+    // The next run goes on where this one stopped, writing each draft once.
+    TheDraft = {};
+    EXPECT_EQ(WritePads(map), 0);
+    for (int k = 6; k <= 40; ++k)
+        expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
+    EXPECT_EQ(ReadFile(Path("all.pad")), expected);
+    EXPECT_TRUE(Pending().empty());
+}
+
+TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
+    // Room headers from the log name the pads in PadNaming 1.
+    struct Case {
+        const char* area;
+        const char* file;  ///< what the pad would have overwritten
+    } cases[] = {
+        {"test.log", "test.log"}, {"test.QUV", "test.QUV"}, {"quv.CFG", "quv.CFG"},
+        {"quv.KEY", "quv.KEY"},   {"quv", "quv"},           {"./quv.HP", "quv.HP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        TheDraft = {};
+        Set(TheSettings.PadDirectory, dir);
+        TheSettings.PadNaming = 1;
+        BuildRoom(c.area);
+        for (const char* own : {"quv.CFG", "quv.KEY", "quv", "quv.HP", "test.QUV"})
+            WriteFile(Path(own), "own");
+        Mark({3});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WritePads(map, Path("test.log").c_str(), Path("test.QUV").c_str()), -1);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("can not open."), std::string::npos);
+        EXPECT_NE(err.find("quv's own files"), std::string::npos);
+        EXPECT_EQ(Pending(), std::vector<int16_t>{3});
+        if (std::string(c.file) != "test.log") {
+            EXPECT_EQ(ReadFile(Path(c.file)), "own");
+        }
+    }
+    // A map file that does not exist yet is still recognised by its place.
+    TheDraft = {};
+    std::filesystem::remove(Path("test.QUV"));
+    BuildRoom("test.QUV");
+    Mark({3});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WritePads(map, Path("test.log").c_str(), (dir + "/./test.QUV").c_str()), -1);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Exists(Path("test.QUV")));
+}
+
+TEST_F(PadWriterTest, APadLockedByAnotherWriterIsWaitedFor) {
+    Set(TheSettings.PadFile, Path("shared.pad"));
+    BuildLog({{0, {}}, {EntryKind::BulletinMessage, {"mine"}}});
+    Mark({1});
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // Another writer appends its piece in two halves while holding the lock.
+        int fd = open(Path("shared.pad").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        flock(fd, LOCK_EX);
+        if (write(ready[1], "r", 1) != 1 || write(fd, "their ", 6) != 6) _exit(1);
+        usleep(200 * 1000);
+        if (write(fd, "piece\r\n", 7) != 7) _exit(1);
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(WritePads(map), 0);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(Path("shared.pad")), "their piece\r\nmine\r\n/POST\r\n");
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
@@ -157,8 +335,8 @@ TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
     Mark({0, 1});
     testing::internal::CaptureStdout();
     WritePads(map);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(ReadBytes(Path("all.pad")), "x\r\n/POST\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), DraftsLine(1, Path("all.pad")));
+    EXPECT_EQ(ReadFile(Path("all.pad")), "x\r\n/POST\r\n");
     EXPECT_EQ(Pending(), std::vector<int16_t>{0});
 }
 

@@ -19,7 +19,7 @@ protected:
         FILE* pad = RouteDraft(map, i, lastWritten);
         if (pad == nullptr) return "(none)";
         fflush(pad);
-        std::string all = ReadBytes(Path("all.pad"));
+        std::string all = ReadFile(Path("all.pad"));
         std::string added = all.substr(seen);
         seen = all.size();
         return added;
@@ -59,7 +59,7 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
         TheDraft.closingCount = 7;
         EXPECT_EQ(Route(step.entry, step.lastWritten), step.header) << "entry " << step.entry;
         EXPECT_STREQ(TheDraft.area, step.area) << "entry " << step.entry;
-        EXPECT_EQ(Rooms.currentRoom, step.room) << "entry " << step.entry;
+        EXPECT_EQ(TheDraft.currentRoom, step.room) << "entry " << step.entry;
         EXPECT_EQ(TheDraft.closingCount, step.closingCount) << "entry " << step.entry;
     }
 }
@@ -92,7 +92,7 @@ TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
               {EntryKind::Patio, {"PATIO(A)>MOV", "PATIO(A)>MOVE QRS12345"}},
               {EntryKind::ForumMessage, {"002/005   ABC12345  Taro              Ho", "y"}}});
     EXPECT_EQ(Route(3, -1), "<patio PTOWN>\r\n<msg 1 Taro ABC12345 Hi>\r\nforum open PTOWN\r\n");
-    EXPECT_EQ(Rooms.currentRoom, 3);
+    EXPECT_EQ(TheDraft.currentRoom, 3);
     // A message right after a move into a PATIO, with no room header between.
     EXPECT_EQ(Route(5, 3), "<patio PTOWN>\r\n<pmsg 2>\r\nforum open PTOWN\r\n");
 }

@@ -34,7 +34,7 @@ TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
     };
     for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
 
-    Rooms.currentRoom = 7;
+    TheDraft.currentRoom = 7;
     EXPECT_EQ(Expand("$n"), "7");
     static const ClockTime midnight{2001, 12, 31, 0, 9, 0};
     FixClock(&midnight);

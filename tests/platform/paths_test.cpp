@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -64,3 +69,67 @@ TEST(PlaceInDirectory, JoinsWithOneSlash) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+struct ScopedEnv {
+    std::string name;
+    bool had;
+    std::string old;
+    ScopedEnv(const char* n, const char* value)
+        : name(n), had(getenv(n) != nullptr), old(had ? getenv(n) : "") {
+        if (value)
+            setenv(n, value, 1);
+        else
+            unsetenv(n);
+    }
+    ~ScopedEnv() {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+std::string FirstLine(FILE* file) {
+    char line[64] = "";
+    if (file) {
+        if (!fgets(line, sizeof line, file)) line[0] = '\0';
+        fclose(file);
+    }
+    return line;
+}
+
+}  // namespace
+
+// Each file is looked for on its own: the user's copy first, then the one
+// beside the program; XDG_CONFIG_HOME unset, empty or relative means ~/.config.
+TEST(OpenProgramFileTest, UsersOwnFileComesFirst) {
+    std::string root =
+        std::filesystem::temp_directory_path() / ("quvpaths" + std::to_string(getpid()));
+    std::filesystem::create_directories(root + "/bin");
+    std::filesystem::create_directories(root + "/xdg/quv");
+    std::filesystem::create_directories(root + "/home/.config/quv");
+    auto write = [](const std::string& path, const char* text) { std::ofstream(path) << text; };
+    write(root + "/bin/quv.CFG", "beside\n");
+    write(root + "/bin/quv.KEY", "beside\n");
+    write(root + "/xdg/quv/quv.KEY", "xdg\n");
+    write(root + "/home/.config/quv/quv.KEY", "home\n");
+    std::filesystem::create_directories(root + "/xdg/quv/quv.HP");  // a directory: not a file
+    write(root + "/bin/quv.HP", "beside\n");
+    std::string program = root + "/bin/quv";
+    ScopedEnv home("HOME", (root + "/home").c_str());
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/xdg").c_str());
+        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "KEY")), "xdg\n");
+        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "CFG")), "beside\n");
+        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "HP")), "beside\n");
+        EXPECT_EQ(OpenProgramFile(program.c_str(), "PTO"), nullptr);
+    }
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+        ScopedEnv unset("XDG_CONFIG_HOME", xdg);
+        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "KEY")), "home\n") << (xdg ? xdg : "unset");
+    }
+    std::filesystem::remove_all(root);
+}

@@ -2,26 +2,14 @@
 #include "platform/render.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <clocale>
 #include <cstring>
 #include <string>
 
-namespace {
+#include "support/sjis.h"
 
-// Shift-JIS for UTF-8 text, so the fixtures read as what they show.
-std::string Sjis(const char* utf8) {
-    iconv_t converter = iconv_open("CP932", "UTF-8");
-    char buffer[256];
-    char* in = const_cast<char*>(utf8);
-    size_t inLeft = strlen(utf8);
-    char* out = buffer;
-    size_t outLeft = sizeof buffer;
-    iconv(converter, &in, &inLeft, &out, &outLeft);
-    iconv_close(converter);
-    return std::string(buffer, out);
-}
+namespace {
 
 // An image row holding `bytes` from column 0, spaces after them, all in `attr`.
 struct Row {

@@ -76,19 +76,22 @@ inline void SetFileTime(const std::string& path, int year, int month, int day, i
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-/// Redirects standard output to a file from construction until Take().
+/// Redirects one output (standard output unless told) to a file from construction until Take().
 struct CapturedStdout {
     std::FILE* file;  ///< where the output goes meanwhile
-    int saved;        ///< the original standard output
-    CapturedStdout() : file(std::tmpfile()) {
+    int fd;           ///< the output redirected
+    int saved;        ///< the original output
+    explicit CapturedStdout(int which = STDOUT_FILENO) : file(std::tmpfile()), fd(which) {
         std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        dup2(fileno(file), STDOUT_FILENO);
+        std::fflush(stderr);
+        saved = dup(fd);
+        dup2(fileno(file), fd);
     }
-    /// Restores standard output and gives what was printed.
+    /// Restores the output and gives what was printed.
     std::string Take() {
         std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
+        std::fflush(stderr);
+        dup2(saved, fd);
         close(saved);
         std::string bytes;
         std::rewind(file);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/sjis.h"
+#include "support/sjis.h"
 
 namespace {
 

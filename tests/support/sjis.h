@@ -1,4 +1,4 @@
-// Test helpers: Shift-JIS lines written as readable UTF-8 in the tests.
+// Test helpers: Shift-JIS texts and lines written as readable UTF-8 in the tests.
 #pragma once
 #include <iconv.h>
 

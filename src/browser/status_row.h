@@ -1,0 +1,33 @@
+// The status row: on request, the window's last row says where the user is.
+//
+// It is off at start and its state is not stored. While it is on, the views
+// use one row less than the window, exactly as if the window were that much
+// smaller; the views describe their state after every step and the row is
+// composed from that. A window of one row has no room for it.
+#pragma once
+#include <cstdint>
+
+/// What a view tells the status row after a step.
+struct StatusInfo {
+    bool contents;      ///< the contents view (else the title list)
+    int32_t entry;      ///< the entry under the bar or shown; -1 for an empty row
+    int32_t count;      ///< entries of the log map
+    uint16_t kind;      ///< the entry's kind
+    uint32_t flags;     ///< the entry's flag bits
+    bool outline;       ///< title list: only headings are listed
+    int64_t firstLine;  ///< contents view: the top row's line, from 1
+    int64_t lastLine;   ///< contents view: the last line on the screen, from 1
+    int64_t length;     ///< contents view: the entry's lines; -1 until known
+    bool atEnd;         ///< contents view: the entry's end is on the screen
+};
+
+/// Turns the status row off, as at start (the browser's tests start from it).
+void ResetStatusRow();
+/// Turns the status row on or off and fits the views' rows to the window.
+void ToggleStatusRow();
+/// Sets the views' rows from the window's: one less while the status row is on.
+void FitViewRows();
+/// Composes the status row's text for `info` into `text` of 81 bytes.
+void ComposeStatus(const StatusInfo& info, char* text);
+/// Shows the status row for `info` when it is on.
+void ShowStatus(const StatusInfo& info);
