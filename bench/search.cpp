@@ -20,20 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "text/search.h"
 
 namespace {
 
 constexpr int Runs = 3;
 
-uint64_t Seed = 0x9E3779B97F4A7C15ull;
-
-uint32_t Random(uint32_t below) {
-    Seed ^= Seed << 13;
-    Seed ^= Seed >> 7;
-    Seed ^= Seed << 17;
-    return static_cast<uint32_t>(Seed % below);
-}
+using bench::Median;
+using bench::Random;
 
 std::string BodyLine() {
     std::string line;
@@ -93,11 +88,6 @@ double Grep(const std::string& path, const char* word) {
     double start = ChildCpuSeconds();
     if (system(command.c_str()) == -1) fprintf(stderr, "grep did not run\n");
     return ChildCpuSeconds() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
