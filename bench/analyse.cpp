@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "bench_util.h"
 #include "analysis/classifier.h"
 #include "logstore/log_map.h"
 #include "settings/settings.h"
@@ -33,14 +34,8 @@ constexpr uint16_t MapSlots = 16384;
 constexpr int ForumMessagesPerSession = 40;
 constexpr int BodyLines = 110;
 
-uint64_t Seed = 0x9E3779B97F4A7C15ull;
-
-uint32_t Random(uint32_t below) {
-    Seed ^= Seed << 13;
-    Seed ^= Seed >> 7;
-    Seed ^= Seed << 17;
-    return static_cast<uint32_t>(Seed % below);
-}
+using bench::Median;
+using bench::Random;
 
 // A line of body text: Shift-JIS kanji and kana mixed with ASCII words.
 std::string BodyLine() {
@@ -148,11 +143,6 @@ double Analysis(const char* path, LogMap& map) {
     fclose(map.log);
     if (result != 0) fprintf(stderr, "analysis failed\n");
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
