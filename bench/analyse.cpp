@@ -19,7 +19,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "bench_util.h"
 #include "analysis/classifier.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
@@ -40,14 +40,8 @@ constexpr int BodyLines = 110;
 /// Messages under one room header of the dense log (the short header form's limit).
 constexpr int DenseMessagesPerRoom = 999;
 
-uint64_t Seed = 0x9E3779B97F4A7C15ull;
-
-uint32_t Random(uint32_t below) {
-    Seed ^= Seed << 13;
-    Seed ^= Seed >> 7;
-    Seed ^= Seed << 17;
-    return static_cast<uint32_t>(Seed % below);
-}
+using bench::Median;
+using bench::Random;
 
 /// How the body lines of a log are made.
 struct Bodies {
@@ -242,11 +236,6 @@ double Analysis(Log& log, LogMap& map) {
     log.full = result != 0;
     GiveBackArena(map);
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void Report(const Log& log) {

@@ -122,6 +122,16 @@ TEXTS = {
         ("BulletinMessageKind", "掲示板の発言"),
         ("EndOfLogKind", "ログの終わり"),
         ("LoginNoticeKind", "ログイン時のお知らせ"),
+        # Jumps, search and reload: the bottom row
+        ("NotFoundText", "見つかりません"),
+        ("NoPatternText", "検索する文字列がありません"),
+        ("BackEmptyText", "これ以上戻れません"),
+        ("CommentMarkText", "へのコメント"),
+        ("AnalysingText", "ログの解析中..."),
+        ("NewEntriesText", "新しいエントリ "),
+        ("CountUnitText", " 件"),
+        ("ReloadMapFullText", "ログ管理テーブルが一杯です。続きは読めません"),
+        ("MapNotSavedText", "マップファイルを保存できません: "),
     ],
     # Pad file naming
     "pad": [

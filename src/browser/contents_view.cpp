@@ -18,13 +18,25 @@
 // A new number of rows (the window's size, the status row) draws the page
 // again from the same top line. That page is never taken as too short: the
 // user did not ask to move.
+//
+// A jump lays the page out with its target line on top, and is never taken
+// for a page step that shows too little: that rule is for paging only. A
+// search looks through the lines of the entry shown first, then lets the
+// stream search find the next entry that holds the pattern, and finds the
+// line there; every match on the screen is shown in reverse video.
 #include "browser/contents_view.h"
 
+#include <cstring>
+
 #include "analysis/entry_kind.h"
+#include "browser/bottom_row.h"
+#include "browser/jumps.h"
 #include "browser/key_wait.h"
+#include "browser/reload.h"
 #include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
+#include "browser/texts.h"
 #include "text/line_reader.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
@@ -41,7 +53,7 @@ enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
 enum class Step { FullPage, LineDown, LineUp, SamePage };
 
 /// What a command asks of the view afterwards.
-enum class Outcome { Draw, Unchanged, NewEntry, Leave };
+enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
 
 /// The view of one entry and the line starts known in it.
 struct View {
@@ -61,6 +73,9 @@ struct View {
     int64_t lastLine;                 ///< the entry's last line; -1 until a read reached the end
     int64_t streamLine;               ///< the line the log stream is at
     uint32_t streamStart;             ///< its start
+    int64_t startLine;                ///< the line a new entry shows on top (a jump's target)
+    int32_t matchEntry;               ///< the entry of the last search's match, -1 for none
+    int64_t matchLine;                ///< its line: the next search begins beyond it
 };
 
 View TheView;
@@ -123,6 +138,28 @@ void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
     if (line == 0 && IsPendingReply(*v.map, v.e)) SetRowHighlight(row, true);
 }
 
+// Every match of the last pattern in `line`, shown on `row`, turns to the
+// other attribute, so it stands out on a highlighted first line too.
+void MarkMatches(int16_t row, const char* line) {
+    if (Jumps.pattern.length == 0 || row < 0 || row >= TheScreen.rows) return;
+    int32_t length = static_cast<int32_t>(strlen(line));
+    uint8_t* cells = TheScreen.image + row * RowBytes;
+    int32_t matched = 0;
+    for (int32_t s = FindInLine(Jumps.pattern, line, length, 0, &matched); s >= 0;
+         s = FindInLine(Jumps.pattern, line, length, s + matched, &matched)) {
+        for (int32_t c = s; c < s + matched && c < ScreenColumns; ++c)
+            cells[2 * c + 1] = cells[2 * c + 1] == HighlightAttr ? NormalAttr : HighlightAttr;
+        if (s + matched > TheScreen.writtenExtent[row])
+            TheScreen.writtenExtent[row] = static_cast<uint8_t>(s + matched);
+    }
+}
+
+void ShowLine(View& v, int16_t row, const char* line, int64_t lineNumber) {
+    WriteRow(row, line);
+    HighlightPendingFirstLine(v, lineNumber, row);
+    MarkMatches(row, line);
+}
+
 PageState DrawPage(View& v, bool mayBeShort) {
     SeekLine(v, v.t);
     ChangeRead(*v.map, v.e, MarkOp::Set);
@@ -132,8 +169,7 @@ PageState DrawPage(View& v, bool mayBeShort) {
     bool atEnd = false;
     while (n < rows && !atEnd) {
         atEnd = ReadNextLine(v, line);
-        WriteRow(n, line);
-        HighlightPendingFirstLine(v, v.t + n, n);
+        ShowLine(v, n, line, v.t + n);
         ++n;
     }
     // A forum message's last line is mostly its signature or a blank: a page
@@ -159,7 +195,7 @@ PageState LineDown(View& v) {
     for (int row = rows - 2; row < rows; ++row) {
         atEnd = ReadNextLine(v, line) || atEnd;
         if (row < 0) continue;  // a one-row screen
-        WriteRow(row, line);
+        ShowLine(v, static_cast<int16_t>(row), line, v.t + row);
     }
     RefreshRows(static_cast<int16_t>(rows - 1), rows);
     return atEnd ? AtEnd : More;
@@ -170,8 +206,7 @@ PageState LineUp(View& v) {
     char line[LineBufferSize];
     ReadNextLine(v, line);
     ScrollDownOneRow();
-    WriteRow(0, line);
-    HighlightPendingFirstLine(v, v.t, 0);
+    ShowLine(v, 0, line, v.t);
     RefreshRows(0, 1);
     return More;
 }
@@ -214,6 +249,153 @@ void ShowPageStatus(const View& v) {
 Outcome ToEntry(View& v, int32_t e) {
     v.e = e;
     return Outcome::NewEntry;
+}
+
+BrowsePosition ContentsPosition(const View& v) { return {true, v.e, v.t, 0, 0, 0}; }
+
+/// Line `line` of entry e on the top row, or the page as it is when e is shown
+/// and the line is on it; drawn as a jump.
+Outcome ShowAt(View& v, int32_t e, int64_t line) {
+    v.step = Step::SamePage;
+    if (e != v.e) {
+        v.e = e;
+        v.startLine = line;
+        return Outcome::NewEntry;
+    }
+    bool onPage = line >= v.t && line < v.t + TheScreen.rows;
+    if (!onPage) v.t = line;
+    v.state = More;
+    return Outcome::Draw;
+}
+
+/// A jump to entry e from its first line, or a beep and a notice for none.
+Outcome JumpTo(View& v, int32_t e) {
+    if (e < 0) {
+        NothingFound(NotFoundText);
+        return Outcome::Stay;
+    }
+    PushBack(ContentsPosition(v));
+    return ShowAt(v, e, 0);
+}
+
+// Line `from` to `until` of entry e (until -1: to its end): the first line
+// holding the pattern, or with `last` the last; -1 for none.
+int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool last) {
+    uint32_t position = StartOf(map, e);
+    uint32_t end = HasMapEntry(map, e) ? EndOf(map, e) : 0;
+    fseek(map.log, static_cast<long>(position), SEEK_SET);
+    int64_t found = -1;
+    char line[LineBufferSize];
+    for (int64_t k = 0; position < end && (until < 0 || k <= until); ++k) {
+        ReadPosition = 0;
+        if (ReadLine(map.log, line) < 0) break;
+        position += ReadPosition;
+        int32_t matched = 0;
+        if (k < from || FindInLine(Jumps.pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
+            continue;
+        found = k;
+        if (!last) break;
+    }
+    return found;
+}
+
+// A search begins beyond the last match while it is on the page, else beyond
+// the top line, so that searching again moves on from one match to the next.
+int64_t SearchOrigin(const View& v) {
+    bool matchShown = v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + TheScreen.rows;
+    return matchShown ? v.matchLine : v.t;
+}
+
+Outcome SearchLines(View& v, bool forward, bool prompt) {
+    if (prompt && !AskPattern(forward)) return Outcome::Stay;
+    if (Jumps.pattern.length == 0) {
+        NothingFound(NoPatternText);
+        return Outcome::Stay;
+    }
+    if (!prompt) forward = forward == Jumps.forward;
+    LogMap& map = *v.map;
+    int32_t e = v.e;
+    int64_t origin = SearchOrigin(v);
+    int64_t line = -1;
+    if (forward)
+        line = MatchingLine(map, e, origin + 1, -1, false);
+    else if (origin > 0)
+        line = MatchingLine(map, e, 0, origin - 1, true);
+    // A hit of the stream search may span a split of a long line, which no
+    // line shows whole: the search then goes on past that entry.
+    while (line < 0 && (e = FindEntry(map, Jumps.pattern, e, forward)) >= 0)
+        line = MatchingLine(map, e, 0, -1, !forward);
+    if (line < 0) {
+        NothingFound(NotFoundText);
+        return Outcome::Stay;
+    }
+    if (prompt) PushBack(ContentsPosition(v));
+    v.matchEntry = e;
+    v.matchLine = line;
+    return ShowAt(v, e, line);
+}
+
+int64_t LastLine(View& v) {
+    if (v.lastLine < 0) {
+        SeekLine(v, v.knownLine);
+        char line[LineBufferSize];
+        while (v.lastLine < 0) ReadNextLine(v, line);
+    }
+    return v.lastLine;
+}
+
+Outcome ShowLastPage(View& v) {
+    int64_t top = LastLine(v) - (TheScreen.rows - 1);
+    v.t = top > 0 ? top : 0;
+    v.state = More;
+    v.step = Step::SamePage;
+    return Outcome::Draw;
+}
+
+Outcome Back(View& v) {
+    BrowsePosition position;
+    if (!PopBack(&position)) {
+        NothingFound(BackEmptyText);
+        return Outcome::Stay;
+    }
+    if (!position.contents) {
+        Jumps.pending = position;
+        Jumps.listPending = true;
+        return Outcome::Leave;
+    }
+    return ShowAt(v, position.entry, position.topLine);
+}
+
+Outcome Reload(View& v) {
+    BrowsePosition before = ContentsPosition(v);
+    int32_t first = ReloadLog(*v.map, v.e);
+    if (first < 0) return Outcome::Stay;
+    PushBack(before);
+    return ShowAt(v, first, 0);
+}
+
+// The jump commands; Unchanged for any other.
+Outcome Jump(View& v, uint8_t command) {
+    LogMap& map = *v.map;
+    switch (command) {
+        case CmdFirst:
+            v.t = 0;
+            v.state = More;
+            return Outcome::Draw;
+        case CmdLast: return ShowLastPage(v);
+        case CmdNextUnread: return JumpTo(v, NextUnread(map, v.e));
+        case CmdNextMarked: return JumpTo(v, NextMarked(map, v.e, 1));
+        case CmdPrevMarked: return JumpTo(v, NextMarked(map, v.e, -1));
+        case CmdSearchForward: return SearchLines(v, true, true);
+        case CmdSearchBackward: return SearchLines(v, false, true);
+        case CmdSearchAgain: return SearchLines(v, true, false);
+        case CmdSearchReverse: return SearchLines(v, false, false);
+        case CmdFollowComment: return JumpTo(v, CommentTarget(map, v.e));
+        case CmdNextReply: return JumpTo(v, NextReply(map, v.e));
+        case CmdBack: return Back(v);
+        case CmdReload: return Reload(v);
+        default: return Outcome::Unchanged;
+    }
 }
 
 Outcome CarryOut(View& v, uint8_t command) {
@@ -268,21 +450,26 @@ Outcome CarryOut(View& v, uint8_t command) {
             v.overlap = ClampedOverlap();
             v.step = Step::SamePage;
             return Outcome::Draw;
-        default: return Outcome::Unchanged;
+        default: return Jump(v, command);
     }
 }
 
 }  // namespace
 
-int32_t RunContentsView(LogMap& map, int32_t e) {
+int32_t RunContentsView(LogMap& map, int32_t e) { return RunContentsViewAt(map, e, 0); }
+
+int32_t RunContentsViewAt(LogMap& map, int32_t e, int64_t top) {
     View& v = TheView;
     v.map = &map;
     v.e = e;
     v.overlap = ClampedOverlap();
+    v.startLine = top;
+    v.matchEntry = -1;
+    v.step = top > 0 ? Step::SamePage : Step::FullPage;
     for (;;) {
         ResetLines(v);
-        v.t = 0;
-        v.step = Step::FullPage;
+        v.t = v.startLine;
+        v.startLine = 0;
         Outcome outcome = Outcome::Draw;
         while (outcome == Outcome::Draw) {
             v.state = TakeStep(v);
@@ -298,8 +485,10 @@ int32_t RunContentsView(LogMap& map, int32_t e) {
                 v.t = v.pageFrom;
                 continue;
             }
-            ShowPageStatus(v);
-            outcome = CarryOut(v, WaitCommand(ContentsSection));
+            do {
+                ShowPageStatus(v);
+                outcome = CarryOut(v, WaitCommand(ContentsSection));
+            } while (outcome == Outcome::Stay);
             // A command that moved nothing shows a finished entry from its start again.
             if (outcome == Outcome::Unchanged)
                 outcome = v.state == AtEnd ? Outcome::NewEntry : Outcome::Draw;

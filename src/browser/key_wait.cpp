@@ -1,6 +1,7 @@
 // The key loop; see key_wait.h.
 #include "browser/key_wait.h"
 
+#include "browser/bottom_row.h"
 #include "browser/help_page.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
@@ -46,6 +47,7 @@ uint8_t LayOutAgain() {
 
 uint8_t WaitCommand(int view) {
     const KeyView& pairs = TheKeyMap.views[view];
+    ShowPostedNotice();
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         if (TakeWindowChange()) return LayOutAgain();
@@ -54,6 +56,7 @@ uint8_t WaitCommand(int view) {
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();
         if (LeaveRequested()) return CmdLeave;
+        DismissNotice();
         if (key == 0) continue;  // the window changed: taken at the top
         if (key == Escape && !HasLeaveKey(pairs)) return CmdLeave;
         switch (uint8_t command = LookUp(pairs, key)) {

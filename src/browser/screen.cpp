@@ -92,6 +92,14 @@ void ShowBottomRow(const char* text) {
     PushRow(row);
 }
 
+void RestoreBottomRow(const uint8_t* cells) {
+    int row = TheScreen.windowRows - 1;
+    if (row < 0) return;
+    memcpy(RowCells(row), cells, RowBytes);
+    TheScreen.writtenExtent[row] = ScreenColumns;
+    PushRow(row);
+}
+
 void BlankScreen() {
     ClearScreen();
     memset(TheScreen.shownExtent, 0, sizeof TheScreen.shownExtent);

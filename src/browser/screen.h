@@ -29,6 +29,9 @@ void SettleExtents();
 /// Writes `text` into the window's last row and pushes it, whether or not the
 /// views use that row (the status row lives there while they do not).
 void ShowBottomRow(const char* text);
+/// Puts `cells` (RowBytes of character and attribute bytes, as the image
+/// held them) back into the window's last row and pushes it.
+void RestoreBottomRow(const uint8_t* cells);
 /// The screen after its size changed or it was drawn over: image, display
 /// and extents blank, ready for a view to be drawn whole.
 void BlankScreen();

@@ -11,14 +11,25 @@
 // count. A new number of rows (the window's size, the status row) lays the
 // page out again with the entry under the bar on the same row, or on the
 // bottom row when that row is gone.
+//
+// A jump to an entry on the page moves only the bar; any other jump lays the
+// page out with the target on top, leaving outline mode when the target is no
+// heading. Where the jump began goes into the back ring first, and so does a
+// contents view position the user goes back to from here.
 #include "browser/title_list.h"
 
+#include <cstring>
+
 #include "analysis/entry_kind.h"
+#include "browser/bottom_row.h"
 #include "browser/contents_view.h"
+#include "browser/jumps.h"
 #include "browser/key_wait.h"
+#include "browser/reload.h"
 #include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
+#include "browser/texts.h"
 #include "browser/title_row.h"
 #include "settings/key_map.h"
 
@@ -226,13 +237,142 @@ void RedrawBarRow(LogMap& map) {
     RefreshRows(map.cursorRow, static_cast<int16_t>(map.cursorRow + 1));
 }
 
-void Open(LogMap& map) {
+
+/// The entry under the bar; an empty row counts as past the last entry.
+int32_t BarEntry(const LogMap& map) {
     int32_t e = RowEntries[map.cursorRow];
-    if (AboveCount(map, e)) return;
-    int32_t shown = RunContentsView(map, e);
+    return AboveCount(map, e) ? LastEntry(map) + 1 : e;
+}
+
+BrowsePosition ListPosition(const LogMap& map) {
+    return {false, RowEntries[map.cursorRow], 0, map.topEntry, map.cursorRow, map.outlineMode};
+}
+
+int RowOf(int32_t e) {
+    for (int row = 0; row < TheScreen.rows; ++row)
+        if (RowEntries[row] == e) return row;
+    return -1;
+}
+
+// MoveBar for any distance: both rows are pushed.
+void PlaceBar(LogMap& map, int16_t row) {
+    int16_t old = map.cursorRow;
+    SetRowHighlight(old, false);
+    SetRowHighlight(row, true);
+    map.cursorRow = row;
+    RefreshRows(old, static_cast<int16_t>(old + 1));
+    RefreshRows(row, static_cast<int16_t>(row + 1));
+}
+
+void ShowEntry(LogMap& map, int32_t target) {
+    int row = RowOf(target);
+    if (row >= 0) {
+        PlaceBar(map, static_cast<int16_t>(row));
+        return;
+    }
+    if (map.outlineMode && !IsHeading(map, target)) map.outlineMode = 0;
+    map.cursorRow = 0;
+    FillPage(map, target);
+}
+
+/// A jump's end: the target shown, where the jump began remembered; or a
+/// beep and a notice when there is no target.
+void JumpTo(LogMap& map, int32_t target) {
+    if (target < 0) {
+        NothingFound(NotFoundText);
+        return;
+    }
+    PushBack(ListPosition(map));
+    ShowEntry(map, target);
+}
+
+void ShowFirst(LogMap& map) {
+    map.cursorRow = 0;
+    FillPage(map, 0);
+}
+
+// Normal mode: the page that ends with the end-of-log row. Outline: the last
+// headings, bar on the last.
+void ShowLast(LogMap& map) {
+    if (map.outlineMode) {
+        OutlinePageUp(map, LastEntry(map) + 1);
+        int row = TheScreen.rows - 1;
+        while (row > 0 && RowEntries[row] == NoEntry) --row;
+        map.cursorRow = static_cast<int16_t>(row);
+        RedrawList(map);
+        return;
+    }
+    int32_t top = LastEntry(map) - (TheScreen.rows - 1);
+    if (top < 0) top = 0;
+    map.cursorRow = static_cast<int16_t>(LastEntry(map) - top);
+    LayOutFrom(map, top);
+    RedrawList(map);
+}
+
+void Search(LogMap& map, bool forward, bool prompt) {
+    if (prompt && !AskPattern(forward)) return;
+    if (Jumps.pattern.length == 0) {
+        NothingFound(NoPatternText);
+        return;
+    }
+    if (!prompt) forward = forward == Jumps.forward;
+    int32_t target = FindEntry(map, Jumps.pattern, BarEntry(map), forward);
+    if (target < 0) {
+        NothingFound(NotFoundText);
+        return;
+    }
+    if (prompt) PushBack(ListPosition(map));
+    ShowEntry(map, target);
+}
+
+void Restore(LogMap& map, const BrowsePosition& position);
+
+// The contents view from entry e at line `top`, and the list afterwards: where
+// the view asked to go back to, or the page with its last entry on top.
+void OpenAt(LogMap& map, int32_t e, int64_t top) {
+    int32_t shown = RunContentsViewAt(map, e, top);
+    if (Jumps.listPending) {
+        Jumps.listPending = false;
+        Restore(map, Jumps.pending);
+        return;
+    }
     map.cursorRow = 0;
     map.outlineMode = 0;
     FillPage(map, shown);
+}
+
+void Restore(LogMap& map, const BrowsePosition& position) {
+    if (position.contents) {
+        OpenAt(map, position.entry, position.topLine);
+        return;
+    }
+    map.outlineMode = position.outline;
+    int16_t last = static_cast<int16_t>(TheScreen.rows - 1);
+    map.cursorRow = position.barRow < last ? position.barRow : last;
+    FillPage(map, position.topEntry);
+}
+
+void Back(LogMap& map) {
+    BrowsePosition position;
+    if (!PopBack(&position)) {
+        NothingFound(BackEmptyText);
+        return;
+    }
+    Restore(map, position);
+}
+
+void Reload(LogMap& map) {
+    BrowsePosition before = ListPosition(map);
+    int32_t first = ReloadLog(map, BarEntry(map) > LastEntry(map) ? LastEntry(map) : BarEntry(map));
+    if (first < 0) return;
+    PushBack(before);
+    int row = RowOf(first);
+    if (row < 0) {
+        ShowEntry(map, first);
+        return;
+    }
+    FillPage(map, map.topEntry);  // the rows past the old end show the new entries
+    PlaceBar(map, static_cast<int16_t>(row));
 }
 
 // The rows before the bar are entries (empty rows come only after the last),
@@ -286,8 +426,23 @@ void CarryOut(LogMap& map, uint8_t command) {
             ClearAllWritten(map);
             FillPage(map, map.topEntry);
             break;
-        case CmdOpen: Open(map); break;
+        case CmdOpen:
+            if (!AboveCount(map, e)) OpenAt(map, e, 0);
+            break;
         case CmdOutline: SwitchOutline(map); break;
+        case CmdFirst: ShowFirst(map); break;
+        case CmdLast: ShowLast(map); break;
+        case CmdNextUnread: JumpTo(map, NextUnread(map, BarEntry(map))); break;
+        case CmdNextMarked: JumpTo(map, NextMarked(map, BarEntry(map), 1)); break;
+        case CmdPrevMarked: JumpTo(map, NextMarked(map, BarEntry(map), -1)); break;
+        case CmdSearchForward: Search(map, true, true); break;
+        case CmdSearchBackward: Search(map, false, true); break;
+        case CmdSearchAgain: Search(map, true, false); break;
+        case CmdSearchReverse: Search(map, false, false); break;
+        case CmdFollowComment: JumpTo(map, CommentTarget(map, BarEntry(map))); break;
+        case CmdNextReply: JumpTo(map, NextReply(map, BarEntry(map))); break;
+        case CmdBack: Back(map); break;
+        case CmdReload: Reload(map); break;
         case CmdLayOut: LayOutAgain(map); break;
         default: break;
     }
@@ -296,6 +451,8 @@ void CarryOut(LogMap& map, uint8_t command) {
 }  // namespace
 
 int32_t RunTitleList(LogMap& map, int32_t first) {
+    ResetJumps();
+    ResetBottomRow();
     map.outlineMode = 0;
     int32_t start = AboveCount(map, first) ? LastEntry(map) : first;
     map.topEntry = start;

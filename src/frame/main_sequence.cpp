@@ -20,6 +20,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/map_check.h"
+#include "browser/reload.h"
 #include "browser/title_list.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
@@ -86,10 +87,14 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     return false;
 }
 
+/// The one save of the run's map file; 0, or -1 with errno at the cause.
+int16_t WriteRunMap(const Run& run) {
+    return run.keepMap ? SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) : 0;
+}
+
 /// Saves the map file when it can be kept; false after the message when saving failed.
 bool SaveMap(Run& run) {
-    if (!run.keepMap || SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) == 0)
-        return true;
+    if (WriteRunMap(run) == 0) return true;
     ReportFileFailure(run.mapName, "the map file cannot be saved", errno);
     run.status = 1;
     return false;
@@ -141,17 +146,28 @@ MapState BringMapUpToDate(Run& run, const char* logName) {
     return Analyse(run, true);
 }
 
+/// The browser's save after a reload: the bar's entry is where the next run
+/// starts; a failure is the browser's to show (standard error would write
+/// over the screen), and the save on the way out tries again.
+int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
+    Run& run = *static_cast<Run*>(context);
+    run.lastEntry = barEntry;
+    return WriteRunMap(run);
+}
+
 /// The browser on the full screen, then the drafts and the map file, which
 /// keeps the user's flags and where the bar was. From the browser's start
 /// until the map file is saved a signal only asks to leave, so the drafts
 /// and the save always finish. A pad that could not be written makes the
 /// run's status 1.
 void BrowseAndSave(Run& run, const char* logName) {
+    SetMapSaver({SaveForBrowser, &run});
     EnterFullScreen();
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
+    SetMapSaver({nullptr, nullptr});
     if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
     SaveMap(run);
     ReleaseLeaveSignals();

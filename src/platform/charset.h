@@ -5,6 +5,7 @@
 // which sets have it, or a terminal would get its messages in another set
 // than its screen.
 #pragma once
+#include <cstddef>
 #include <cstring>
 
 /// True when text in the character set `set` (as nl_langinfo names it) can
@@ -16,3 +17,8 @@ inline bool CanShowJapanese(const char* set) {
         if (strcmp(set, known) == 0) return true;
     return false;
 }
+
+/// Converts the UTF-8 text `utf8` to CP932 into `out` (room for `capacity`
+/// bytes, terminator included). Gives the bytes written, or -1 when a
+/// character has no CP932 form or the result does not fit; `out` is then empty.
+int Utf8ToCp932(const char* utf8, char* out, size_t capacity);

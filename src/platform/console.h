@@ -32,3 +32,7 @@ void ReportFailureBecause(const char* text, int error);
 /// closed) fail quietly instead of ending the program: `quv log | head -1`
 /// must still save its map file.
 void IgnoreBrokenPipe();
+
+/// While on, the message calls print nothing: a pass that runs while the
+/// screen is full (a reload) must not write over it.
+void SilenceMessages(bool on);

@@ -239,6 +239,8 @@ void FixClock(const ClockTime* time) {
 
 namespace {
 
+bool Silenced = false;  // set while a pass runs under the full screen
+
 // The converter for messages, opened on first use; (iconv_t)-1 when standard
 // output is no terminal or no conversion is to be had.
 iconv_t MessageConverter() {
@@ -257,7 +259,10 @@ iconv_t MessageConverter() {
 
 }  // namespace
 
+void SilenceMessages(bool on) { Silenced = on; }
+
 void PutText(const char* sjis) {
+    if (Silenced) return;
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         fputs(sjis, stdout);
@@ -281,9 +286,12 @@ void PutText(const char* sjis) {
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
 }
 
-void PutName(const char* name) { fputs(name, stdout); }
+void PutName(const char* name) {
+    if (!Silenced) fputs(name, stdout);
+}
 
 void EndLine() {
+    if (Silenced) return;
     fputc('\n', stdout);
     fflush(stdout);
 }

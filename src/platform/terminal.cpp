@@ -324,6 +324,47 @@ int PollKey() {
     return key;
 }
 
+// UTF-8 bytes of a character: glibc's wchar_t is the code point, whatever the locale.
+void EncodeUtf8(uint32_t code, char (&text)[sizeof TypedKey::text]) {
+    int n = 0;
+    if (code < 0x80) {
+        text[n++] = static_cast<char>(code);
+    } else if (code < 0x800) {
+        text[n++] = static_cast<char>(0xC0 | (code >> 6));
+        text[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text[n++] = static_cast<char>(0xE0 | (code >> 12));
+        text[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x110000) {
+        text[n++] = static_cast<char>(0xF0 | (code >> 18));
+        text[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    text[n] = '\0';
+}
+
+// The next keystroke as a character or a key, without waiting; false when none.
+bool PollTyped(TypedKey* typed) {
+    nodelay(stdscr, TRUE);
+    wint_t wide = 0;
+    int got = wget_wch(stdscr, &wide);
+    nodelay(stdscr, FALSE);
+    if (got == ERR) return false;
+    typed->key = 0;
+    typed->text[0] = '\0';
+    if (got == KEY_CODE_YES) {
+        if (wide == KEY_RESIZE) TakeWindowSize();
+        typed->key = TranslateKey(static_cast<int>(wide));
+    } else if (wide < 0x20 || wide == 0x7F) {
+        typed->key = TranslateKey(static_cast<int>(wide));
+    } else {
+        EncodeUtf8(static_cast<uint32_t>(wide), typed->text);
+    }
+    return true;
+}
+
 // Waits up to one slice for input on the terminal; a terminal that has gone
 // away (hung up) asks to leave, as SIGHUP would.
 void WaitForInput() {
@@ -584,4 +625,29 @@ bool TakeWindowChange() {
     bool changed = TheTty.windowChanged;
     TheTty.windowChanged = false;
     return changed;
+}
+
+void FlushDisplay() { UpdateDisplay(); }
+
+// As ReadKey, for a prompt; a change of the window's size ends the prompt
+// (key 0), so the view is laid out again at once.
+TypedKey ReadTyped() {
+    UpdateDisplay();
+    TypedKey typed{};
+    for (;;) {
+        if (!TheTty.fullScreen) LeaveFlag = 1;
+        if (LeaveFlag) return TypedKey{};
+        if (SuspendFlag) SuspendProgram();
+        if (ContinueFlag) {
+            ContinueFlag = 0;
+            ResumeCurses();
+        }
+        if (TheTty.windowChanged) return TypedKey{};
+        if (!PollTyped(&typed)) {
+            UpdateDisplay();
+            WaitForInput();
+            continue;
+        }
+        if (typed.key != 0 || typed.text[0] != '\0') return typed;
+    }
 }

@@ -84,3 +84,17 @@ bool LeaveRequested();
 /// True once after the window changed its size (windowRows and windowColumns
 /// hold the new size) or came back from a suspend; the change is taken.
 bool TakeWindowChange();
+/// Brings the display up to date now, not only before the next key is read:
+/// for a notice that must stand while the program works.
+void FlushDisplay();
+
+/// One keystroke of a text prompt: a character typed, or a key that is none.
+struct TypedKey {
+    uint16_t key;  ///< PC key code of a key that types nothing (Enter, Esc, Backspace, cursor
+                   ///< keys, control keys); 0 when `text` holds a character
+    char text[8];  ///< the character typed, in UTF-8, zero-terminated; empty for a key
+};
+/// Waits for one keystroke of a prompt. Printable characters come as text,
+/// everything else as its PC key code; key 0 when a leave was requested or
+/// the window changed its size.
+TypedKey ReadTyped();

@@ -41,6 +41,9 @@ inline void ResetBrowser(int rows = 25) {
     for (int view = 0; view < 2; ++view)
         for (uint8_t command : {CmdUp, CmdDown, CmdPageUp, CmdPageDown, CmdNextEntry, CmdPrevEntry,
                                 CmdReplyMark, CmdBangMark, CmdAtMark, CmdClearMarks, CmdClearWritten,
-                                CmdOpen, CmdOutline, CmdLeave, uint8_t{0x7E}})
+                                CmdOpen, CmdOutline, CmdLeave, uint8_t{0x7E}, CmdFirst, CmdLast,
+                                CmdNextUnread, CmdNextMarked, CmdPrevMarked, CmdSearchForward,
+                                CmdSearchBackward, CmdSearchAgain, CmdSearchReverse,
+                                CmdFollowComment, CmdBack, CmdReload, CmdNextReply})
             AddKeyPair(view, command, command);
 }

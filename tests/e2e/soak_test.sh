@@ -12,7 +12,8 @@ seed=${SOAK_SEED:-$RANDOM}
 echo "seed $seed"
 RANDOM=$seed
 
-mapped=(Up Down PPage NPage Left Right Enter Space k j b o r m ! @ F8 F9)
+mapped=(Up Down PPage NPage Left Right Enter Space k j b o r m ! @ F8 F9
+  g G Home End Tab ']' '[' n N c t u BSpace R)
 unmapped=(a x z 1 9 p F5 F10 DC IC C-a C-x '~' '#')
 keys=("${mapped[@]}" "${mapped[@]}" "${unmapped[@]}")
 

@@ -21,6 +21,7 @@ std::string RowText(const uint8_t* image, int row) {
 
 void FakeReset(int rows) {
     Fake.keys.clear();
+    Fake.typed.clear();
     Fake.arrivals.clear();
     Fake.nextKey = 0;
     Fake.typedAhead = false;
@@ -50,6 +51,7 @@ void FakeKeys(std::initializer_list<uint16_t> keys) {
 
 void FakeKeyArriving(uint16_t key, size_t afterEvents) {
     Fake.keys.push_back(key);
+    Fake.typed.emplace_back();
     Fake.arrivals.push_back(afterEvents);
     Fake.sizes.push_back({0, 0});
 }
@@ -57,6 +59,17 @@ void FakeKeyArriving(uint16_t key, size_t afterEvents) {
 void FakeResize(int rows, int columns) {
     FakeKeyArriving(0, SIZE_MAX);
     Fake.sizes.back() = {rows, columns};
+}
+
+void FakeType(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        // As a key, a character reads as its first byte, as wgetch would give it.
+        FakeKeyArriving(static_cast<uint8_t>(utf8[i]), SIZE_MAX);
+        Fake.typed.back() = utf8.substr(i, n);
+        i += n;
+    }
 }
 
 std::string FakeDisplayRow(int row) { return RowText(Fake.display, row); }
@@ -112,6 +125,22 @@ void InsertTopLine() {
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }
 void Beep() { ++Fake.beeps; }
+
+void FlushDisplay() {}
+
+TypedKey ReadTyped() {
+    TypedKey typed{};
+    size_t next = Fake.nextKey;
+    uint16_t key = ReadKey();
+    if (key == 0) return typed;
+    std::string text = Fake.typed[next];
+    if (text.empty() && key >= 0x20 && key < 0x7F) text = std::string(1, static_cast<char>(key));
+    if (text.empty() || text.size() >= sizeof typed.text)
+        typed.key = key;
+    else
+        memcpy(typed.text, text.c_str(), text.size() + 1);
+    return typed;
+}
 
 uint16_t ReadKey() {
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;

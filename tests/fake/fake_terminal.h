@@ -23,6 +23,7 @@ struct DisplayEvent {
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
     std::vector<uint16_t> keys;             ///< keys still to be read, first first (0: a resize)
+    std::vector<std::string> typed;         ///< per key: the UTF-8 character it types, or empty
     std::vector<size_t> arrivals;           ///< per key: display events after which it is waiting
     size_t nextKey = 0;                     ///< index of the next key in `keys`
     bool typedAhead = false;                ///< KeyWaiting reports the script's next key
@@ -49,6 +50,9 @@ void FakeKeys(std::initializer_list<uint16_t> keys);
 /// Scripts a change of the window's size to `rows` by `columns`, read in turn
 /// like a key.
 void FakeResize(int rows, int columns = 80);
+/// Scripts the characters of the UTF-8 text `utf8`, one keystroke each, as a
+/// prompt reads them.
+void FakeType(const std::string& utf8);
 /// Scripts a key that counts as typed ahead (KeyWaiting sees it) once the
 /// display has recorded `afterEvents` events in all: a key pressed while the
 /// program is busy drawing.

@@ -1,0 +1,180 @@
+// Jumps; see jumps.h.
+//
+// A comment names the message it answers only by number, in its second line
+// ("(03)   96/03/06 23:02   21へのコメント"), and numbers start again in every
+// forum and room, so the answered message is the nearest forum message of that
+// number and room, looked for first before the comment and then after it,
+// never past a move to another area.
+#include "browser/jumps.h"
+
+#include <cstring>
+
+#include "analysis/entry_kind.h"
+#include "analysis/recognisers.h"
+#include "browser/bottom_row.h"
+#include "browser/texts.h"
+#include "text/line_reader.h"
+#include "text/text.h"
+
+JumpState Jumps;
+
+namespace {
+
+/// What a forum message's first two lines say about it.
+struct MessageLines {
+    int32_t number;    ///< the message's number
+    int16_t room;      ///< the room its second line names, 0 for none
+    int32_t answers;   ///< the number it comments on, -1 when it is no comment
+};
+
+/// count as a signed number: entry numbers are compared with it.
+int32_t Count(const LogMap& map) { return static_cast<int32_t>(map.count); }
+
+constexpr uint32_t AnyMark = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark;
+
+// The number before "へのコメント" at the end of `line`; -1 when it is not there.
+int32_t AnsweredNumber(const char* line) {
+    size_t length = strlen(line);
+    while (length > 0 && line[length - 1] == ' ') --length;
+    size_t mark = strlen(CommentMarkText);
+    if (length <= mark || memcmp(line + length - mark, CommentMarkText, mark) != 0) return -1;
+    size_t digits = length - mark;
+    size_t first = digits;
+    while (first > 0 && IsDigit(static_cast<uint8_t>(line[first - 1]))) --first;
+    if (first == digits || digits - first > 9) return -1;
+    return ReadNumber(line + first);
+}
+
+MessageLines ReadMessageLines(LogMap& map, int32_t e) {
+    MessageLines lines{0, 0, -1};
+    char header[LineBufferSize];
+    char second[LineBufferSize];
+    SeekEntry(map, e);
+    if (ReadLine(map.log, header) < 0 || ReadLine(map.log, second) < 0) return lines;
+    lines.number = ReadNumber(header);
+    lines.room = RoomOfSecondLine(second);
+    lines.answers = AnsweredNumber(second);
+    return lines;
+}
+
+// Kinds that begin another area: forum numbers mean nothing across them.
+bool BeginsArea(uint16_t kind) {
+    switch (kind) {
+        case EntryKind::Login:
+        case EntryKind::ServiceMove:
+        case EntryKind::Mail:
+        case EntryKind::Patio:
+        case EntryKind::BulletinBoard:
+        case EntryKind::HomeParty:
+        case EntryKind::OtherService:
+        case EntryKind::Logout:
+        case EntryKind::EndOfLog: return true;
+        default: return false;
+    }
+}
+
+bool IsForumMessage(const LogMap& map, int32_t e) {
+    return KindOf(map, e) == EntryKind::ForumMessage;
+}
+
+// The nearest forum message from e + step on, in steps of `step`, in room
+// `room`, whose number (or, with `byAnswer`, answered number) is `wanted`.
+int32_t FindMessage(LogMap& map, int32_t e, int32_t step, int16_t room, int32_t wanted,
+                    bool byAnswer) {
+    for (int32_t f = e + step; f > 0 && f < Count(map); f += step) {
+        uint16_t kind = KindOf(map, f);
+        if (step > 0 && BeginsArea(kind)) return -1;
+        if (kind == EntryKind::ForumMessage) {
+            MessageLines lines = ReadMessageLines(map, f);
+            if (lines.room == room && (byAnswer ? lines.answers : lines.number) == wanted) return f;
+        }
+        // Going back, an area's first entry is still in it; the one before is not.
+        if (step < 0 && BeginsArea(kind)) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ResetJumps() { memset(&Jumps, 0, sizeof Jumps); }
+
+void PushBack(const BrowsePosition& position) {
+    Jumps.backNewest = (Jumps.backNewest + 1) % BackDepth;
+    Jumps.back[Jumps.backNewest] = position;
+    if (Jumps.backCount < BackDepth) ++Jumps.backCount;
+}
+
+bool PopBack(BrowsePosition* position) {
+    if (Jumps.backCount == 0) return false;
+    *position = Jumps.back[Jumps.backNewest];
+    Jumps.backNewest = (Jumps.backNewest + BackDepth - 1) % BackDepth;
+    --Jumps.backCount;
+    return true;
+}
+
+bool AskPattern(bool forward) {
+    char text[PatternCapacity + 1];
+    if (!ReadPattern(forward ? '/' : '?', Jumps.lastText, text)) return false;
+    memcpy(Jumps.lastText, text, sizeof text);
+    MakePattern(Jumps.pattern, text);
+    Jumps.forward = forward;
+    return true;
+}
+
+bool IsMessage(const LogMap& map, int32_t e) {
+    if (e < 0 || e > Count(map)) return false;
+    uint16_t kind = KindOf(map, e);
+    return kind >= EntryKind::ForumMessage && kind <= EntryKind::BulletinMessage;
+}
+
+int32_t NextUnread(const LogMap& map, int32_t e) {
+    for (int32_t f = e < 0 ? 0 : e + 1; f < Count(map); ++f)
+        if (IsMessage(map, f) && (map.words[f] & EntryFlag::Read) == 0) return f;
+    return -1;
+}
+
+int32_t NextMarked(const LogMap& map, int32_t e, int32_t step) {
+    int32_t f = e + step;
+    if (step < 0 && f >= Count(map)) f = Count(map) - 1;
+    for (; f >= 0 && f < Count(map); f += step)
+        if ((map.words[f] & AnyMark) != 0) return f;
+    return -1;
+}
+
+int32_t EntryAt(const LogMap& map, uint32_t position) {
+    int32_t low = 0;
+    int32_t high = Count(map) - 1;
+    while (low < high) {
+        int32_t middle = (low + high) / 2;
+        if (map.ends[middle] > position)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+int32_t FindEntry(LogMap& map, const Pattern& pattern, int32_t e, bool forward) {
+    if (map.count == 0) return -1;
+    uint32_t textEnd = StartOf(map, static_cast<int32_t>(map.count));
+    int64_t hit = -1;
+    if (forward && e + 1 < Count(map))
+        hit = SearchForward(map.log, pattern, StartOf(map, e + 1), textEnd);
+    else if (!forward && e > 0)
+        hit = SearchBackward(map.log, pattern, 0, e > Count(map) ? textEnd : StartOf(map, e));
+    return hit < 0 ? -1 : EntryAt(map, static_cast<uint32_t>(hit));
+}
+
+int32_t CommentTarget(LogMap& map, int32_t e) {
+    if (!IsForumMessage(map, e)) return -1;
+    MessageLines lines = ReadMessageLines(map, e);
+    if (lines.answers < 0) return -1;
+    int32_t before = FindMessage(map, e, -1, lines.room, lines.answers, false);
+    return before >= 0 ? before : FindMessage(map, e, 1, lines.room, lines.answers, false);
+}
+
+int32_t NextReply(LogMap& map, int32_t e) {
+    if (!IsForumMessage(map, e)) return -1;
+    MessageLines lines = ReadMessageLines(map, e);
+    return FindMessage(map, e, 1, lines.room, lines.number, true);
+}

@@ -1,0 +1,144 @@
+// Reload through the fake terminal: the demo log's first connection is
+// analysed, the second one is appended, and the reload must give the map a
+// full analysis of the whole log gives, keep every mark, say so on the bottom
+// row, print nothing, save through the saver, and show the first new entry.
+#include "browser/reload.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/classifier.h"
+#include "support/sjis.h"
+#include "browser/contents_view.h"
+#include "browser/log_fixture.h"
+#include "browser/title_list.h"
+#include "support/test_map.h"
+
+namespace {
+
+std::string DemoLog() {
+    std::ifstream in(QUV_DATA "/demo.log", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the second connection's welcome line begins.
+size_t SecondConnection(const std::string& log) {
+    size_t welcome = log.find(Sjis("ようこそNIFTY SERVE"));
+    return log.rfind('\n', welcome) + 1;
+}
+
+void Analyse(LogMap& map) {
+    ClearMap(map);
+    Rooms = {};
+    rewind(map.log);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(AnalyseLog(map), 0);
+    testing::internal::GetCapturedStdout();
+}
+
+void Append(LogMap& map, const std::string& bytes) {
+    fseek(map.log, 0, SEEK_END);
+    fwrite(bytes.data(), 1, bytes.size(), map.log);
+    fflush(map.log);
+}
+
+/// What the saver was given.
+struct Saves {
+    int calls = 0;          ///< times it was called
+    int32_t barEntry = -1;  ///< the bar entry of the last call
+    uint16_t count = 0;     ///< the map's count then
+};
+
+int16_t RecordSave(void* context, const LogMap& map, int32_t barEntry) {
+    Saves& saves = *static_cast<Saves*>(context);
+    ++saves.calls;
+    saves.barEntry = barEntry;
+    saves.count = map.count;
+    return 0;
+}
+
+class ReloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetBrowser();
+        SetMapSaver({RecordSave, &saves});
+        whole = DemoLog();
+        first = whole.substr(0, SecondConnection(whole));
+        Analyse(full.map);
+        Analyse(grown.map);
+        oldCount = grown.map.count;
+        Append(grown.map, whole.substr(first.size()));
+    }
+    void TearDown() override { SetMapSaver({nullptr, nullptr}); }
+
+    Saves saves;
+    std::string whole;
+    std::string first;
+    test_files::TestMap full{200, DemoLog()};
+    test_files::TestMap grown{200, DemoLog().substr(0, SecondConnection(DemoLog()))};
+    uint16_t oldCount = 0;
+};
+
+TEST_F(ReloadTest, GivesTheMapOfAFullAnalysisKeepsEveryMarkAndShowsTheNewEntries) {
+    ASSERT_LT(oldCount, full.map.count);
+    uint32_t marks = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::Read;
+    grown.map.words[oldCount - 2] |= marks;  // the last entry before the old end
+    grown.map.words[3] |= EntryFlag::AtMark;
+    FakeKeys({CmdReload});
+    testing::internal::CaptureStdout();
+    int16_t bar = RunTitleList(grown.map, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the analysis printed on the full screen";
+
+    EXPECT_EQ(bar, oldCount) << "the bar is on the first new entry";
+    ASSERT_EQ(grown.map.count, full.map.count);
+    for (uint16_t k = 0; k < full.map.count; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(grown.map.ends[k], full.map.ends[k]);
+        EXPECT_EQ(grown.map.words[k] & KindMask, full.map.words[k] & KindMask);
+    }
+    EXPECT_EQ(grown.map.words[oldCount - 2] & marks, marks);
+    EXPECT_NE(grown.map.words[3] & EntryFlag::AtMark, 0u);
+    std::string notice = Sjis("新しいエントリ ") + std::to_string(full.map.count - oldCount) + Sjis(" 件");
+    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), notice);
+    EXPECT_EQ(saves.calls, 1);
+    EXPECT_EQ(saves.count, full.map.count);
+}
+
+TEST_F(ReloadTest, BackReturnsToWhereTheReloadBegan) {
+    FakeKeys({CmdDown, CmdDown, CmdReload, CmdBack});
+    EXPECT_EQ(RunTitleList(grown.map, 0), 2);
+    EXPECT_EQ(grown.map.topEntry, 0);
+}
+
+TEST_F(ReloadTest, TheContentsViewShowsTheFirstNewEntry) {
+    FakeKeys({CmdReload});
+    EXPECT_EQ(RunContentsView(grown.map, 3), oldCount);
+    EXPECT_EQ(FakeShownText(0), Sjis("ようこそNIFTY SERVEへ"));
+    EXPECT_EQ(saves.barEntry, 3);
+}
+
+TEST_F(ReloadTest, NothingNewSaysSoAndMovesNothing) {
+    FakeKeys({CmdReload, CmdReload});
+    EXPECT_EQ(RunTitleList(grown.map, 0), oldCount);
+    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis("新しいエントリ 0 件"));
+}
+
+TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
+    std::vector<uint32_t> ends(grown.map.ends, grown.map.ends + oldCount);
+    std::vector<uint32_t> words(grown.map.words, grown.map.words + oldCount);
+    grown.map.capacity = static_cast<uint16_t>(oldCount + 2);
+    FakeKeys({CmdReload});
+    EXPECT_EQ(RunTitleList(grown.map, 0), 0);
+    ASSERT_EQ(grown.map.count, oldCount);
+    EXPECT_EQ(std::vector<uint32_t>(grown.map.ends, grown.map.ends + oldCount), ends);
+    EXPECT_EQ(std::vector<uint32_t>(grown.map.words, grown.map.words + oldCount), words);
+    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis("ログ管理テーブルが一杯です。続きは読めません"));
+    EXPECT_EQ(saves.calls, 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The search's match rules on single lines, and the stream search over files
+// larger than its buffer, forward and backward.
+#include "text/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/sjis.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::string pattern;  ///< CP932
+    std::string line;     ///< CP932
+    int32_t start;        ///< expected start, -1 for none
+    int32_t length;       ///< expected length in the line
+};
+
+int32_t Find(const std::string& pattern, const std::string& line, int32_t from, int32_t* length) {
+    Pattern p;
+    EXPECT_TRUE(MakePattern(p, pattern.c_str()));
+    return FindInLine(p, line.data(), static_cast<int32_t>(line.size()), from, length);
+}
+
+TEST(SearchLine, MatchRules) {
+    const LineCase cases[] = {
+        {"plain ASCII", "nifty", "go nifty now", 3, 5},
+        {"ASCII folded", "nifty", "GO NiFtY", 3, 5},
+        {"full-width letters by ASCII", "nifty", Sjis("ようこそＮＩＦＴＹへ"), 8, 10},
+        {"full-width small letters", "NIFTY", Sjis("ｎｉｆｔｙ"), 0, 10},
+        {"mixed widths", "nifty", Sjis("ｎiＦty"), 0, 7},
+        {"ASCII by full-width pattern", Sjis("ＮＩＦＴＹ"), "nifty", 0, 5},
+        {"full-width digits", "21", Sjis("２１へのコメント"), 0, 4},
+        {"double-byte pattern", Sjis("箱根"), Sjis("週末は箱根へ"), 6, 4},
+        {"full-width symbols stay themselves", "!", Sjis("すごい！"), -1, 0},
+        {"second byte of katakana is no letter", "a", Sjis("アイウ"), -1, 0},
+        {"bytes across two characters", "\x9f\x88", Sjis("亜亜"), -1, 0},
+        {"second byte then a real match", "A", Sjis("ア") + "A", 2, 1},
+        {"pattern longer than the line", "niftyserve", "nifty", -1, 0},
+        {"no match across the line end", "ab", "a", -1, 0},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t length = 0;
+        EXPECT_EQ(Find(c.pattern, c.line, 0, &length), c.start);
+        if (c.start >= 0) {
+            EXPECT_EQ(length, c.length);
+        }
+    }
+}
+
+TEST(SearchLine, FromSkipsEarlierMatchesAndEmptyPatternsAreRefused) {
+    int32_t length = 0;
+    EXPECT_EQ(Find("ab", "ab AB ab", 1, &length), 3);
+    EXPECT_EQ(Find("ab", "ab AB ab", 4, &length), 6);
+    EXPECT_EQ(Find("ab", "ab AB ab", 7, &length), -1);
+    Pattern p;
+    EXPECT_FALSE(MakePattern(p, ""));
+    EXPECT_FALSE(MakePattern(p, std::string(PatternCapacity + 1, 'a').c_str()));
+}
+
+/// A temporary file of the given bytes.
+struct File {
+    FILE* f = tmpfile();
+    explicit File(const std::string& bytes) { fwrite(bytes.data(), 1, bytes.size(), f); }
+    ~File() { fclose(f); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+};
+
+// Lines of kana and kanji, each 40 bytes with its CR LF, with no ASCII letters.
+std::string Filler(size_t bytes) {
+    std::string line = Sjis("あいうえおかきくけこ亜亜亜亜亜亜亜亜亜") + "\r\n";
+    std::string text;
+    while (text.size() + line.size() <= bytes) text += line;
+    return text;
+}
+
+int64_t Forward(File& file, const std::string& pattern, uint32_t from, uint32_t to) {
+    Pattern p;
+    MakePattern(p, pattern.c_str());
+    return SearchForward(file.f, p, from, to);
+}
+
+int64_t Backward(File& file, const std::string& pattern, uint32_t from, uint32_t to) {
+    Pattern p;
+    MakePattern(p, pattern.c_str());
+    return SearchBackward(file.f, p, from, to);
+}
+
+TEST(SearchStream, FindsTheFirstAndLastMatchAcrossBlocks) {
+    // Matches before, on and after the 256 KiB block boundaries, one of them in
+    // a line that the first block cuts in two.
+    std::string text = Filler(1000);
+    uint32_t first = static_cast<uint32_t>(text.size());
+    text += Sjis("Ｎｉｆｔｙ") + "\r\n";
+    text += Filler(262144 - text.size() - 10);
+    uint32_t cut = static_cast<uint32_t>(text.size() + 12);
+    text += Sjis("あいうえおか") + "nifty\r\n";
+    text += Filler(300000);
+    uint32_t last = static_cast<uint32_t>(text.size() + 2);
+    text += Sjis("亜") + "NIFTY\r\n";
+    text += Filler(5000);
+    uint32_t size = static_cast<uint32_t>(text.size());
+    File file(text);
+    EXPECT_EQ(Forward(file, "nifty", 0, size), first);
+    EXPECT_EQ(Forward(file, "nifty", first + 12, size), cut);
+    EXPECT_EQ(Forward(file, "nifty", cut - 12, size), cut);
+    EXPECT_EQ(Forward(file, "nifty", cut + 7, size), last);
+    EXPECT_EQ(Backward(file, "nifty", 0, size), last);
+    EXPECT_EQ(Backward(file, "nifty", 0, last - 2), cut);
+    EXPECT_EQ(Backward(file, "nifty", 0, cut - 12), first);
+    EXPECT_EQ(Backward(file, "nifty", first + 12, cut - 12), -1);
+    EXPECT_EQ(Forward(file, Sjis("箱根"), 0, size), -1);
+    EXPECT_EQ(Backward(file, Sjis("箱根"), 0, size), -1);
+}
+
+TEST(SearchStream, NextLineStartsAfterTheCutLine) {
+    std::string text = Filler(262144 - 20);
+    uint32_t line = static_cast<uint32_t>(text.size());
+    text += Sjis("あいうえおかきくけこ") + "nifty" + Sjis("あいうえおかきくけこ") + "\r\n";
+    text += Filler(1000);
+    File file(text);
+    EXPECT_EQ(Forward(file, "nifty", 0, static_cast<uint32_t>(text.size())), line + 20);
+    EXPECT_EQ(Backward(file, "nifty", 0, static_cast<uint32_t>(text.size())), line + 20);
+}
+
+TEST(SearchStream, BoundaryCountsFromTheLineStartNotTheBlock) {
+    // "ア" ends with 0x41, "A": only the real "A" on the next line matches.
+    std::string text = Filler(400) + Sjis("アアア") + "\r\n" + "xA\r\n";
+    File file(text);
+    EXPECT_EQ(Forward(file, "a", 0, static_cast<uint32_t>(text.size())), text.size() - 3);
+    EXPECT_EQ(Forward(file, "a", 0, static_cast<uint32_t>(text.size() - 4)), -1);
+}
+
+}  // namespace
