@@ -91,8 +91,12 @@ int16_t IsTime(const char* at) {
     return InRange(Number16(at), 0, 23) && InRange(Number16(at + 3), 0, 59) ? 1 : 0;
 }
 
-int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
-    if (length < 20 || line[0] != '-' || line[1] != ' ' || !Holds(line, length - 1)) return 0;
+namespace {
+
+// The part of each test after the first byte, out of line, so that the test
+// of the first byte that nearly every line fails is inlined where it is called.
+[[gnu::noinline]] int16_t RoomHeaderAfterDash(const char* line, int16_t length, char* name) {
+    if (line[1] != ' ' || !Holds(line, length - 1)) return 0;
     if (!IsDate(line + length - 10) || line[length - 2] != ' ' || line[length - 1] != '-') return 0;
     const char* colonAt = strchr(line, ':');
     if (colonAt == nullptr || colonAt - line < 8) return 0;
@@ -106,8 +110,17 @@ int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
     return number;
 }
 
-int16_t MatchRoomBanner(const char* line, int16_t length) {
-    if (length < 32 || !StartsWith(line, RoomBannerText) || !Holds(line, length - 1)) return 0;
+}  // namespace
+
+int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
+    if (line[0] != '-' || length < 20) return 0;
+    return RoomHeaderAfterDash(line, length, name);
+}
+
+namespace {
+
+[[gnu::noinline]] int16_t RoomBannerAfterFirstByte(const char* line, int16_t length) {
+    if (!StartsWith(line, RoomBannerText) || !Holds(line, length - 1)) return 0;
     if (!StartsWith(line + length - 2, FullWidthDash)) return 0;
     const char* unread = LastBefore(line, line + length, ':');
     if (unread == nullptr || unread - line < 5 || !StartsWith(unread - 5, UnreadText)) return 0;
@@ -117,8 +130,16 @@ int16_t MatchRoomBanner(const char* line, int16_t length) {
     return InRange(number, 1, RoomCount) ? number : 0;
 }
 
-int32_t MatchNumberList(const char* line) {
-    if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;
+}  // namespace
+
+int16_t MatchRoomBanner(const char* line, int16_t length) {
+    if (line[0] != RoomBannerText[0] || length < 32) return 0;
+    return RoomBannerAfterFirstByte(line, length);
+}
+
+namespace {
+
+[[gnu::noinline]] int32_t NumberListAfterFirstByte(const char* line) {
     uint16_t prompt = MatchPrompt(line);
     if (prompt == 0 || prompt == WelcomeCode) return 0;
     const char* s = line + prompt;
@@ -139,8 +160,16 @@ int32_t MatchNumberList(const char* line) {
     }
 }
 
-int16_t MatchForumHeader(const char* line) {
-    if (!AllDigits(line, 3)) return 0;
+}  // namespace
+
+int32_t MatchNumberList(const char* line) {
+    return MayBeginPrompt(static_cast<uint8_t>(line[0])) ? NumberListAfterFirstByte(line) : 0;
+}
+
+namespace {
+
+[[gnu::noinline]] int16_t ForumHeaderAfterDigit(const char* line) {
+    if (!AllDigits(line + 1, 2)) return 0;
     if (line[3] == '/') {
         bool shortForm = AllDigits(line + 4, 3) && AllSpaces(line + 7, 3) && IsMemberId(line + 10);
         return shortForm ? 3 : 0;
@@ -148,6 +177,12 @@ int16_t MatchForumHeader(const char* line) {
     bool longForm = AllDigits(line + 3, 2) && line[5] == '/' && AllDigits(line + 6, 5) &&
                     line[11] == ' ' && IsMemberId(line + 12);
     return longForm ? 5 : 0;
+}
+
+}  // namespace
+
+int16_t MatchForumHeader(const char* line) {
+    return IsDigit(static_cast<uint8_t>(line[0])) ? ForumHeaderAfterDigit(line) : 0;
 }
 
 int16_t RoomOfSecondLine(const char* line) {
