@@ -8,24 +8,39 @@
 // nothing (the bar at the end of the list, the last line of the log) are not
 // counted: the run goes back to the top instead and carries on.
 //
-// Usage: bench_terminal [log]   (default data/demo.log, run from the source tree)
+// The bench always ends: a key is typed only after a wait longer than the
+// Esc delay (ncurses waits in poll for the rest of an escape sequence, which
+// looks like the key wait), the child closes our side of the pseudo-terminal
+// so that it sees a hang-up when we go, a child that ends early ends the
+// bench, and past its time limit the child is killed.
+//
+// Usage: bench_terminal [log [steps]]   (default data/demo.log, 1000 steps;
+// run from the source tree)
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/main_sequence.h"
 
 namespace {
 
-constexpr int Steps = 1000;
-constexpr int MaxKeys = 20 * Steps;
+int Steps = 1000;
+int MaxKeys = 20 * Steps;
+/// A wait in poll this long is the key wait: twice the Esc delay of 25 ms
+/// that the child is given.
+constexpr int KeyWaitMs = 50;
+/// Seconds after which the child is killed and the bench fails.
+constexpr int TimeLimit = 600;
 
 // Keys of the bench's own key map.
 constexpr char Down = 'j';
@@ -82,13 +97,34 @@ bool ChildWaiting(const Child& child) {
     return strstr(wchan, "poll") != nullptr;
 }
 
+double Now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+const double Start = Now();
+
+// Ends the bench: the child is killed if it still runs.
+[[noreturn]] void Fail(const Child& child, const char* why) {
+    fprintf(stderr, "bench_terminal: %s\n", why);
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    exit(1);
+}
+
 // Reads what the child writes until it waits for a key; gives the bytes.
-// Two quiet seconds end the wait too, so a kernel that names its waits
-// differently makes the figures slow and rough, never a hang.
+// quv waits for a key in poll, but so does ncurses for the rest of an escape
+// sequence, and the key reader looks for typed-ahead keys: only a wait in
+// poll that lasts longer than the Esc delay, with nothing written, is the
+// wait for the next key. Two quiet seconds end the wait too, so a kernel that
+// names its waits differently makes the figures slow and rough, never a hang.
 long Settle(const Child& child) {
     long bytes = 0;
     int quiet = 0;
+    double waitingSince = 0;
     for (;;) {
+        if (Now() - Start > TimeLimit) Fail(child, "time limit reached, quv killed");
         struct pollfd output = {child.master, POLLIN, 0};
         if (poll(&output, 1, 1) > 0) {
             char buffer[65536];
@@ -96,16 +132,29 @@ long Settle(const Child& child) {
             if (n <= 0) return bytes;
             bytes += n;
             quiet = 0;
+            waitingSince = 0;
             continue;
         }
-        if (ChildWaiting(child) || ++quiet > 2000) return bytes;
+        if (!ChildWaiting(child)) {
+            waitingSince = 0;
+            if (++quiet > 2000) return bytes;
+        } else if (waitingSince == 0) {
+            waitingSince = Now();
+        } else if (Now() - waitingSince > KeyWaitMs / 1000.0) {
+            return bytes;
+        }
         int status;
-        if (waitpid(child.pid, &status, WNOHANG) == child.pid) return bytes;
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            fprintf(stderr, "bench_terminal: quv ended early (status %d, signal %d)\n",
+                    WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                    WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            exit(1);
+        }
     }
 }
 
 long Type(const Child& child, char key) {
-    if (write(child.master, &key, 1) != 1) return 0;
+    if (write(child.master, &key, 1) != 1) Fail(child, "cannot type into the terminal");
     return Settle(child);
 }
 
@@ -154,6 +203,9 @@ Child StartChild(const char* program, const char* log) {
     ioctl(child.slave, TIOCSWINSZ, &size);
     child.pid = fork();
     if (child.pid == 0) {
+        // Our side of the terminal must close with us, or quv never sees the hang-up.
+        close(child.master);
+        close(child.slave);
         setsid();
         int tty = open(slaveName, O_RDWR);  // the first terminal opened becomes the controlling one
         ioctl(tty, TIOCSCTTY, 0);
@@ -163,6 +215,9 @@ Child StartChild(const char* program, const char* log) {
         dup2(null, 2);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
+        setenv("ESCDELAY", "25", 1);  // the Esc delay KeyWaitMs is twice of
+        // No width probe: nobody here answers the terminal's questions.
+        setenv("QUV_AMBIGUOUS", "narrow", 1);
         char* argv[] = {const_cast<char*>("quv"), const_cast<char*>(log), nullptr};
         _exit(RunMainSequence(program, 2, argv));
     }
@@ -173,6 +228,12 @@ Child StartChild(const char* program, const char* log) {
 
 int main(int argc, char** argv) {
     const char* source = argc > 1 ? argv[1] : "data/demo.log";
+    if (argc > 2) Steps = atoi(argv[2]);
+    if (Steps < 1) {
+        fprintf(stderr, "usage: bench_terminal [log [steps]]\n");
+        return 2;
+    }
+    MaxKeys = 20 * Steps;
     char directory[] = "/tmp/quv-bench-XXXXXX";
     if (!mkdtemp(directory)) return 1;
     char program[256], settings[256], keys[256], log[256], map[256];
@@ -187,6 +248,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The user's own key map and settings would come first; the bench's must.
+    std::string config = std::string(directory) + "/.config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     Child child = StartChild(program, log);
     long start = Settle(child);
     TopOfList(child);
@@ -196,10 +260,16 @@ int main(int argc, char** argv) {
     TopOfList(child);
     Type(child, Open);
     double contents = BytesPerDown(child, NextEntryOrTop);
-    Type(child, Leave);
-    Type(child, Leave);
+    Type(child, Leave);  // back to the list
+    // Leaving: what quv writes on its way out is not counted.
+    if (write(child.master, &Leave, 1) != 1) Fail(child, "cannot type into the terminal");
     int status = 0;
-    waitpid(child.pid, &status, 0);
+    for (double typed = Now(); waitpid(child.pid, &status, WNOHANG) != child.pid;) {
+        if (Now() - typed > 10) Fail(child, "quv did not leave, killed");
+        char buffer[65536];
+        struct pollfd output = {child.master, POLLIN, 0};
+        if (poll(&output, 1, 10) > 0 && read(child.master, buffer, sizeof buffer) < 0) usleep(10000);
+    }
 
     printf("start-up screen:        %ld bytes\n", start);
     printf("full page redraw:       %ld bytes\n", page);

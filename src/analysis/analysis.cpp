@@ -6,8 +6,8 @@
 // begins inside a listing (no prompt within its first lines) is read in
 // listing mode: its area is fixed and the ordering and room checks that need
 // the command that opened the listing are relaxed. The pass holds nothing of
-// the log beyond the current line and the one line read ahead after a
-// message header, and allocates nothing.
+// the log beyond the current line, the one line read ahead after a message
+// header and the scanner's block, and allocates nothing.
 #include "analysis/analysis.h"
 
 #include <cstring>
@@ -45,6 +45,7 @@ struct Pass {
     int16_t previousLength = 0;        ///< length of the line before, 0 after empty-counting lines
     char line[LineBufferSize] = {};    ///< the current line
     char second[LineBufferSize] = {};  ///< the line read ahead after a message header
+    LineScanner scanner = {};          ///< reads the log from where the pass began
 };
 
 /// What became of the current line.
@@ -92,7 +93,7 @@ Outcome ForumHeader(Pass& pass) {
     if (StrictNumbering() && pass.strict &&
         !(pass.lastNumber < number && number <= pass.listingTotal && total == pass.listingTotal))
         return Outcome::Done;
-    if (ReadLine(pass.map.log, pass.second) < 0) return Outcome::Stop;
+    if (ScanLine(pass.scanner, pass.second) < 0) return Outcome::Stop;
     int16_t room = RoomOfSecondLine(pass.second);
     if (pass.roomContext == RoomFromSecondLine)
         pass.roomContext = room;
@@ -133,7 +134,7 @@ Outcome MailLine(Pass& pass) {
             pass.lastNumber = number;
         else if (!pass.listing && number >= pass.lastNumber)
             return Outcome::Done;
-        if (ReadLine(pass.map.log, pass.second) < 0) return Outcome::Stop;
+        if (ScanLine(pass.scanner, pass.second) < 0) return Outcome::Stop;
         if (!StartsWith(pass.second, MailTitleText)) return Outcome::Done;
         pass.lastNumber = number;
         if (Append(pass, EntryKind::MailMessage) == Outcome::Stop) return Outcome::Stop;
@@ -247,9 +248,10 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     pass.area = ProbeArea(map.log);
     pass.listing = pass.area != 0;
     ReadPosition = static_cast<uint32_t>(ftell(map.log));
+    StartScan(pass.scanner, map.log);
     for (;;) {
         pass.lineStart = ReadPosition;
-        pass.length = ReadLine(map.log, pass.line);
+        pass.length = ScanLine(pass.scanner, pass.line);
         if (pass.length < 0) break;
         if (pass.length == 0) {
             pass.previousLength = 0;
@@ -260,6 +262,7 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
         if (outcome == Outcome::Stop) break;
         pass.previousLength = outcome == Outcome::EmptyLike ? 0 : pass.length;
     }
+    EndScan(pass.scanner);
     if (pass.overflow > 0 || AppendEntry(map, ReadPosition, EntryKind::EndOfLog) != 0) {
         if (entriesNeeded) *entriesNeeded = map.count + pass.overflow + 1u;
         return -1;

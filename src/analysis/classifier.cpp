@@ -146,7 +146,10 @@ void WalkRoomList(const char* s) {
 
 }  // namespace
 
-uint16_t MatchPrompt(const char* line) {
+namespace {
+
+// MatchPrompt past its first test, out of line so that the test is inlined.
+[[gnu::noinline]] uint16_t PromptAt(const char* line) {
     switch (static_cast<uint8_t>(line[0])) {
         case 'B':
             return StartsWith(line, "BBS>") ? 4 : 0;
@@ -176,8 +179,15 @@ uint16_t MatchPrompt(const char* line) {
     }
 }
 
+}  // namespace
+
+uint16_t MatchPrompt(const char* line) {
+    return MayBeginPrompt(static_cast<uint8_t>(line[0])) ? PromptAt(line) : 0;
+}
+
 uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {
-    uint16_t prompt = MatchPrompt(line);
+    if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;
+    uint16_t prompt = PromptAt(line);
     if (prompt == 0) return 0;
     if (prompt == WelcomeCode) return EntryKind::Login;
     if (commandStart != nullptr) *commandStart = prompt;

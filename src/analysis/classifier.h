@@ -25,6 +25,17 @@ extern RoomSelection Rooms;
 /// 0, the prompt's length (2 to 9, where the command begins), or WelcomeCode.
 uint16_t MatchPrompt(const char* line);
 
+/// False when a line beginning with `byte` is neither a prompt nor the
+/// welcome line: the test that nearly every line fails, before MatchPrompt.
+inline bool MayBeginPrompt(uint8_t byte) {
+    // B C F H L M P, as bits from 'A'; then the lead bytes of the full-width
+    // prompt and of the welcome line.
+    constexpr uint32_t Letters = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 11 | 1u << 12 |
+                                 1u << 15;
+    uint32_t letter = static_cast<uint32_t>(byte) - 'A';
+    return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
+}
+
 /// 0, or the EntryKind (1 to 11, 17) of the command on the line; changes the
 /// RoomSelection. `commandStart`, when given, receives the column after a
 /// prompt whatever the result.

@@ -1,10 +1,14 @@
 // The header recognisers: fixed-column shape tests for the lines that open
 // entries inside an area of the service.
 //
-// Every test first makes sure that the columns it looks at lie before the
-// line's terminator (a zero byte stored as the second byte of a double-byte
-// character ends the line too), so no test reads past the end of its line;
-// the length tests use the length the reader gave. Numbers are taken as
+// Every test makes sure that the columns it looks at lie before the line's
+// terminator (a zero byte stored as the second byte of a double-byte
+// character ends the line too) before it reads them, so no test reads past
+// the end of its line; the length tests use the length the reader gave. The
+// cheapest tests come first: the length, then the first byte (which, when it
+// matches a fixed byte, is itself no terminator; StartsWith stops at the first
+// byte that differs), and only then the scan for a terminator, because nearly
+// every line fails at its first bytes. Numbers are taken as
 // 16-bit values (their low 16 bits), so a log divided by an earlier version
 // of this pass is divided the same way again, wrapped numbers included.
 #include "analysis/recognisers.h"
@@ -69,8 +73,9 @@ void CopyAreaName(const char* line, int colon, char* name) {
 int16_t IsMemberId(const char* at) {
     if (!IsCapital(at[0]) || !IsCapital(at[1]) || !IsCapital(at[2]) || !AllDigits(at + 3, 5))
         return 0;
-    bool allZero = strncmp(at + 3, "00000", 5) == 0;
-    bool allNine = strncmp(at + 3, "99999", 5) == 0;
+    // Five digits stand there, so a fixed-length compare needs no terminator test.
+    bool allZero = memcmp(at + 3, "00000", 5) == 0;
+    bool allNine = memcmp(at + 3, "99999", 5) == 0;
     return allZero || allNine ? 0 : 1;
 }
 
@@ -86,11 +91,13 @@ int16_t IsTime(const char* at) {
     return InRange(Number16(at), 0, 23) && InRange(Number16(at + 3), 0, 59) ? 1 : 0;
 }
 
-int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
-    if (length < 20 || !Holds(line, length - 1)) return 0;
-    if (line[0] != '-' || line[1] != ' ' || !IsDate(line + length - 10) ||
-        line[length - 2] != ' ' || line[length - 1] != '-')
-        return 0;
+namespace {
+
+// The part of each test after the first byte, out of line, so that the test
+// of the first byte that nearly every line fails is inlined where it is called.
+[[gnu::noinline]] int16_t RoomHeaderAfterDash(const char* line, int16_t length, char* name) {
+    if (line[1] != ' ' || !Holds(line, length - 1)) return 0;
+    if (!IsDate(line + length - 10) || line[length - 2] != ' ' || line[length - 1] != '-') return 0;
     const char* colonAt = strchr(line, ':');
     if (colonAt == nullptr || colonAt - line < 8) return 0;
     int colon = static_cast<int>(colonAt - line);
@@ -103,9 +110,18 @@ int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
     return number;
 }
 
-int16_t MatchRoomBanner(const char* line, int16_t length) {
-    if (length < 32 || !Holds(line, length - 1)) return 0;
-    if (!StartsWith(line, RoomBannerText) || !StartsWith(line + length - 2, FullWidthDash)) return 0;
+}  // namespace
+
+int16_t MatchRoomHeader(const char* line, int16_t length, char* name) {
+    if (line[0] != '-' || length < 20) return 0;
+    return RoomHeaderAfterDash(line, length, name);
+}
+
+namespace {
+
+[[gnu::noinline]] int16_t RoomBannerAfterFirstByte(const char* line, int16_t length) {
+    if (!StartsWith(line, RoomBannerText) || !Holds(line, length - 1)) return 0;
+    if (!StartsWith(line + length - 2, FullWidthDash)) return 0;
     const char* unread = LastBefore(line, line + length, ':');
     if (unread == nullptr || unread - line < 5 || !StartsWith(unread - 5, UnreadText)) return 0;
     const char* count = LastBefore(line, unread, ':');
@@ -114,7 +130,16 @@ int16_t MatchRoomBanner(const char* line, int16_t length) {
     return InRange(number, 1, RoomCount) ? number : 0;
 }
 
-int32_t MatchNumberList(const char* line) {
+}  // namespace
+
+int16_t MatchRoomBanner(const char* line, int16_t length) {
+    if (line[0] != RoomBannerText[0] || length < 32) return 0;
+    return RoomBannerAfterFirstByte(line, length);
+}
+
+namespace {
+
+[[gnu::noinline]] int32_t NumberListAfterFirstByte(const char* line) {
     uint16_t prompt = MatchPrompt(line);
     if (prompt == 0 || prompt == WelcomeCode) return 0;
     const char* s = line + prompt;
@@ -135,8 +160,16 @@ int32_t MatchNumberList(const char* line) {
     }
 }
 
-int16_t MatchForumHeader(const char* line) {
-    if (!AllDigits(line, 3)) return 0;
+}  // namespace
+
+int32_t MatchNumberList(const char* line) {
+    return MayBeginPrompt(static_cast<uint8_t>(line[0])) ? NumberListAfterFirstByte(line) : 0;
+}
+
+namespace {
+
+[[gnu::noinline]] int16_t ForumHeaderAfterDigit(const char* line) {
+    if (!AllDigits(line + 1, 2)) return 0;
     if (line[3] == '/') {
         bool shortForm = AllDigits(line + 4, 3) && AllSpaces(line + 7, 3) && IsMemberId(line + 10);
         return shortForm ? 3 : 0;
@@ -146,16 +179,22 @@ int16_t MatchForumHeader(const char* line) {
     return longForm ? 5 : 0;
 }
 
+}  // namespace
+
+int16_t MatchForumHeader(const char* line) {
+    return IsDigit(static_cast<uint8_t>(line[0])) ? ForumHeaderAfterDigit(line) : 0;
+}
+
 int16_t RoomOfSecondLine(const char* line) {
-    if (!Holds(line, 20) || line[0] != '(' || line[3] != ')' || !IsDate(line + 7) ||
+    if (line[0] != '(' || !Holds(line, 20) || line[3] != ')' || !IsDate(line + 7) ||
         !IsTime(line + 16))
         return 0;
     return Number16(line + 1);
 }
 
 int16_t MatchMailHeader(const char* line, int16_t length) {
-    if ((length != 54 && length != 43) || !Holds(line, 36)) return 0;
-    if (!IsBlankOrDigit(line[0]) || !IsDigit(line[1]) || !IsMemberId(line + 22)) return 0;
+    if ((length != 54 && length != 43) || !IsBlankOrDigit(line[0]) || !Holds(line, 36)) return 0;
+    if (!IsDigit(line[1]) || !IsMemberId(line + 22)) return 0;
     bool dated = Holds(line, 53) && IsDate(line + 40) && IsTime(line + 49);
     bool timeAt38 = Holds(line, 42) && IsTime(line + 38);
     bool monthDay =
@@ -168,14 +207,14 @@ int16_t IsSentMailDivider(const char* line, int16_t length) {
 }
 
 int16_t MatchHomePartyHeader(const char* line, int16_t length) {
-    if (length < 31 || !Holds(line, 30)) return 0;
+    if (length < 31 || !IsDigit(line[0]) || !Holds(line, 30)) return 0;
     bool shape = AllDigits(line, 3) && AllSpaces(line + 3, 2) && line[5] == '[' &&
                  IsDate(line + 6) && IsTime(line + 15) && line[20] == ']' && IsMemberId(line + 23);
     return shape ? Number16(line) : 0;
 }
 
 int16_t MatchBulletinLine(const char* line, int16_t length) {
-    if (length < 30 || !Holds(line, 21)) return 0;
+    if (length < 30 || !IsBlankOrDigit(line[0]) || !Holds(line, 21)) return 0;
     bool shape = IsBlankOrDigit(line[0]) && IsBlankOrDigit(line[1]) && IsDigit(line[2]) &&
                  AllSpaces(line + 3, 3) && IsMemberId(line + 6) && AllSpaces(line + 14, 2) &&
                  IsBlankOrDigit(line[16]) && IsDigit(line[17]) && line[18] == '/' &&
@@ -186,7 +225,7 @@ int16_t MatchBulletinLine(const char* line, int16_t length) {
 }
 
 int16_t MatchLoginNotice(const char* line, int16_t length) {
-    if (length < 20 || !Holds(line, 16)) return 0;
+    if (length < 20 || line[0] != ' ' || !Holds(line, 16)) return 0;
     bool shape = line[0] == ' ' && IsBlankOrDigit(line[2]) && IsDigit(line[3]) &&
                  IsDate(line + 6) && AllSpaces(line + 14, 3);
     return shape ? Number16(line + 1) : 0;

@@ -199,7 +199,7 @@ int ConvertName(const char* extension, const char* key, char* destination) {
     size_t keyLength = strlen(key);
     char line[LineBufferSize];
     // An empty key would match the first line; no owner has an empty ID.
-    while (keyLength > 0 && ReadLine(file, line) >= 0) {
+    while (keyLength > 0 && ReadLine(file, line, LastLine::Take) >= 0) {
         if (strncmp(line, key, keyLength) != 0) continue;
         if (const char* comma = strchr(line, ','))
             CopyText(destination, sizeof TheDraft.area, comma + 1);

@@ -72,7 +72,8 @@ void ReadRawLine(FILE* stream, char* line, int capacity) {
 void WriteFullClosing(const char* first, FILE* pad) {
     char line[LineBufferSize];
     ExpandTemplate(first, pad);
-    while (ReadLine(TheDraft.templates, line) > 0 && line[0] != '[') ExpandTemplate(line, pad);
+    while (ReadLine(TheDraft.templates, line, LastLine::Take) > 0 && line[0] != '[')
+        ExpandTemplate(line, pad);
 }
 
 }  // namespace
@@ -120,7 +121,7 @@ bool FindSection(const char* name) {
     size_t n = colon ? static_cast<size_t>(colon - name) + 1 : strlen(name);
     const char* rest = colon ? colon + 1 : nullptr;
     char line[LineBufferSize];
-    while (ReadLine(stream, line) >= 0) {
+    while (ReadLine(stream, line, LastLine::Take) >= 0) {
         if (line[0] != '[' || !EqualIgnoringCase(line + 1, name, n)) continue;
         const char* after = line + 1 + n;
         if (rest == nullptr ? *after == ']'
@@ -144,7 +145,7 @@ void WriteOpening(const char* area, int room, FILE* pad) {
         CopyText(TheDraft.sectionName, sizeof TheDraft.sectionName, fallback);
     }
     char line[LineBufferSize];
-    if (ReadLine(TheDraft.templates, line) > 0) ExpandTemplate(line, pad);
+    if (ReadLine(TheDraft.templates, line, LastLine::Take) > 0) ExpandTemplate(line, pad);
 }
 
 namespace {
@@ -154,7 +155,7 @@ namespace {
 // and left there it would be taken for an empty short closing.
 void PassOverOpening(FILE* stream) {
     char line[LineBufferSize];
-    if (ReadLine(stream, line) != LineWidth) return;
+    if (ReadLine(stream, line, LastLine::Take) != LineWidth) return;
     int byte = fgetc(stream);
     if (byte == '\r') byte = fgetc(stream);
     if (byte != '\n' && byte != EOF) ungetc(byte, stream);
@@ -171,7 +172,9 @@ void WriteClosing(const char* closing, FILE* pad) {
     PassOverOpening(TheDraft.templates);
     char shortClosing[ShortClosingWidth + 1];
     ReadRawLine(TheDraft.templates, shortClosing, sizeof shortClosing);
-    if (TheDraft.closingCount == 0 && ReadLine(TheDraft.templates, line) > 0 && line[0] != '[')
+    bool full = TheDraft.closingCount == 0 &&
+                ReadLine(TheDraft.templates, line, LastLine::Take) > 0 && line[0] != '[';
+    if (full)
         WriteFullClosing(line, pad);
     else
         ExpandTemplate(shortClosing, pad);

@@ -53,7 +53,7 @@ int16_t ReadKeyMap(const char* programPath) {
     if (!file) return -1;
     int view = TitleSection;
     char line[LineBufferSize];
-    while (ReadLine(file, line) >= 0) TakeLine(line, &view);
+    while (ReadLine(file, line, LastLine::Take) >= 0) TakeLine(line, &view);
     fclose(file);
     return 0;
 }

@@ -87,7 +87,7 @@ int16_t ReadSettings(const char* programPath) {
     if (!file) return -1;
     char line[LineBufferSize];
     for (const SettingLine& setting : Lines) {
-        if (ReadLine(file, line) > 0) StoreLine(setting, line);
+        if (ReadLine(file, line, LastLine::Take) > 0) StoreLine(setting, line);
     }
     fclose(file);
     return 0;

@@ -28,9 +28,12 @@ void CopyText(char* destination, size_t capacity, const char* source);
 /// Appends `source` to the text in `destination` as CopyText would.
 void AppendText(char* destination, size_t capacity, const char* source);
 
-/// True when `text` begins with the bytes of `prefix` (case counts).
+/// True when `text` begins with the bytes of `prefix` (case counts). A byte
+/// loop rather than strncmp: most texts differ at their first byte.
 inline bool StartsWith(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+    for (; *prefix != '\0'; ++prefix, ++text)
+        if (*text != *prefix) return false;
+    return true;
 }
 
 /// ASCII character classes; bytes above 0x7F are in none of them.

@@ -153,6 +153,13 @@ TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
     }
 }
 
+TEST_F(PadFileTest, ConversionFileLastLineNeedsNoLineEnd) {
+    WriteFile(Path("quv.PTO"), "ABC12345,First\r\nDEF12345,Last line");
+    strcpy(TheDraft.area, "unchanged");
+    EXPECT_EQ(ConvertName("PTO", "DEF12345", TheDraft.area), 0);
+    EXPECT_STREQ(TheDraft.area, "Last line");
+}
+
 TEST_F(PadFileTest, MissingConversionFileIsReported) {
     strcpy(TheDraft.area, "ABC12345");
     testing::internal::CaptureStdout();

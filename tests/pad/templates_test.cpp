@@ -139,6 +139,21 @@ TEST_F(TemplatesTest, FirstClosingOfAContextIsFullThenShort) {
     EXPECT_EQ(TheDraft.closingCount, 1);
 }
 
+TEST_F(TemplatesTest, LastLineOfTheSettingsWithoutLineEndIsTemplateText) {
+    UseSections("[FXYZ]\nopen\nshort\nfull 1\\n\nfull 2\\n");
+    strcpy(TheDraft.sectionName, "FXYZ");
+    MemoryPad pad;
+    WriteClosing("setting", pad.stream);
+    EXPECT_EQ(pad.text(), "full 1\r\nfull 2\r\n");
+    // A section header as the very last line is found (not the fallback), and
+    // gives an empty opening.
+    UseSections("[FORUM]\nforum open\n[LAST:*]");
+    MemoryPad opening;
+    WriteOpening("LAST", 2, opening.stream);
+    EXPECT_STREQ(TheDraft.sectionName, "LAST:02");
+    EXPECT_EQ(opening.text(), "");
+}
+
 TEST_F(TemplatesTest, ClosingWithoutSectionComesFromTheSetting) {
     UseSections("[FXYZ]\nopen\nshort\n");
     strcpy(TheDraft.sectionName, "FXYZ:03");

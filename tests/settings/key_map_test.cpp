@@ -71,6 +71,12 @@ TEST(ReadKeyMap, DropsPairsBeyondTheFortyFifth) {
     EXPECT_EQ(TheKeyMap.views[TitleSection].count, 0);
 }
 
+TEST(ReadKeyMap, KeepsALastPairWithoutLineEnd) {
+    TempDir dir;
+    ASSERT_EQ(ReadKeysFrom(dir, "[TITLE]\r\n71=FF\r\n1B=FF"), 0);
+    EXPECT_EQ(PairsOf(TitleSection), (Pairs{{0x71, 0xFF}, {0x1B, 0xFF}}));
+}
+
 TEST(ReadKeyMap, ReportsAMissingFile) {
     TempDir dir;
     CapturedStdout out;

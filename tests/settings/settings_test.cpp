@@ -68,13 +68,19 @@ TEST(ReadSettings, FillsEveryFieldFromItsLine) {
 
 TEST(ReadSettings, EmptyFileAndEmptyLinesKeepTheDefaults) {
     TempDir dir;
-    EXPECT_EQ(ReadFrom(dir, "x"), 0);  // a file of one unfinished line is empty
+    EXPECT_EQ(ReadFrom(dir, ""), 0);
     ExpectDefaults();
     // A value from an earlier run does not survive a file that leaves the line empty.
     ReadFrom(dir, Lines({"/maps", "1", "", "", "%"}));
     ASSERT_EQ(ReadFrom(dir, Lines({"", "", "", "", "", "closing"})), 0);
     ExpectDefaults();
     EXPECT_STREQ(TheSettings.MailClosing, "closing");
+}
+
+TEST(ReadSettings, AFileOfOneLineWithoutLineEndHoldsThatLine) {
+    TempDir dir;
+    ASSERT_EQ(ReadFrom(dir, "x"), 0);
+    EXPECT_STREQ(TheSettings.MapDirectory, "x");
 }
 
 TEST(ReadSettings, NumberLinesAreCutToTheirWidth) {
@@ -119,10 +125,10 @@ TEST(ReadSettings, LinesAreCountedAsTheLineReaderDeliversThem) {
     ASSERT_EQ(ReadFrom(dir, Lines({std::string(80, 'd'), "pad.PAD"})), 0);
     EXPECT_EQ(std::string(TheSettings.MapDirectory), std::string(79, 'd'));
     EXPECT_STREQ(TheSettings.PadFile, "pad.PAD");
-    // A last line without its line end is lost.
+    // A last line without its line end counts like any other.
     std::vector<std::string> lines(17);
     ASSERT_EQ(ReadFrom(dir, Lines(lines) + "3"), 0);
-    EXPECT_EQ(TheSettings.PageOverlap, 1);
+    EXPECT_EQ(TheSettings.PageOverlap, 3);
 }
 
 TEST(ReadSettings, IsNamedAfterTheProgramAndReportsAMissingFile) {

@@ -50,28 +50,47 @@ const Case Cases[] = {
      {{5, "\x7f\x80\xa0\xdf\xfd", 6}}},
 };
 
-TEST(ReadLine, FollowsItsContract) {
-    for (const Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        FILE* stream = std::tmpfile();
-        std::fwrite(c.input.data(), 1, c.input.size(), stream);
-        std::rewind(stream);
-        ReadPosition = 1000;
-        for (size_t k = 0; k <= c.calls.size(); ++k) {
-            SCOPED_TRACE("call " + std::to_string(k + 1));
-            // After the listed calls the stream is exhausted: every further call gives -1.
-            Call expected = k < c.calls.size() ? c.calls[k] : Call{-1, "", 0};
-            char line[LineBufferSize];
-            std::fill(line, line + LineBufferSize, 'z');
-            uint32_t before = ReadPosition;
-            int16_t length = ReadLine(stream, line);
-            EXPECT_EQ(length, expected.length);
-            EXPECT_EQ(std::string(line, length > 0 ? length : 0), expected.text);
-            EXPECT_EQ(line[length > 0 ? length : 0], '\0');
-            EXPECT_EQ(ReadPosition - before, expected.step);
-        }
-        std::fclose(stream);
+// Settings, key maps and conversion files end their last line at the end of
+// the file; the rest of the rules stay.
+const Case TakeCases[] = {
+    {"last line without line end is kept", "ABC\r\nDEF", {{3, "ABC", 5}, {3, "DEF", 3}}},
+    {"a key pair as the last line", "[TITLE]\n1B=FF", {{7, "[TITLE]", 8}, {5, "1B=FF", 5}}},
+    {"file ending in CR", "AB\r", {{2, "AB", 3}}},
+    {"a half character at the end is dropped", "AB\x88", {{2, "AB", 3}}},
+    {"only vanishing bytes make an empty line", "A\n\x1a", {{1, "A", 2}, {0, "", 1}}},
+    {"a complete last line is not read twice", "A\n", {{1, "A", 2}}},
+    {"an empty file has no line", "", {}},
+    {"81 letters without line end", A80 + "b", {{80, A80, 80}, {1, "b", 1}}},
+};
+
+void ExpectCalls(const Case& c, LastLine last) {
+    SCOPED_TRACE(c.name);
+    FILE* stream = std::tmpfile();
+    std::fwrite(c.input.data(), 1, c.input.size(), stream);
+    std::rewind(stream);
+    ReadPosition = 1000;
+    for (size_t k = 0; k <= c.calls.size(); ++k) {
+        SCOPED_TRACE("call " + std::to_string(k + 1));
+        // After the listed calls the stream is exhausted: every further call gives -1.
+        Call expected = k < c.calls.size() ? c.calls[k] : Call{-1, "", 0};
+        char line[LineBufferSize];
+        std::fill(line, line + LineBufferSize, 'z');
+        uint32_t before = ReadPosition;
+        int16_t length = ReadLine(stream, line, last);
+        EXPECT_EQ(length, expected.length);
+        EXPECT_EQ(std::string(line, length > 0 ? length : 0), expected.text);
+        EXPECT_EQ(line[length > 0 ? length : 0], '\0');
+        EXPECT_EQ(ReadPosition - before, expected.step);
     }
+    std::fclose(stream);
+}
+
+TEST(ReadLine, FollowsItsContract) {
+    for (const Case& c : Cases) ExpectCalls(c, LastLine::HoldBack);
+}
+
+TEST(ReadLine, TakesAnUnfinishedLastLineWhenAsked) {
+    for (const Case& c : TakeCases) ExpectCalls(c, LastLine::Take);
 }
 
 TEST(ReadLine, PositionIsAThirtyTwoBitCounter) {
