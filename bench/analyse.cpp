@@ -66,9 +66,7 @@ std::string BodyLine(const Bodies& bodies) {
     return line;
 }
 
-void Put(std::string& log, const std::string& line) {
-    log += line + "\r\n";
-}
+void Put(std::string& log, const std::string& line) { log += line + "\r\n"; }
 
 void PutBody(std::string& log, const Bodies& bodies) {
     int lines = bodies.lines / 2 + static_cast<int>(Random(static_cast<uint32_t>(bodies.lines)));
@@ -81,9 +79,7 @@ std::string Field(const char* format, int a, int b = 0) {
     return text;
 }
 
-std::string MemberId() {
-    return Field("ABC%05d", 10000 + static_cast<int>(Random(80000)));
-}
+std::string MemberId() { return Field("ABC%05d", 10000 + static_cast<int>(Random(80000))); }
 
 void PutLogin(std::string& log, const Bodies& bodies) {
     Put(log, "\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6");  // the welcome line
@@ -139,11 +135,11 @@ void PutDenseSession(std::string& log, int session, const Bodies& bodies) {
 
 /// One generated log and its figures.
 struct Log {
-    const char* name;        ///< what the report calls it
-    std::string path;        ///< the file in /tmp
-    double megabytes = 0;    ///< its size
-    uint32_t entries = 0;    ///< entries the analysis found
-    bool full = false;       ///< the map ran full before the end of the log
+    const char* name;                        ///< what the report calls it
+    std::string path;                        ///< the file in /tmp
+    double megabytes = 0;                    ///< its size
+    uint32_t entries = 0;                    ///< entries the analysis found
+    bool full = false;                       ///< the map ran full before the end of the log
     std::vector<double> getcTimes = {};      ///< CPU seconds of each getc_unlocked run
     std::vector<double> memchrTimes = {};    ///< CPU seconds of each read+memchr run
     std::vector<double> analysisTimes = {};  ///< CPU seconds of each analysis run
@@ -199,8 +195,8 @@ double MemchrRead(const char* path) {
     long lines = 0;
     ssize_t n;
     while ((n = read(file, buffer, sizeof buffer)) > 0)
-        for (const char* p = buffer; (p = static_cast<const char*>(
-                                          memchr(p, '\n', static_cast<size_t>(buffer + n - p))));
+        for (const char* p = buffer;
+             (p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(buffer + n - p))));
              ++p)
             ++lines;
     double seconds = CpuSeconds() - start;
@@ -269,8 +265,8 @@ int main(int argc, char** argv) {
     size_t bytes = static_cast<size_t>(megabytes) << 20;
     logs[0].megabytes = WriteLog(logs[0].path, bytes, 0, PutSession, {4, BodyLines});
     logs[1].megabytes = WriteLog(logs[1].path, bytes, 0, PutSession, {0, BodyLines});
-    int denseSessions = static_cast<int>((entries + 4 * DenseMessagesPerRoom - 1) /
-                                         (4 * DenseMessagesPerRoom));
+    int denseSessions =
+        static_cast<int>((entries + 4 * DenseMessagesPerRoom - 1) / (4 * DenseMessagesPerRoom));
     logs[2].megabytes = WriteLog(logs[2].path, 0, denseSessions, PutDenseSession, {4, 2});
 
     LogMap map = {};

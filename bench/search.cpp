@@ -36,7 +36,8 @@ std::string BodyLine() {
     while (line.size() + 2 <= length) {
         uint32_t kind = Random(8);
         if (kind == 0) {
-            for (uint32_t k = 2 + Random(6); k > 0; --k) line += static_cast<char>('a' + Random(16));
+            for (uint32_t k = 2 + Random(6); k > 0; --k)
+                line += static_cast<char>('a' + Random(16));
             line += ' ';
         } else if (kind < 4) {
             line += '\x82';  // hiragana
@@ -51,8 +52,10 @@ std::string BodyLine() {
 
 std::string Message(int number) {
     char header[128];
-    snprintf(header, sizeof header, "%03d/%03d   ABC%05u  \x8eR\x93\x63\x91\xbe\x98Y      96/03/07 13:45\r\n"
-             "(03)   96/03/07 13:45   \r\n", number % 1000, 999, 10000 + Random(80000));
+    snprintf(header, sizeof header,
+             "%03d/%03d   ABC%05u  \x8eR\x93\x63\x91\xbe\x98Y      96/03/07 13:45\r\n"
+             "(03)   96/03/07 13:45   \r\n",
+             number % 1000, 999, 10000 + Random(80000));
     std::string text = header;
     for (uint32_t k = 5 + Random(30); k > 0; --k) text += BodyLine();
     return text + "\r\n";
@@ -84,7 +87,8 @@ double Quv(const std::string& path, const char* word, uint32_t size) {
 }
 
 double Grep(const std::string& path, const char* word) {
-    std::string command = "LC_ALL=C grep -c -i -F '" + std::string(word) + "' " + path + " >/dev/null";
+    std::string command =
+        "LC_ALL=C grep -c -i -F '" + std::string(word) + "' " + path + " >/dev/null";
     double start = ChildCpuSeconds();
     if (system(command.c_str()) == -1) fprintf(stderr, "grep did not run\n");
     return ChildCpuSeconds() - start;

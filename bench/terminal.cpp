@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
         if (Now() - typed > 10) Fail(child, "quv did not leave, killed");
         char buffer[65536];
         struct pollfd output = {child.master, POLLIN, 0};
-        if (poll(&output, 1, 10) > 0 && read(child.master, buffer, sizeof buffer) < 0) usleep(10000);
+        if (poll(&output, 1, 10) > 0 && read(child.master, buffer, sizeof buffer) < 0)
+            usleep(10000);
     }
 
     printf("start-up screen:        %ld bytes\n", start);

@@ -33,7 +33,9 @@ inline const char* ScratchDirectory() {
 }
 
 /// The path of `name` in the scratch directory.
-inline std::string ScratchPath(const char* name) { return std::string(ScratchDirectory()) + "/" + name; }
+inline std::string ScratchPath(const char* name) {
+    return std::string(ScratchDirectory()) + "/" + name;
+}
 
 /// Writes `size` bytes over the scratch file `name` and gives its path.
 inline std::string WriteScratch(const char* name, const uint8_t* data, size_t size) {

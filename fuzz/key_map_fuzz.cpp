@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(ReadKeyMap(program.c_str()) == 0);
     for (const KeyView& view : TheKeyMap.views) Check(view.count <= MaxKeyPairs);
     if (!HasHexDigit(data, size))
-        Check(TheKeyMap.views[TitleSection].count == 0 && TheKeyMap.views[ContentsSection].count == 0);
+        Check(TheKeyMap.views[TitleSection].count == 0 &&
+              TheKeyMap.views[ContentsSection].count == 0);
     KeyMap first = TheKeyMap;
     Check(ReadKeyMap(program.c_str()) == 0);
     Check(SameViews(first, TheKeyMap));

@@ -4,9 +4,9 @@
 // a run would; the header marks entries for replies (some already written),
 // chooses one pad file or a pad per area, and can make the map hostile, as
 // a damaged map file would be: ends that fall or lie beyond the log, any
-// kind; and it can make the log's bytes the conversion files as well. The drafts go to pads in a scratch directory that is emptied after
-// every run. Beyond the sanitizers it checks that the writer changes no flag
-// but Written, writes only pending entries, ends every draft it counts as
+// kind; and it can make the log's bytes the conversion files as well. The drafts go to pads in a
+// scratch directory that is emptied after every run. Beyond the sanitizers it checks that the
+// writer changes no flag but Written, writes only pending entries, ends every draft it counts as
 // written with "/POST", and leaves no stream or descriptor open.
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,19 +40,19 @@ uint32_t WordsBefore[Slots];
 
 /// What the first bytes of an input choose.
 struct Header {
-    uint8_t flags;       ///< the Flag bits below
-    uint32_t marked;     ///< entry k is marked when bit k % 32 is set
-    uint32_t written;    ///< ... and already written when this bit is set too
+    uint8_t flags;     ///< the Flag bits below
+    uint32_t marked;   ///< entry k is marked when bit k % 32 is set
+    uint32_t written;  ///< ... and already written when this bit is set too
 };
 constexpr size_t HeaderSize = 9;
 
 namespace Flag {
-constexpr uint8_t Strict = 0x01;    ///< strict numbering
-constexpr uint8_t PerArea = 0x02;   ///< a pad per area in the pad directory
-constexpr uint8_t Naming = 0x04;    ///< extensions after the area
-constexpr uint8_t Hostile = 0x08;   ///< ends and kinds as a damaged map file gives them
-constexpr uint8_t Prefix = 0x10;    ///< a quote prefix
-constexpr uint8_t Convert = 0x20;   ///< the log's bytes serve as the conversion files too
+constexpr uint8_t Strict = 0x01;   ///< strict numbering
+constexpr uint8_t PerArea = 0x02;  ///< a pad per area in the pad directory
+constexpr uint8_t Naming = 0x04;   ///< extensions after the area
+constexpr uint8_t Hostile = 0x08;  ///< ends and kinds as a damaged map file gives them
+constexpr uint8_t Prefix = 0x10;   ///< a quote prefix
+constexpr uint8_t Convert = 0x20;  ///< the log's bytes serve as the conversion files too
 }  // namespace Flag
 
 // Templates with every code, sections for forums, rooms, HomeParties and mail.
@@ -76,10 +76,12 @@ void ChooseSettings(const Header& header) {
     Check(ReadSettings(ProgramPath) == 0);
     TheSettings.StrictNumbering = header.flags & Flag::Strict;
     TheSettings.PadNaming = (header.flags & Flag::Naming) ? 1 : 0;
-    CopyText(TheSettings.PadFile, sizeof TheSettings.PadFile, fuzz_files::ScratchPath("one.PAD").c_str());
+    CopyText(TheSettings.PadFile, sizeof TheSettings.PadFile,
+             fuzz_files::ScratchPath("one.PAD").c_str());
     if (header.flags & Flag::PerArea)
         CopyText(TheSettings.PadDirectory, sizeof TheSettings.PadDirectory, PadDirectory().c_str());
-    if (header.flags & Flag::Prefix) CopyText(TheSettings.QuotePrefix, sizeof TheSettings.QuotePrefix, "> ");
+    if (header.flags & Flag::Prefix)
+        CopyText(TheSettings.QuotePrefix, sizeof TheSettings.QuotePrefix, "> ");
 }
 
 // Damages the analysed map as a corrupt map file could: any kind, and ends
@@ -104,14 +106,16 @@ size_t CountPosts(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t posts = 0;
-    for (size_t at = bytes.find("/POST\r\n"); at != std::string::npos; at = bytes.find("/POST\r\n", at + 1))
+    for (size_t at = bytes.find("/POST\r\n"); at != std::string::npos;
+         at = bytes.find("/POST\r\n", at + 1))
         ++posts;
     return posts;
 }
 
 size_t PostsInPads() {
     size_t posts = CountPosts(fuzz_files::ScratchPath("one.PAD"));
-    for (const auto& pad : std::filesystem::directory_iterator(PadDirectory())) posts += CountPosts(pad.path());
+    for (const auto& pad : std::filesystem::directory_iterator(PadDirectory()))
+        posts += CountPosts(pad.path());
     return posts;
 }
 
@@ -140,7 +144,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const ClockTime fixed = {1996, 3, 7, 13, 45, 31};
     FixClock(&fixed);
     CopyText(ProgramPath, sizeof ProgramPath, fuzz_files::ScratchPath("quv").c_str());
-    fuzz_files::WriteScratch("quv.CFG", reinterpret_cast<const uint8_t*>(SettingsFile), sizeof SettingsFile - 1);
+    fuzz_files::WriteScratch("quv.CFG", reinterpret_cast<const uint8_t*>(SettingsFile),
+                             sizeof SettingsFile - 1);
     return 0;
 }
 
@@ -190,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uint32_t changed = Words[k] ^ WordsBefore[k];
             Check((changed & ~EntryFlag::Written) == 0);
             if (changed == 0) continue;
-            Check(IsPendingReply(LogMap{.count = map.count, .words = WordsBefore}, static_cast<int16_t>(k)));
+            Check(IsPendingReply(LogMap{.count = map.count, .words = WordsBefore},
+                                 static_cast<int16_t>(k)));
             ++written;
         }
         Check(PostsInPads() >= written);

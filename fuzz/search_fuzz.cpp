@@ -23,8 +23,10 @@ int64_t LineByLine(const Pattern& pattern, const char* text, size_t size, bool l
         const char* end = static_cast<const char*>(memchr(text + start, '\n', size - start));
         size_t length = end ? static_cast<size_t>(end - text) - start : size - start;
         int32_t matched = 0;
-        for (int32_t s = FindInLine(pattern, text + start, static_cast<int32_t>(length), 0, &matched);
-             s >= 0; s = FindInLine(pattern, text + start, static_cast<int32_t>(length), s + 1, &matched)) {
+        for (int32_t s =
+                 FindInLine(pattern, text + start, static_cast<int32_t>(length), 0, &matched);
+             s >= 0;
+             s = FindInLine(pattern, text + start, static_cast<int32_t>(length), s + 1, &matched)) {
             found = static_cast<int64_t>(start) + s;
             if (!last) return found;
         }

@@ -69,9 +69,7 @@ void ResetListing(Pass& pass, int16_t roomContext) {
     pass.listingTotal = 0;
 }
 
-bool StrictNumbering() {
-    return TheSettings.StrictNumbering != 0;
-}
+bool StrictNumbering() { return TheSettings.StrictNumbering != 0; }
 
 // The flag test of a room header or banner; a taken room is no longer wanted.
 bool TakeRoom(Pass& pass, int16_t room) {
@@ -166,37 +164,24 @@ Outcome AreaLine(Pass& pass) {
         case EntryKind::Login:
             return FallingListLine(pass, MatchLoginNotice(pass.line, pass.length),
                                    EntryKind::LoginNotice);
-        case EntryKind::Mail:
-            return MailLine(pass);
+        case EntryKind::Mail: return MailLine(pass);
         case EntryKind::ConferenceRoom:
-        case EntryKind::Patio:
-            return ConferenceLine(pass);
+        case EntryKind::Patio: return ConferenceLine(pass);
         case EntryKind::BulletinBoard:
             return FallingListLine(pass, MatchBulletinLine(pass.line, pass.length),
                                    EntryKind::BulletinMessage);
-        case EntryKind::HomeParty:
-            return HomePartyLine(pass);
-        default:
-            return Outcome::NotTaken;
+        case EntryKind::HomeParty: return HomePartyLine(pass);
+        default: return Outcome::NotTaken;
     }
 }
 
 void PrintAreaLine(uint16_t area) {
     switch (area) {
-        case EntryKind::Announcements:
-            PutLine(AnnouncementsAreaText);
-            break;
-        case EntryKind::Patio:
-            PutLine(PatioAreaText);
-            break;
-        case EntryKind::BulletinBoard:
-            PutLine(BulletinAreaText);
-            break;
-        case EntryKind::HomeParty:
-            PutLine(HomePartyAreaText);
-            break;
-        default:
-            break;
+        case EntryKind::Announcements: PutLine(AnnouncementsAreaText); break;
+        case EntryKind::Patio: PutLine(PatioAreaText); break;
+        case EntryKind::BulletinBoard: PutLine(BulletinAreaText); break;
+        case EntryKind::HomeParty: PutLine(HomePartyAreaText); break;
+        default: break;
     }
 }
 

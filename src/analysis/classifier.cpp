@@ -90,9 +90,7 @@ void WantRoom(int room) {
     if (room >= 1 && room <= RoomCount) Rooms.roomWanted[room - 1] = 1;
 }
 
-void WantAllRooms(uint8_t wanted) {
-    memset(Rooms.roomWanted, wanted, sizeof Rooms.roomWanted);
-}
+void WantAllRooms(uint8_t wanted) { memset(Rooms.roomWanted, wanted, sizeof Rooms.roomWanted); }
 
 // GO's target is the whole text after the tail's first space.
 uint16_t GoTarget(const char* tail) {
@@ -151,22 +149,14 @@ namespace {
 // MatchPrompt past its first test, out of line so that the test is inlined.
 [[gnu::noinline]] uint16_t PromptAt(const char* line) {
     switch (static_cast<uint8_t>(line[0])) {
-        case 'B':
-            return StartsWith(line, "BBS>") ? 4 : 0;
-        case 'C':
-            return NamedPrompt(line, "CCS(", 7);
-        case 'F':
-            return StartsWith(line, "FORUM>") ? 6 : 0;
-        case 'H':
-            return StartsWith(line, "HP>") ? 3 : 0;
-        case 'L':
-            return StartsWith(line, "LIB>") ? 4 : 0;
-        case 'M':
-            return StartsWith(line, "MAIL>") ? 5 : 0;
-        case 'P':
-            return NamedPrompt(line, "PATIO(", 9);
-        case 0x81:
-            return StartsWith(line, FullWidthPrompt) ? 2 : 0;
+        case 'B': return StartsWith(line, "BBS>") ? 4 : 0;
+        case 'C': return NamedPrompt(line, "CCS(", 7);
+        case 'F': return StartsWith(line, "FORUM>") ? 6 : 0;
+        case 'H': return StartsWith(line, "HP>") ? 3 : 0;
+        case 'L': return StartsWith(line, "LIB>") ? 4 : 0;
+        case 'M': return StartsWith(line, "MAIL>") ? 5 : 0;
+        case 'P': return NamedPrompt(line, "PATIO(", 9);
+        case 0x81: return StartsWith(line, FullWidthPrompt) ? 2 : 0;
         case 0x82: {
             if (!StartsWith(line, WelcomeText)) return 0;
             const char* tail = line + WelcomeLength;
@@ -174,8 +164,7 @@ namespace {
                 strcmp(tail, WelcomeTailDash) == 0 || strcmp(tail, WelcomeTailSpace) == 0;
             return welcome ? WelcomeCode : 0;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

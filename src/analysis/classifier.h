@@ -30,8 +30,8 @@ uint16_t MatchPrompt(const char* line);
 inline bool MayBeginPrompt(uint8_t byte) {
     // B C F H L M P, as bits from 'A'; then the lead bytes of the full-width
     // prompt and of the welcome line.
-    constexpr uint32_t Letters = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 11 | 1u << 12 |
-                                 1u << 15;
+    constexpr uint32_t Letters =
+        1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 11 | 1u << 12 | 1u << 15;
     uint32_t letter = static_cast<uint32_t>(byte) - 'A';
     return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
 }

@@ -46,20 +46,14 @@ bool IsLineStart(FILE* log, uint32_t position) {
 
 bool HasShape(uint16_t kind, const char* line, int16_t length) {
     switch (kind) {
-        case EntryKind::RoomHeader:
-            return MatchRoomHeader(line, length, nullptr) > 0;
-        case EntryKind::ForumMessage:
-            return MatchForumHeader(line) > 0;
+        case EntryKind::RoomHeader: return MatchRoomHeader(line, length, nullptr) > 0;
+        case EntryKind::ForumMessage: return MatchForumHeader(line) > 0;
         case EntryKind::MailMessage:
             return MatchMailHeader(line, length) > 0 || IsSentMailDivider(line, length) > 0;
-        case EntryKind::HomePartyMessage:
-            return MatchHomePartyHeader(line, length) > 0;
-        case EntryKind::BulletinMessage:
-            return MatchBulletinLine(line, length) > 0;
-        case EntryKind::LoginNotice:
-            return MatchLoginNotice(line, length) > 0;
-        default:
-            return ClassifyLine(line, nullptr) == kind;
+        case EntryKind::HomePartyMessage: return MatchHomePartyHeader(line, length) > 0;
+        case EntryKind::BulletinMessage: return MatchBulletinLine(line, length) > 0;
+        case EntryKind::LoginNotice: return MatchLoginNotice(line, length) > 0;
+        default: return ClassifyLine(line, nullptr) == kind;
     }
 }
 
@@ -83,7 +77,8 @@ const char* FaultAgainstLog(LogMap& map) {
     if (map.count == 0) return nullptr;
     uint32_t last = map.count - 1u;
     for (int j = 0; j <= SampledBoundaries + 1; ++j) {
-        uint16_t k = static_cast<uint16_t>(last * static_cast<uint32_t>(j) / (SampledBoundaries + 1));
+        uint16_t k =
+            static_cast<uint16_t>(last * static_cast<uint32_t>(j) / (SampledBoundaries + 1));
         if (const char* fault = FaultAt(map, k)) return fault;
     }
     return nullptr;

@@ -21,9 +21,7 @@
 
 namespace {
 
-bool IsBlankOrDigit(uint8_t byte) {
-    return byte == ' ' || IsDigit(byte);
-}
+bool IsBlankOrDigit(uint8_t byte) { return byte == ' ' || IsDigit(byte); }
 
 // True when columns 0 to `column` all hold a character.
 bool Holds(const char* line, int column) {
@@ -43,13 +41,9 @@ bool AllSpaces(const char* at, int count) {
     return true;
 }
 
-int16_t Number16(const char* at) {
-    return static_cast<int16_t>(ReadNumber(at));
-}
+int16_t Number16(const char* at) { return static_cast<int16_t>(ReadNumber(at)); }
 
-bool InRange(int value, int low, int high) {
-    return value >= low && value <= high;
-}
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
 // The last `c` before `end`, or null.
 const char* LastBefore(const char* line, const char* end, char c) {
@@ -102,7 +96,8 @@ namespace {
     if (colonAt == nullptr || colonAt - line < 8) return 0;
     int colon = static_cast<int>(colonAt - line);
     const char* room = colonAt - 8;
-    if (!StartsWith(room, " MES(") || !IsBlankOrDigit(room[5]) || !IsDigit(room[6]) || room[7] != ')')
+    if (!StartsWith(room, " MES(") || !IsBlankOrDigit(room[5]) || !IsDigit(room[6]) ||
+        room[7] != ')')
         return 0;
     int16_t number = Number16(colonAt - 3);
     if (!InRange(number, 1, RoomCount)) return 0;

@@ -18,9 +18,9 @@ constexpr uint16_t CursorUp = 0x148;
 
 /// The row under a notice or the prompt, as the view drew it.
 struct CoveredRow {
-    bool covered;                 ///< a notice or the prompt lies over the row
-    int row;                      ///< the row covered
-    uint8_t cells[RowBytes];      ///< its cells as the view left them
+    bool covered;             ///< a notice or the prompt lies over the row
+    int row;                  ///< the row covered
+    uint8_t cells[RowBytes];  ///< its cells as the view left them
 };
 
 CoveredRow Covered;
@@ -42,7 +42,8 @@ void Cover(const char* text) {
 // The start of the last character of the Shift-JIS text `text` (`length` bytes).
 size_t LastCharacterStart(const char* text, size_t length) {
     size_t start = 0;
-    for (size_t i = 0; i < length; i += LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < length ? 2 : 1)
+    for (size_t i = 0; i < length;
+         i += LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < length ? 2 : 1)
         start = i;
     return start;
 }
@@ -118,7 +119,9 @@ bool ReadPattern(char lead, const char* last, char* pattern) {
         }
     }
     DismissNotice();
-    if (!entered) pattern[0] = '\0';
-    else if (pattern[0] == '\0') snprintf(pattern, PatternCapacity, "%s", last);
+    if (!entered)
+        pattern[0] = '\0';
+    else if (pattern[0] == '\0')
+        snprintf(pattern, PatternCapacity, "%s", last);
     return pattern[0] != '\0';
 }

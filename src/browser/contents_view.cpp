@@ -57,25 +57,25 @@ enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
 
 /// The view of one entry and the line starts known in it.
 struct View {
-    LogMap* map;                      ///< the log map
-    int32_t e;                        ///< the entry shown
-    int64_t t;                        ///< the line on the top row
-    int64_t pageFrom;                 ///< the top line before the last page step
-    PageState state;                  ///< the last drawing step's result
-    Step step;                        ///< the next drawing step
-    int16_t overlap;                  ///< lines kept when paging, 0 to TheScreen.rows - 1
-    uint32_t end;                     ///< where the entry ends (0 for entry count)
+    LogMap* map;                          ///< the log map
+    int32_t e;                            ///< the entry shown
+    int64_t t;                            ///< the line on the top row
+    int64_t pageFrom;                     ///< the top line before the last page step
+    PageState state;                      ///< the last drawing step's result
+    Step step;                            ///< the next drawing step
+    int16_t overlap;                      ///< lines kept when paging, 0 to TheScreen.rows - 1
+    uint32_t end;                         ///< where the entry ends (0 for entry count)
     uint32_t lineStarts[LineStartSlots];  ///< start of line k * stride in slot k
-    int32_t slots;                    ///< slots of lineStarts in use
-    int64_t stride;                   ///< lines between kept starts, a power of two
-    int64_t knownLine;                ///< the furthest line whose start is known
-    uint32_t knownStart;              ///< its start
-    int64_t lastLine;                 ///< the entry's last line; -1 until a read reached the end
-    int64_t streamLine;               ///< the line the log stream is at
-    uint32_t streamStart;             ///< its start
-    int64_t startLine;                ///< the line a new entry shows on top (a jump's target)
-    int32_t matchEntry;               ///< the entry of the last search's match, -1 for none
-    int64_t matchLine;                ///< its line: the next search begins beyond it
+    int32_t slots;                        ///< slots of lineStarts in use
+    int64_t stride;                       ///< lines between kept starts, a power of two
+    int64_t knownLine;                    ///< the furthest line whose start is known
+    uint32_t knownStart;                  ///< its start
+    int64_t lastLine;      ///< the entry's last line; -1 until a read reached the end
+    int64_t streamLine;    ///< the line the log stream is at
+    uint32_t streamStart;  ///< its start
+    int64_t startLine;     ///< the line a new entry shows on top (a jump's target)
+    int32_t matchEntry;    ///< the entry of the last search's match, -1 for none
+    int64_t matchLine;     ///< its line: the next search begins beyond it
 };
 
 View TheView;
@@ -291,7 +291,8 @@ int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool l
         if (ReadLine(map.log, line) < 0) break;
         position += ReadPosition;
         int32_t matched = 0;
-        if (k < from || FindInLine(Jumps.pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
+        if (k < from ||
+            FindInLine(Jumps.pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
             continue;
         found = k;
         if (!last) break;
@@ -302,7 +303,8 @@ int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool l
 // A search begins beyond the last match while it is on the page, else beyond
 // the top line, so that searching again moves on from one match to the next.
 int64_t SearchOrigin(const View& v) {
-    bool matchShown = v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + TheScreen.rows;
+    bool matchShown =
+        v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + TheScreen.rows;
     return matchShown ? v.matchLine : v.t;
 }
 

@@ -23,9 +23,9 @@ constexpr int KeyNameCells = 10;
 
 /// One command's words in each view.
 struct CommandText {
-    uint8_t command;        ///< the code
-    const char* title;      ///< in the title list
-    const char* contents;   ///< in the contents view
+    uint8_t command;       ///< the code
+    const char* title;     ///< in the title list
+    const char* contents;  ///< in the contents view
 };
 
 constexpr CommandText Commands[] = {
@@ -79,7 +79,7 @@ constexpr KeyCode F10 = 0x144;
 
 /// The pairs the page lists: the first pair of each key, in file order.
 struct HelpList {
-    int count;                  ///< pairs listed
+    int count;                   ///< pairs listed
     KeyPair pairs[MaxKeyPairs];  ///< the pairs
 };
 
@@ -88,7 +88,8 @@ HelpList Listed(int view) {
     HelpList list{};
     for (int k = 0; k < section.count; ++k) {
         bool shadowed = false;
-        for (int j = 0; j < k; ++j) shadowed = shadowed || section.pairs[j].key == section.pairs[k].key;
+        for (int j = 0; j < k; ++j)
+            shadowed = shadowed || section.pairs[j].key == section.pairs[k].key;
         if (!shadowed) list.pairs[list.count++] = section.pairs[k];
     }
     return list;

@@ -22,9 +22,9 @@ namespace {
 
 /// What a forum message's first two lines say about it.
 struct MessageLines {
-    int32_t number;    ///< the message's number
-    int16_t room;      ///< the room its second line names, 0 for none
-    int32_t answers;   ///< the number it comments on, -1 when it is no comment
+    int32_t number;   ///< the message's number
+    int16_t room;     ///< the room its second line names, 0 for none
+    int32_t answers;  ///< the number it comments on, -1 when it is no comment
 };
 
 /// count as a signed number: entry numbers are compared with it.

@@ -16,24 +16,24 @@ constexpr int32_t BackDepth = 32;
 
 /// Where a view was: enough to lay it out again.
 struct BrowsePosition {
-    bool contents;      ///< true: the contents view; false: the title list
-    int32_t entry;      ///< contents: the entry shown; list: the entry under the bar
-    int64_t topLine;    ///< contents: the line on the top row
-    int32_t topEntry;   ///< list: the entry on the top row
-    int16_t barRow;     ///< list: the row of the bar
-    int16_t outline;    ///< list: outline mode
+    bool contents;     ///< true: the contents view; false: the title list
+    int32_t entry;     ///< contents: the entry shown; list: the entry under the bar
+    int64_t topLine;   ///< contents: the line on the top row
+    int32_t topEntry;  ///< list: the entry on the top row
+    int16_t barRow;    ///< list: the row of the bar
+    int16_t outline;   ///< list: outline mode
 };
 
 /// What the views share between jumps.
 struct JumpState {
-    BrowsePosition back[BackDepth];          ///< the ring of positions jumps began at
-    int32_t backCount;                       ///< positions in the ring
-    int32_t backNewest;                      ///< slot of the newest position
-    char lastText[PatternCapacity + 1];      ///< the last pattern as typed, CP932
-    Pattern pattern;                         ///< the last pattern, folded; length 0 for none
-    bool forward;                            ///< the last search went towards the end
-    bool listPending;                        ///< the contents view asks the list to go to `pending`
-    BrowsePosition pending;                  ///< that position
+    BrowsePosition back[BackDepth];      ///< the ring of positions jumps began at
+    int32_t backCount;                   ///< positions in the ring
+    int32_t backNewest;                  ///< slot of the newest position
+    char lastText[PatternCapacity + 1];  ///< the last pattern as typed, CP932
+    Pattern pattern;                     ///< the last pattern, folded; length 0 for none
+    bool forward;                        ///< the last search went towards the end
+    bool listPending;                    ///< the contents view asks the list to go to `pending`
+    BrowsePosition pending;              ///< that position
 };
 
 /// The jump state of the run.

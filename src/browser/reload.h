@@ -16,7 +16,7 @@
 /// saves nothing.
 struct MapSaver {
     int16_t (*save)(void* context, const LogMap& map, int32_t barEntry);  ///< 0 when saved
-    void* context;  ///< passed to `save`
+    void* context;                                                        ///< passed to `save`
 };
 
 /// Sets the routine a reload saves the map file with.

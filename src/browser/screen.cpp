@@ -34,8 +34,9 @@ void WriteCells(int row, const char* text) {
 }
 
 void PushRow(int row) {
-    int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row] ? TheScreen.shownExtent[row]
-                                                                          : TheScreen.writtenExtent[row];
+    int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row]
+                    ? TheScreen.shownExtent[row]
+                    : TheScreen.writtenExtent[row];
     PushCells(row, cells);
     TheScreen.shownExtent[row] = TheScreen.writtenExtent[row];
 }

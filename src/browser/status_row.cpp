@@ -21,11 +21,11 @@ StatusState TheStatus = {false};
 
 const char* KindWord(uint16_t kind) {
     static const char* const Words[] = {
-        LogStartKind,     LoginKind,          ServiceMoveWord,      MailWord,
-        AnnouncementsWord, ConferenceRoomWord, PatioWord,            BulletinBoardWord,
-        DataLibraryWord,  HomePartyWord,      OtherServiceKind,     LogoutKind,
-        RoomHeaderKind,   ForumMessageKind,   MailMessageKind,      HomePartyMessageKind,
-        BulletinMessageKind, PostCommentWord, EndOfLogKind,         LoginNoticeKind,
+        LogStartKind,        LoginKind,          ServiceMoveWord,  MailWord,
+        AnnouncementsWord,   ConferenceRoomWord, PatioWord,        BulletinBoardWord,
+        DataLibraryWord,     HomePartyWord,      OtherServiceKind, LogoutKind,
+        RoomHeaderKind,      ForumMessageKind,   MailMessageKind,  HomePartyMessageKind,
+        BulletinMessageKind, PostCommentWord,    EndOfLogKind,     LoginNoticeKind,
     };
     return kind < sizeof Words / sizeof Words[0] ? Words[kind] : "?";
 }
@@ -51,7 +51,8 @@ void AppendLines(char* text, const StatusInfo& info) {
     char lines[64];
     if (info.length >= 0)
         snprintf(lines, sizeof lines, "%lld-%lld/%lld%s", static_cast<long long>(info.firstLine),
-                 static_cast<long long>(info.lastLine), static_cast<long long>(info.length), LinesWord);
+                 static_cast<long long>(info.lastLine), static_cast<long long>(info.length),
+                 LinesWord);
     else
         snprintf(lines, sizeof lines, "%lld-%lld%s", static_cast<long long>(info.firstLine),
                  static_cast<long long>(info.lastLine), LinesWord);

@@ -237,7 +237,6 @@ void RedrawBarRow(LogMap& map) {
     RefreshRows(map.cursorRow, static_cast<int16_t>(map.cursorRow + 1));
 }
 
-
 /// The entry under the bar; an empty row counts as past the last entry.
 int32_t BarEntry(const LogMap& map) {
     int32_t e = RowEntries[map.cursorRow];

@@ -82,8 +82,9 @@ bool MapCanBeKept(const Run& run, const char* logName) {
         return true;
     }
     ReportFileFailure(run.mapName[0] != '\0' ? run.mapName : logName, why, error);
-    ReportFailure("marks and Written flags will not be kept; line 1 of quv.CFG can name a "
-                  "map directory");
+    ReportFailure(
+        "marks and Written flags will not be kept; line 1 of quv.CFG can name a "
+        "map directory");
     return false;
 }
 
@@ -104,8 +105,7 @@ bool SaveMap(Run& run) {
 /// fit is cleared and its fault named.
 bool LoadFittingMap(Run& run) {
     uint64_t fileSize = 0;
-    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0)
-        return false;
+    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0) return false;
     const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
     if (!fault) return true;

@@ -112,8 +112,8 @@ void SetWritten(LogMap& map, int32_t i) {
 }
 
 void ClearAllMarks(LogMap& map) {
-    ClearFlagsEverywhere(map, EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark |
-                                  EntryFlag::Written);
+    ClearFlagsEverywhere(
+        map, EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark | EntryFlag::Written);
 }
 
 void ClearAllWritten(LogMap& map) { ClearFlagsEverywhere(map, EntryFlag::Written); }

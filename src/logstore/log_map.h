@@ -20,11 +20,11 @@
 
 /// The flag bits of a MapWord; they belong to the entry the MapEntry closes.
 namespace EntryFlag {
-constexpr uint32_t Read = 0x40;        ///< shown in the contents view
-constexpr uint32_t ReplyMark = 0x80;   ///< to be written into a pad file as a reply
-constexpr uint32_t BangMark = 0x100;   ///< user mark shown as "!"
-constexpr uint32_t AtMark = 0x200;     ///< user mark shown as "@"
-constexpr uint32_t Written = 0x400;    ///< written to a pad since ReplyMark last changed
+constexpr uint32_t Read = 0x40;       ///< shown in the contents view
+constexpr uint32_t ReplyMark = 0x80;  ///< to be written into a pad file as a reply
+constexpr uint32_t BangMark = 0x100;  ///< user mark shown as "!"
+constexpr uint32_t AtMark = 0x200;    ///< user mark shown as "@"
+constexpr uint32_t Written = 0x400;   ///< written to a pad since ReplyMark last changed
 }  // namespace EntryFlag
 
 /// Bits 0-4 of a MapWord: the kind of the entry that begins at its end.

@@ -57,7 +57,8 @@ bool ReadHeader(FILE* file, uint32_t* stamp, uint32_t* view) {
 
 /// Records a file of `size` bytes holds, a cut last one included.
 uint64_t RecordsIn(uint64_t size) {
-    return size <= MapHeaderBytes ? 0 : (size - MapHeaderBytes + MapRecordBytes - 1) / MapRecordBytes;
+    return size <= MapHeaderBytes ? 0
+                                  : (size - MapHeaderBytes + MapRecordBytes - 1) / MapRecordBytes;
 }
 
 /// Reads the records into the map, growing its arena for them; stops at
@@ -81,7 +82,8 @@ void ReadRecords(LogMap& map, FILE* file) {
 
 uint32_t ViewWord(uint32_t count, int32_t lastEntry, int16_t spare) {
     if (count > NarrowViewRecords) return static_cast<uint32_t>(lastEntry);
-    return static_cast<uint16_t>(lastEntry) | static_cast<uint32_t>(static_cast<uint16_t>(spare)) << 16;
+    return static_cast<uint16_t>(lastEntry) | static_cast<uint32_t>(static_cast<uint16_t>(spare))
+                                                  << 16;
 }
 
 int WriteRecords(const LogMap& map, Replacement& file) {
@@ -103,7 +105,8 @@ const char* FaultInRecord(const LogMap& map, uint32_t k) {
     if (kind == 0 || kind > LastKind) return "an entry of a kind that does not exist";
     if ((word & ~(KindMask | AllFlags)) != 0) return "bits that are neither kind nor flag";
     if (k > 0 && map.ends[k] < map.ends[k - 1]) return "entry ends that fall";
-    if (kind == EndOfLogKind && k + 1 != map.count) return "the end of the log before its last entry";
+    if (kind == EndOfLogKind && k + 1 != map.count)
+        return "the end of the log before its last entry";
     return nullptr;
 }
 
@@ -184,7 +187,8 @@ int16_t SaveMapFile(const LogMap& map, const char* name, int32_t lastEntry, int1
 const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSize) {
     if (fileSize < MapHeaderBytes || (fileSize - MapHeaderBytes) % MapRecordBytes != 0)
         return "the map file ends inside a record";
-    if (RecordsIn(fileSize) > map.count) return "the map file holds more entries than memory allows";
+    if (RecordsIn(fileSize) > map.count)
+        return "the map file holds more entries than memory allows";
     if (map.count == 0) return "the map file holds no entries";
     for (uint32_t k = 0; k < map.count; ++k)
         if (const char* fault = FaultInRecord(map, k)) return fault;

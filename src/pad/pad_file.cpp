@@ -194,7 +194,8 @@ void FindMoveTarget(LogMap& map, int32_t j) {
 }
 
 int ConvertName(const char* extension, const char* key, char* destination) {
-    FILE* file = OpenProgramFile(ProgramPath, extension, ConversionFileText, ConversionUnreadableText);
+    FILE* file =
+        OpenProgramFile(ProgramPath, extension, ConversionFileText, ConversionUnreadableText);
     if (file == nullptr) return -1;
     size_t keyLength = strlen(key);
     char line[LineBufferSize];

@@ -42,8 +42,8 @@ struct PadCount {
 
 /// The drafts of this run per pad file, in the order the files were first used.
 struct PadTally {
-    int count;                     ///< files in use
-    PadCount files[TalliedPads];   ///< the files
+    int count;                    ///< files in use
+    PadCount files[TalliedPads];  ///< the files
 };
 
 PadTally TheTally;
@@ -101,9 +101,8 @@ void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
 void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
     CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad);
-    WriteClosing(kind == EntryKind::MailMessage ? TheSettings.MailClosing
-                                                : TheSettings.MessageClosing,
-                 pad);
+    WriteClosing(
+        kind == EntryKind::MailMessage ? TheSettings.MailClosing : TheSettings.MessageClosing, pad);
     fputs("/POST\r\n", pad);
 }
 

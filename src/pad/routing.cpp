@@ -102,7 +102,8 @@ void EnterRoom(Route& route, int32_t j) {
     char header[AreaNameSize] = "";
     SeekEntry(route.map, j);
     int16_t length = ReadLine(route.map.log, line);
-    TheDraft.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
+    TheDraft.currentRoom =
+        static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
     // Compared as the area field holds it, so a long name still counts as
     // the same area on the next draft.
     char name[sizeof TheDraft.area];
@@ -151,8 +152,8 @@ FILE* RouteDraft(LogMap& map, int32_t i, int32_t lastWritten) {
     ParseDraftHeader(kind, line);
     if (kind == EntryKind::MailMessage) return RouteMail(map);
 
-    if (lastWritten >= 1 && KindOf(map, lastWritten) == kind &&
-        kind != EntryKind::ForumMessage && kind != EntryKind::HomePartyMessage) {
+    if (lastWritten >= 1 && KindOf(map, lastWritten) == kind && kind != EntryKind::ForumMessage &&
+        kind != EntryKind::HomePartyMessage) {
         TheDraft.closingCount = 0;
         FILE* pad = OpenPad();
         if (pad != nullptr) ExpandTemplate(TheSettings.ShortTemplate, pad);

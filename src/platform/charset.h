@@ -11,8 +11,8 @@
 /// True when text in the character set `set` (as nl_langinfo names it) can
 /// hold Japanese.
 inline bool CanShowJapanese(const char* set) {
-    static const char* const sets[] = {"UTF-8", "EUC-JP", "SHIFT_JIS", "CP932",
-                                       "EUC-JISX0213", "SHIFT_JISX0213"};
+    static const char* const sets[] = {"UTF-8", "EUC-JP",       "SHIFT_JIS",
+                                       "CP932", "EUC-JISX0213", "SHIFT_JISX0213"};
     for (const char* known : sets)
         if (strcmp(set, known) == 0) return true;
     return false;

@@ -14,6 +14,7 @@ struct KeyName {
 constexpr uint16_t Enter = 0x0D;
 constexpr uint16_t Backspace = 0x08;
 
+// clang-format off
 constexpr KeyName Keys[] = {
     {KEY_UP, 0x148},    {KEY_DOWN, 0x150},  {KEY_LEFT, 0x14B},  {KEY_RIGHT, 0x14D},
     {KEY_PPAGE, 0x149}, {KEY_NPAGE, 0x151}, {KEY_HOME, 0x147},  {KEY_END, 0x14F},
@@ -21,6 +22,7 @@ constexpr KeyName Keys[] = {
     {KEY_C1, 0x14F},    {KEY_C3, 0x151},    {KEY_ENTER, Enter}, {'\n', Enter},
     {KEY_BACKSPACE, Backspace}, {0x7F, Backspace},
 };
+// clang-format on
 
 constexpr int FunctionKeys = 10;
 constexpr uint16_t F1 = 0x13B;

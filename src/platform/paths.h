@@ -53,5 +53,5 @@ int UserFileName(char* destination, const char* programPath, const char* extensi
 /// beside the program. When neither opens and `message` is given, prints it as
 /// one line: `message` alone, or with `nameEnd` the message, the name beside
 /// the program and `nameEnd`. Null when it cannot be opened.
-FILE* OpenProgramFile(const char* programPath, const char* extension,
-                      const char* message = nullptr, const char* nameEnd = nullptr);
+FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message = nullptr,
+                      const char* nameEnd = nullptr);

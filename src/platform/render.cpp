@@ -87,7 +87,8 @@ void Add(RenderedRow* out, int column, int width, uint8_t attr, const char* text
 
 void RenderPair(const uint8_t* row, int column, RenderedRow* out) {
     char text[sizeof RenderPiece::text];
-    const char sjis[2] = {static_cast<char>(row[2 * column]), static_cast<char>(row[2 * column + 2])};
+    const char sjis[2] = {static_cast<char>(row[2 * column]),
+                          static_cast<char>(row[2 * column + 2])};
     int width = Convert(sjis, 2, text) ? DisplayWidth(text) : -1;
     if (width != 1 && width != 2) {
         if (!Convert(WideReplacementSjis, 2, text) || DisplayWidth(text) != 2) strcpy(text, "??");

@@ -29,8 +29,8 @@ struct RenderPiece {
 
 /// The pieces of one row, left to right, without gaps.
 struct RenderedRow {
-    int count;                            ///< pieces in use
-    RenderPiece pieces[ScreenColumns];    ///< the pieces
+    int count;                          ///< pieces in use
+    RenderPiece pieces[ScreenColumns];  ///< the pieces
 };
 
 /// Sets LC_CTYPE from the environment, or to UTF-8 when the environment's

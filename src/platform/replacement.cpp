@@ -84,8 +84,8 @@ int WriteReplacement(Replacement& replacement, const void* bytes, size_t size) {
 }
 
 int CommitReplacement(Replacement& replacement) {
-    bool done = fchmod(replacement.fd, ModeFor(replacement.target)) == 0 &&
-                fsync(replacement.fd) == 0;
+    bool done =
+        fchmod(replacement.fd, ModeFor(replacement.target)) == 0 && fsync(replacement.fd) == 0;
     if (!done) {
         AbandonReplacement(replacement);
         return -1;

@@ -48,7 +48,6 @@
 #include "platform/render.h"
 #include "platform/screen_image.h"
 
-
 namespace {
 
 /// Milliseconds ncursesw waits after Esc for the rest of a key's sequence,
@@ -73,16 +72,18 @@ constexpr int HandledCount = sizeof HandledSignals / sizeof HandledSignals[0];
 
 /// The real terminal's state between start-up and the end of the run.
 struct Tty {
-    FILE* out = nullptr;            ///< ncursesw's output, /dev/tty
-    FILE* in = nullptr;             ///< ncursesw's input, /dev/tty
-    SCREEN* curses = nullptr;       ///< set by the first EnterFullScreen that succeeds
-    bool fullScreen = false;        ///< between EnterFullScreen and LeaveFullScreen
-    bool displayBehind = false;     ///< the window changed since the terminal was updated
-    bool windowChanged = false;     ///< a new size or a resume not yet taken by the browser
-    bool alternateScreen = false;   ///< the terminal has a screen of its own for full-screen mode
-    bool rawDue[MaxScreenRows];     ///< wide terminals: rows whose ambiguous characters are to be written
-    bool rawShown[MaxScreenRows];   ///< wide terminals: rows showing characters ncursesw knows as blank
-    bool handlersHeld = false;      ///< from the first EnterFullScreen to ReleaseLeaveSignals
+    FILE* out = nullptr;           ///< ncursesw's output, /dev/tty
+    FILE* in = nullptr;            ///< ncursesw's input, /dev/tty
+    SCREEN* curses = nullptr;      ///< set by the first EnterFullScreen that succeeds
+    bool fullScreen = false;       ///< between EnterFullScreen and LeaveFullScreen
+    bool displayBehind = false;    ///< the window changed since the terminal was updated
+    bool windowChanged = false;    ///< a new size or a resume not yet taken by the browser
+    bool alternateScreen = false;  ///< the terminal has a screen of its own for full-screen mode
+    bool rawDue[MaxScreenRows];    ///< wide terminals: rows whose ambiguous characters are to be
+                                   ///< written
+    bool rawShown[MaxScreenRows];  ///< wide terminals: rows showing characters ncursesw knows as
+                                   ///< blank
+    bool handlersHeld = false;     ///< from the first EnterFullScreen to ReleaseLeaveSignals
     struct sigaction previous[HandledCount];  ///< the handlers before ours
 };
 
@@ -115,7 +116,8 @@ void InstallHandlers() {
 }
 
 void RestoreHandlers() {
-    for (int i = 0; i < HandledCount; ++i) sigaction(HandledSignals[i], &TheTty.previous[i], nullptr);
+    for (int i = 0; i < HandledCount; ++i)
+        sigaction(HandledSignals[i], &TheTty.previous[i], nullptr);
 }
 
 bool Capability(const char* name) {

@@ -23,11 +23,13 @@ constexpr int RowBytes = ScreenColumns * 2;
 struct Screen {
     uint8_t image[MaxScreenRows * RowBytes];  ///< the image; row r starts at byte r * RowBytes
     int16_t rows;                             ///< rows the views use, 1 to windowRows
-    uint8_t shownExtent[MaxScreenRows];    ///< leading cells the display may show from before
-    uint8_t writtenExtent[MaxScreenRows];  ///< leading cells that hold the row's present text
-    int16_t windowRows;     ///< the window's rows, 1 to MaxScreenRows; its last row holds the status row
-    int16_t windowColumns;  ///< the window's columns; below ScreenColumns nothing but a notice is shown
-    bool ambiguousWide;     ///< the terminal draws ambiguous-width characters two cells wide
+    uint8_t shownExtent[MaxScreenRows];       ///< leading cells the display may show from before
+    uint8_t writtenExtent[MaxScreenRows];     ///< leading cells that hold the row's present text
+    int16_t
+        windowRows;  ///< the window's rows, 1 to MaxScreenRows; its last row holds the status row
+    int16_t
+        windowColumns;  ///< the window's columns; below ScreenColumns nothing but a notice is shown
+    bool ambiguousWide;  ///< the terminal draws ambiguous-width characters two cells wide
 };
 
 /// The screen of the run.

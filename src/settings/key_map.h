@@ -25,11 +25,11 @@ constexpr uint8_t CmdPageUp = 3;
 constexpr uint8_t CmdPageDown = 4;
 constexpr uint8_t CmdNextEntry = 5;
 constexpr uint8_t CmdPrevEntry = 6;
-constexpr uint8_t CmdFirst = 0x07;           ///< first entry (list) or first page (contents)
-constexpr uint8_t CmdLast = 0x08;            ///< end of the log (list) or last page (contents)
-constexpr uint8_t CmdNextUnread = 0x09;      ///< next message not yet read
-constexpr uint8_t CmdNextMarked = 0x0A;      ///< next entry with a reply, "!" or "@" mark
-constexpr uint8_t CmdPrevMarked = 0x0B;      ///< previous such entry
+constexpr uint8_t CmdFirst = 0x07;       ///< first entry (list) or first page (contents)
+constexpr uint8_t CmdLast = 0x08;        ///< end of the log (list) or last page (contents)
+constexpr uint8_t CmdNextUnread = 0x09;  ///< next message not yet read
+constexpr uint8_t CmdNextMarked = 0x0A;  ///< next entry with a reply, "!" or "@" mark
+constexpr uint8_t CmdPrevMarked = 0x0B;  ///< previous such entry
 constexpr uint8_t CmdReplyMark = 17;
 constexpr uint8_t CmdBangMark = 18;
 constexpr uint8_t CmdAtMark = 19;
@@ -59,8 +59,8 @@ struct KeyPair {
 
 /// The pairs of one view, in file order.
 struct KeyView {
-    uint8_t count;                 ///< pairs in use, 0 to MaxKeyPairs
-    KeyPair pairs[MaxKeyPairs];    ///< the pairs; the first for a key wins
+    uint8_t count;               ///< pairs in use, 0 to MaxKeyPairs
+    KeyPair pairs[MaxKeyPairs];  ///< the pairs; the first for a key wins
 };
 
 /// Both views.

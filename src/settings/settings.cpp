@@ -27,7 +27,8 @@ struct SettingLine {
     size_t size;    ///< the field's capacity (texts) or width in bytes (numbers)
 };
 
-#define FIELD(form, field) {form, offsetof(Settings, field), sizeof(Settings::field)}
+#define FIELD(form, field) \
+    { form, offsetof(Settings, field), sizeof(Settings::field) }
 const SettingLine Lines[18] = {
     FIELD(Form::Word, MapDirectory),
     FIELD(Form::Number16, PadNaming),
@@ -54,12 +55,8 @@ void StoreLine(const SettingLine& setting, const char* line) {
     char* field = reinterpret_cast<char*>(&TheSettings) + setting.offset;
     int32_t number = 0;
     switch (setting.form) {
-        case Form::Word:
-            CopyWordBounded(field, setting.size, line);
-            break;
-        case Form::WholeLine:
-            CopyText(field, setting.size, line);
-            break;
+        case Form::Word: CopyWordBounded(field, setting.size, line); break;
+        case Form::WholeLine: CopyText(field, setting.size, line); break;
         case Form::Number16: {
             number = ReadNumber(line);
             int16_t value = static_cast<int16_t>(static_cast<uint16_t>(number));

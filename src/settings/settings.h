@@ -13,24 +13,24 @@
 
 /// The settings record, filled once at start-up and only read afterwards.
 struct Settings {
-    char MapDirectory[80];               ///< 1: directory of the map files; empty: beside the log
-    int16_t PadNaming;                   ///< 2: 0: every pad is ".PAD"; else the extension follows the area
-    char PadFile[80];                    ///< 3: the one pad file, or the file part for drafts without area
-    char PadDirectory[80];               ///< 4: directory of the per-area pad files; empty: PadFile only
-    char QuotePrefix[32];                ///< 5: written before every quoted line
-    char MailClosing[81];                ///< 6: closing template of a mail draft
-    char MessageClosing[81];             ///< 7: closing template of every other draft
-    char AreaTemplate[41];               ///< 8: header written when the drafts enter an area
-    char RoomTemplate[41];               ///< 9: header written before a forum message (its room)
-    char PatioTemplate[41];              ///< 10: header written when the drafts enter a PATIO
-    char HomePartyTemplate[41];          ///< 11: header written when the drafts enter a HomeParty
-    char MailTemplate[81];               ///< 12: header of a mail draft
-    char MessageTemplate[81];            ///< 13: header of a message draft
-    char PatioMessageTemplate[81];       ///< 14: header of a message draft in a PATIO
-    char HomePartyMessageTemplate[81];   ///< 15: header of a HomeParty message draft
-    char ShortTemplate[81];              ///< 16: header of a draft that follows one of its kind
-    uint8_t StrictNumbering;             ///< 17: non-zero: forum message numbers must rise
-    int16_t PageOverlap;                 ///< 18: lines kept on the screen when the contents view pages
+    char MapDirectory[80];       ///< 1: directory of the map files; empty: beside the log
+    int16_t PadNaming;           ///< 2: 0: every pad is ".PAD"; else the extension follows the area
+    char PadFile[80];            ///< 3: the one pad file, or the file part for drafts without area
+    char PadDirectory[80];       ///< 4: directory of the per-area pad files; empty: PadFile only
+    char QuotePrefix[32];        ///< 5: written before every quoted line
+    char MailClosing[81];        ///< 6: closing template of a mail draft
+    char MessageClosing[81];     ///< 7: closing template of every other draft
+    char AreaTemplate[41];       ///< 8: header written when the drafts enter an area
+    char RoomTemplate[41];       ///< 9: header written before a forum message (its room)
+    char PatioTemplate[41];      ///< 10: header written when the drafts enter a PATIO
+    char HomePartyTemplate[41];  ///< 11: header written when the drafts enter a HomeParty
+    char MailTemplate[81];       ///< 12: header of a mail draft
+    char MessageTemplate[81];    ///< 13: header of a message draft
+    char PatioMessageTemplate[81];      ///< 14: header of a message draft in a PATIO
+    char HomePartyMessageTemplate[81];  ///< 15: header of a HomeParty message draft
+    char ShortTemplate[81];             ///< 16: header of a draft that follows one of its kind
+    uint8_t StrictNumbering;            ///< 17: non-zero: forum message numbers must rise
+    int16_t PageOverlap;  ///< 18: lines kept on the screen when the contents view pages
 };
 
 /// The settings of the run.

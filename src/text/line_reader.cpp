@@ -35,10 +35,10 @@ constexpr uint8_t FirstPlain = 0x20;
 
 /// A stdio stream taken one byte at a time.
 struct StdioSource {
-    FILE* stream;          ///< the stream
-    uint8_t byte;          ///< the byte at hand
-    const uint8_t* next;   ///< &byte while it is unused, else `end`
-    const uint8_t* end;    ///< one past `byte`
+    FILE* stream;         ///< the stream
+    uint8_t byte;         ///< the byte at hand
+    const uint8_t* next;  ///< &byte while it is unused, else `end`
+    const uint8_t* end;   ///< one past `byte`
     bool Refill() {
         int c = getc_unlocked(stream);
         if (c == EOF) return false;
@@ -85,8 +85,8 @@ uint64_t ControlBytes16(const uint8_t* p) {
 // The first byte below 0x20 among the LineWidth bytes at `p`, or LineWidth.
 [[gnu::always_inline]] inline size_t FirstControlByte(const uint8_t* p) {
     static_assert(LineWidth == 80);
-    uint64_t low = ControlBytes16(p) | ControlBytes16(p + 16) << 16 |
-                   ControlBytes16(p + 32) << 32 | ControlBytes16(p + 48) << 48;
+    uint64_t low = ControlBytes16(p) | ControlBytes16(p + 16) << 16 | ControlBytes16(p + 32) << 32 |
+                   ControlBytes16(p + 48) << 48;
     uint64_t high = ControlBytes16(p + 64) | uint64_t{1} << 16;
     // No branch: line lengths follow no pattern. inLow is 64 when the first
     // 64 bytes hold no control byte, and only then do the last 16 count.
@@ -103,7 +103,8 @@ size_t FirstControlByte(const uint8_t* p) {
         // The lowest flagged byte is exact; borrows only flag bytes after it.
         uint64_t control = (word - Ones * FirstPlain) & ~word & (Ones * 0x80);
         if (control != 0) {
-            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) control = __builtin_bswap64(control);
+            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+                control = __builtin_bswap64(control);
             return k + static_cast<size_t>(__builtin_ctzll(control) / 8);
         }
     }
@@ -111,14 +112,10 @@ size_t FirstControlByte(const uint8_t* p) {
 }
 #endif
 
-size_t PlainRun(const uint8_t* p, size_t limit) {
-    return std::min(limit, FirstControlByte(p));
-}
+size_t PlainRun(const uint8_t* p, size_t limit) { return std::min(limit, FirstControlByte(p)); }
 
 // The same for the stdio source, whose window is its one byte.
-size_t PlainRunOfOne(const uint8_t* p) {
-    return *p >= FirstPlain ? 1 : 0;
-}
+size_t PlainRunOfOne(const uint8_t* p) { return *p >= FirstPlain ? 1 : 0; }
 
 // True when the run of `count` plain bytes at `run`, which begins on a
 // character boundary, ends with a lead byte still waiting for its second.
@@ -130,9 +127,9 @@ bool EndsInLeadByte(const uint8_t* run, size_t count) {
 
 /// Where TakeLine stands within one line.
 struct LineState {
-    char* line;        ///< the caller's buffer
-    int n;             ///< bytes stored
-    uint32_t taken;    ///< bytes taken from the source
+    char* line;      ///< the caller's buffer
+    int n;           ///< bytes stored
+    uint32_t taken;  ///< bytes taken from the source
 };
 
 template <class Source>
@@ -258,8 +255,8 @@ int16_t ScanLine(LineScanner& scanner, char* line) {
     size_t length = FirstControlByte(p);
     uint8_t end = p[length];
     bool lineEnd = end == CarriageReturn || end == LineFeed;
-    if (length == LineWidth || !lineEnd || (length > 0 && LeadByte(p[length - 1]) &&
-                                            EndsInLeadByte(p, length)))
+    if (length == LineWidth || !lineEnd ||
+        (length > 0 && LeadByte(p[length - 1]) && EndsInLeadByte(p, length)))
         return ScanLineByRuns(scanner, line);
     memcpy(line, p, LineWidth);
     line[length] = '\0';

@@ -48,11 +48,11 @@ constexpr uint32_t ScanSlack = LineWidth;
 
 /// A sequential reader of one stream through a buffer of its own.
 struct LineScanner {
-    FILE* stream;                 ///< the stream read, positioned after the buffer
-    uint32_t block;               ///< bytes asked for per read, 1 to ScanBlockSize
-    uint32_t next;                ///< first byte of `buffer` not yet taken
-    uint32_t end;                 ///< bytes of `buffer` filled
-    long start;                   ///< stream position of buffer[0]
+    FILE* stream;                               ///< the stream read, positioned after the buffer
+    uint32_t block;                             ///< bytes asked for per read, 1 to ScanBlockSize
+    uint32_t next;                              ///< first byte of `buffer` not yet taken
+    uint32_t end;                               ///< bytes of `buffer` filled
+    long start;                                 ///< stream position of buffer[0]
     uint8_t buffer[ScanBlockSize + ScanSlack];  ///< the bytes read ahead
 };
 

@@ -15,9 +15,9 @@ uint8_t Block[BlockBytes];
 
 /// The second byte of the full-width digits and letters: 0x82 then these.
 constexpr uint8_t FullWidthLead = 0x82;
-constexpr uint8_t FullDigitZero = 0x4F;   ///< "０"
-constexpr uint8_t FullCapitalA = 0x60;    ///< "Ａ"
-constexpr uint8_t FullSmallA = 0x81;      ///< "ａ"
+constexpr uint8_t FullDigitZero = 0x4F;  ///< "０"
+constexpr uint8_t FullCapitalA = 0x60;   ///< "Ａ"
+constexpr uint8_t FullSmallA = 0x81;     ///< "ａ"
 
 bool TrailFollows(const uint8_t* s, const uint8_t* end) {
     return LeadByte(s[0]) && s + 1 < end && (ByteClass[s[1]] & TrailByteClass) != 0;
@@ -232,7 +232,8 @@ int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_
         // A line cut by the block's end is searched whole in the next block.
         if (got == BlockBytes && position + got < to) {
             const void* lastEnd = memrchr(Block, '\n', got);
-            if (lastEnd) used = static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - Block) + 1;
+            if (lastEnd)
+                used = static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - Block) + 1;
         }
         int64_t hit = FirstInBlock(pattern, Block, Block, Block + used);
         if (hit >= 0) return position + hit;
@@ -251,7 +252,8 @@ int64_t SearchBackward(FILE* file, const Pattern& pattern, uint32_t from, uint32
         // A line cut by the block's start is searched whole in the block before.
         if (start > from) {
             const void* firstEnd = memchr(Block, '\n', got);
-            if (firstEnd) skip = static_cast<uint32_t>(static_cast<const uint8_t*>(firstEnd) - Block) + 1;
+            if (firstEnd)
+                skip = static_cast<uint32_t>(static_cast<const uint8_t*>(firstEnd) - Block) + 1;
             if (skip >= got) skip = 0;
         }
         int64_t hit = LastInBlock(pattern, Block + skip, Block + got);

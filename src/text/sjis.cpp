@@ -15,11 +15,11 @@ constexpr uint8_t ClassOf(int b) {
 }  // namespace
 
 const uint8_t ByteClass[256] = {
-#define ROW(base)                                                                           \
-    ClassOf(base + 0), ClassOf(base + 1), ClassOf(base + 2), ClassOf(base + 3),             \
-        ClassOf(base + 4), ClassOf(base + 5), ClassOf(base + 6), ClassOf(base + 7),         \
-        ClassOf(base + 8), ClassOf(base + 9), ClassOf(base + 10), ClassOf(base + 11),       \
-        ClassOf(base + 12), ClassOf(base + 13), ClassOf(base + 14), ClassOf(base + 15)
+#define ROW(base)                                                                                  \
+    ClassOf(base + 0), ClassOf(base + 1), ClassOf(base + 2), ClassOf(base + 3), ClassOf(base + 4), \
+        ClassOf(base + 5), ClassOf(base + 6), ClassOf(base + 7), ClassOf(base + 8),                \
+        ClassOf(base + 9), ClassOf(base + 10), ClassOf(base + 11), ClassOf(base + 12),             \
+        ClassOf(base + 13), ClassOf(base + 14), ClassOf(base + 15)
     ROW(0x00), ROW(0x10), ROW(0x20), ROW(0x30), ROW(0x40), ROW(0x50), ROW(0x60), ROW(0x70),
     ROW(0x80), ROW(0x90), ROW(0xA0), ROW(0xB0), ROW(0xC0), ROW(0xD0), ROW(0xE0), ROW(0xF0),
 #undef ROW

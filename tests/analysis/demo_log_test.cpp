@@ -22,6 +22,7 @@ using namespace EntryKind;
 
 // Entries 0 to count, as the log was written: the first connection, then the
 // second one from its dial-up lines on.
+// clang-format off
 const std::vector<uint16_t> DemoKinds = {
     None, Login, LoginNotice, LoginNotice, LoginNotice, Announcements,
     ServiceMove, ConferenceRoom, RoomHeader, ForumMessage, ForumMessage, ForumMessage, ForumMessage,
@@ -33,6 +34,7 @@ const std::vector<uint16_t> DemoKinds = {
     ServiceMove, ConferenceRoom, RoomHeader, ForumMessage, ForumMessage, RoomHeader, ForumMessage,
     ForumMessage, ForumMessage, OtherService, Mail, MailMessage, MailMessage, Logout, EndOfLog,
 };
+// clang-format on
 // The Logout that ends the first connection; its text runs on to the second
 // connection's dial-up lines.
 constexpr size_t SecondConnectionEntry = 22;

@@ -147,7 +147,8 @@ TEST(LineFollowsMap, OnlyAWholeLineAfterTheLastBoundaryCounts) {
         SCOPED_TRACE(c.name);
         const std::string log = "FORUM>SAY\r\nabc\r\n";
         TestMap t(8, log + c.tail);
-        t.Fill({{0, EntryKind::PostComment}, {static_cast<uint32_t>(log.size()), EntryKind::EndOfLog}});
+        t.Fill({{0, EntryKind::PostComment},
+                {static_cast<uint32_t>(log.size()), EntryKind::EndOfLog}});
         EXPECT_EQ(LineFollowsMap(t.map), c.follows);
     }
 }

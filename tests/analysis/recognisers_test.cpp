@@ -13,9 +13,7 @@
 
 namespace {
 
-int16_t Length(const std::string& line) {
-    return static_cast<int16_t>(line.size());
-}
+int16_t Length(const std::string& line) { return static_cast<int16_t>(line.size()); }
 
 TEST(FieldTests, MemberIdDateAndTime) {
     struct Case {

@@ -42,15 +42,17 @@ TEST_F(ContentsViewTest, AnEntryOnOnePageStepsToItsNeighbours) {
     struct Case {
         uint8_t command;   ///< the one command given on entry 1
         int16_t expected;  ///< the entry shown afterwards
-    } cases[] = {{CmdDown, 2},      {CmdPageDown, 2}, {CmdNextEntry, 2}, {CmdUp, 0},
-                 {CmdPageUp, 0},    {CmdPrevEntry, 0}, {0x7E, 1},         {CmdOpen, 1}};
+    } cases[] = {{CmdDown, 2},   {CmdPageDown, 2},  {CmdNextEntry, 2}, {CmdUp, 0},
+                 {CmdPageUp, 0}, {CmdPrevEntry, 0}, {0x7E, 1},         {CmdOpen, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
         ResetBrowser();
         TestMap log(Around(RoomHeader, 3));
         FakeKeys({c.command});
         EXPECT_EQ(Run(log, 1), c.expected);
-        EXPECT_EQ(FakeShownText(0), c.expected == 0 ? "zero 0" : c.expected == 2 ? "two 0" : "line 0");
+        EXPECT_EQ(FakeShownText(0), c.expected == 0   ? "zero 0"
+                                    : c.expected == 2 ? "two 0"
+                                                      : "line 0");
         EXPECT_EQ(FakeShownText(1), c.expected == 1 ? "line 1" : "");
     }
 }
@@ -104,10 +106,10 @@ TEST_F(ContentsViewTest, ForumMessageIsNotPagedForOneLineBeyondTheKeptOnes) {
         int16_t expected;  ///< the entry shown after one page down
         const char* top;   ///< the text on its top row
     } cases[] = {
-        {ForumMessage, 26, 2, "two 0"},   // lines 24 and 25: only one beyond the kept line
-        {RoomHeader, 26, 1, "line 24"},   // other kinds show that page
-        {ForumMessage, 27, 1, "line 24"}, // two lines beyond it are worth a page
-        {ForumMessage, 25, 2, "two 0"},   // the first page was the last
+        {ForumMessage, 26, 2, "two 0"},    // lines 24 and 25: only one beyond the kept line
+        {RoomHeader, 26, 1, "line 24"},    // other kinds show that page
+        {ForumMessage, 27, 1, "line 24"},  // two lines beyond it are worth a page
+        {ForumMessage, 25, 2, "two 0"},    // the first page was the last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 100 + c.lines);

@@ -21,19 +21,20 @@ using namespace EntryKind;
 // control bytes, over-long lines and a last line without its end.
 std::vector<TestEntry> MixedLog() {
     std::string longLine(200, 'L');
-    return {{None, Lines({"ATZ", "\x81"})},
-            {Login, Lines({"\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6"})},
-            {ServiceMove, Lines({"\x81\x84GO FKAIDO", "", "\x81\x83 FKAIDO"})},
-            {ConferenceRoom, Lines({"FORUM>MES 3"})},
-            {RoomHeader, Lines({"- FKAIDO MES( 3):title                                96/03/07 -"})},
-            {ForumMessage, Lines({"001/002   TRM45120  name              subject", "(03)   96/03/06 20:14",
-                                  longLine, "\x01\x02\x08\x09\x1b[0m"})},
-            {Patio, Lines({"\x81\x84GO PATIO", "PATIO(R)>MOVE KLM20931"})},
-            {HomeParty, Lines({"\x81\x84GO HP", "HP>MOVE KLM20931", "HP>"})},
-            {DataLibrary, Lines({longLine})},
-            {MailMessage, Lines({" 1  name  x", std::string(79, 'M') + "\x81"})},
-            {Logout, Lines({"FORUM>BYE"})},
-            {EndOfLog, "no line end"}};
+    return {
+        {None, Lines({"ATZ", "\x81"})},
+        {Login, Lines({"\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6"})},
+        {ServiceMove, Lines({"\x81\x84GO FKAIDO", "", "\x81\x83 FKAIDO"})},
+        {ConferenceRoom, Lines({"FORUM>MES 3"})},
+        {RoomHeader, Lines({"- FKAIDO MES( 3):title                                96/03/07 -"})},
+        {ForumMessage, Lines({"001/002   TRM45120  name              subject",
+                              "(03)   96/03/06 20:14", longLine, "\x01\x02\x08\x09\x1b[0m"})},
+        {Patio, Lines({"\x81\x84GO PATIO", "PATIO(R)>MOVE KLM20931"})},
+        {HomeParty, Lines({"\x81\x84GO HP", "HP>MOVE KLM20931", "HP>"})},
+        {DataLibrary, Lines({longLine})},
+        {MailMessage, Lines({" 1  name  x", std::string(79, 'M') + "\x81"})},
+        {Logout, Lines({"FORUM>BYE"})},
+        {EndOfLog, "no line end"}};
 }
 
 enum class Damage { None, FallingEnds, EndsBeyondLog, WildKinds, HighBits };
@@ -62,7 +63,9 @@ void DamageMap(TestMap& log, Damage damage) {
             case Damage::None: break;
             case Damage::FallingEnds: log.ends[k] = log.ends[count - 1 - k]; break;
             case Damage::EndsBeyondLog: log.ends[k] += 1000000u * (k + 1); break;
-            case Damage::WildKinds: log.words[k] = (log.words[k] & ~KindMask) | ((k * 7 + 20) & KindMask); break;
+            case Damage::WildKinds:
+                log.words[k] = (log.words[k] & ~KindMask) | ((k * 7 + 20) & KindMask);
+                break;
             case Damage::HighBits: log.words[k] |= 0xFFFFF820u; break;
         }
     }
@@ -71,10 +74,10 @@ void DamageMap(TestMap& log, Damage damage) {
 // Commands of both views, unknown codes among them; CmdLeave now and then
 // returns from the contents view (the script's end leaves the title list).
 std::vector<uint8_t> RandomCommands(unsigned seed, int n) {
-    const uint8_t commands[] = {CmdUp,        CmdDown,      CmdPageUp,    CmdPageDown,   CmdNextEntry,
-                                CmdPrevEntry, CmdReplyMark, CmdBangMark,  CmdAtMark,     CmdClearMarks,
-                                CmdClearWritten, CmdOpen,   CmdOutline,   uint8_t{0x7E}, CmdDown,
-                                CmdPageDown,  CmdOpen,      CmdUp};
+    const uint8_t commands[] = {
+        CmdUp,        CmdDown,       CmdPageUp, CmdPageDown,   CmdNextEntry,    CmdPrevEntry,
+        CmdReplyMark, CmdBangMark,   CmdAtMark, CmdClearMarks, CmdClearWritten, CmdOpen,
+        CmdOutline,   uint8_t{0x7E}, CmdDown,   CmdPageDown,   CmdOpen,         CmdUp};
     std::mt19937 random(seed);
     std::vector<uint8_t> script;
     for (int i = 0; i < n; ++i) script.push_back(commands[random() % sizeof commands]);
@@ -96,14 +99,16 @@ TEST_P(HostileMapTest, BrowsingChangesOnlyFlagsAndReturns) {
 
         int32_t last = RunTitleList(log.map, c.first);
 
-        EXPECT_EQ(Fake.nextKey, Fake.keys.size()) << "seed " << seed << ": the script was not read to its end";
+        EXPECT_EQ(Fake.nextKey, Fake.keys.size())
+            << "seed " << seed << ": the script was not read to its end";
         EXPECT_TRUE(last == -1 || (last >= 0 && static_cast<uint32_t>(last) <= log.map.count + 1))
             << "seed " << seed << ": " << last;
         EXPECT_EQ(log.ends, ends) << "seed " << seed;
         for (size_t k = 0; k < words.size(); ++k) {
             const uint32_t flags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |
                                    EntryFlag::AtMark | EntryFlag::Written;
-            EXPECT_EQ(log.words[k] & ~flags, words[k] & ~flags) << "seed " << seed << ", entry " << k;
+            EXPECT_EQ(log.words[k] & ~flags, words[k] & ~flags)
+                << "seed " << seed << ", entry " << k;
         }
     }
 }
@@ -121,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Maps, HostileMapTest, ::testing::ValuesIn(Cases),
 TEST(HostileMapRows, WordWithTopBitStillDrawsItsEntry) {
     ResetBrowser();
     TestMap log({{None, Lines({"zero"})},
-                    {RoomHeader, Lines({"first"})},
-                    {RoomHeader, Lines({"second"})},
-                    {EndOfLog, ""}});
+                 {RoomHeader, Lines({"first"})},
+                 {RoomHeader, Lines({"second"})},
+                 {EndOfLog, ""}});
     log.words[1] |= 0x8000;  // the kind word of entry 2
     FakeKeys({CmdDown});
     RunTitleList(log.map, 0);

@@ -27,7 +27,8 @@ constexpr uint16_t CursorUp = 0x148;
 TestEntry Message(int number, int room, int answers, const std::string& body = "body") {
     char header[80];
     char second[80];
-    snprintf(header, sizeof header, "%03d/099   ABC%05d  name      subject %d", number, number, number);
+    snprintf(header, sizeof header, "%03d/099   ABC%05d  name      subject %d", number, number,
+             number);
     snprintf(second, sizeof second, "(%02d)   96/03/06 20:14", room);
     std::string comment = answers > 0 ? "   " + std::to_string(answers) + Sjis("へのコメント") : "";
     return {ForumMessage, Lines({header, second + comment, body})};
@@ -38,10 +39,10 @@ TestEntry Message(int number, int room, int answers, const std::string& body = "
 // the log (43).
 std::vector<TestEntry> Forums() {
     std::vector<TestEntry> entries = {{None, Lines({"entry 0"})},
-                                         {Login, Lines({"login"})},
-                                         {ServiceMove, Lines({"GO FKAIDO"})},
-                                         {ConferenceRoom, Lines({"MES 3"})},
-                                         {RoomHeader, Lines({"room 3"})}};
+                                      {Login, Lines({"login"})},
+                                      {ServiceMove, Lines({"GO FKAIDO"})},
+                                      {ConferenceRoom, Lines({"MES 3"})},
+                                      {RoomHeader, Lines({"room 3"})}};
     for (int number = 1; number <= 30; ++number) {
         int answers = number == 1 ? 2 : number == 12 ? 3 : number == 30 ? 12 : 0;
         std::string body = number == 5    ? Sjis("ＮＩＦＴＹ-Serve")
@@ -86,9 +87,9 @@ void Search(uint8_t command, const std::string& utf8) {
 
 /// Where the title list left the bar and the page.
 struct ListEnd {
-    int bar;     ///< entry under the bar
-    int top;     ///< entry on the top row
-    int beeps;   ///< beeps heard
+    int bar;    ///< entry under the bar
+    int top;    ///< entry on the top row
+    int beeps;  ///< beeps heard
 };
 
 bool operator==(const ListEnd& a, const ListEnd& b) {
@@ -115,10 +116,10 @@ ListEnd RunList(TestMap& log, int first) {
 
 struct ListCase {
     const char* name;
-    int first;                    ///< entry the list starts at (on the top row)
-    void (*script)();             ///< scripts the keys
-    ListEnd end;                  ///< where the list ends
-    int lastRead = 20;            ///< messages 5 to this one are read
+    int first;          ///< entry the list starts at (on the top row)
+    void (*script)();   ///< scripts the keys
+    ListEnd end;        ///< where the list ends
+    int lastRead = 20;  ///< messages 5 to this one are read
 };
 
 // Messages 5 to `lastRead` read, "!" on 10, a reply mark on 30, "@" on 42.
@@ -130,6 +131,7 @@ void SetFlags(TestMap& log, int lastRead) {
 }
 
 TEST(TitleListJumps, BarAndPageAfterEachJump) {
+    // clang-format off
     const ListCase cases[] = {
         {"first", 20, [] { FakeKeys({CmdFirst}); }, {0, 0, 0}},
         {"last: the page ends with the end of the log", 3, [] { FakeKeys({CmdLast}); }, {43, 19, 0}},
@@ -153,6 +155,7 @@ TEST(TitleListJumps, BarAndPageAfterEachJump) {
         {"next reply of a reply", 16, [] { FakeKeys({CmdNextReply}); }, {34, 16, 0}},
         {"next reply: none", 34, [] { FakeKeys({CmdNextReply}); }, {34, 34, 1}},
     };
+    // clang-format on
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
@@ -164,6 +167,7 @@ TEST(TitleListJumps, BarAndPageAfterEachJump) {
 }
 
 TEST(TitleListJumps, SearchFoldsCaseAndWidthAndKeepsToCharacterBoundaries) {
+    // clang-format off
     const ListCase cases[] = {
         {"forward: full-width letters by ASCII", 0, [] { Search(CmdSearchForward, "nifty"); },
          {9, 0, 0}},
@@ -194,6 +198,7 @@ TEST(TitleListJumps, SearchFoldsCaseAndWidthAndKeepsToCharacterBoundaries) {
          {42, 42, 0}},
         {"again without a pattern", 5, [] { FakeKeys({CmdSearchAgain}); }, {5, 5, 1}},
     };
+    // clang-format on
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
@@ -250,7 +255,8 @@ TEST(TitleListJumps, TheBackRingKeepsTheNewest32) {
     SetFlag(log, 10, EntryFlag::BangMark);
     SetFlag(log, 20, EntryFlag::BangMark);
     FakeKeys({CmdNextMarked});
-    for (int jump = 2; jump <= 40; ++jump) FakeKeys({jump % 2 == 0 ? CmdNextMarked : CmdPrevMarked});
+    for (int jump = 2; jump <= 40; ++jump)
+        FakeKeys({jump % 2 == 0 ? CmdNextMarked : CmdPrevMarked});
     Keys(CmdBack, 33);
     EXPECT_EQ(RunList(log, 0), (ListEnd{20, 0, 1}));
 }
@@ -280,21 +286,26 @@ TEST(TitleListJumps, BackFromTheListIntoTheContentsView) {
 std::vector<TestEntry> Pages() {
     std::string first;
     for (int line = 0; line < 40; ++line)
-        first += (line == 30 ? "go nifty now" : line == 32 ? "NiFty" : "line " + std::to_string(line)) +
+        first += (line == 30   ? "go nifty now"
+                  : line == 32 ? "NiFty"
+                               : "line " + std::to_string(line)) +
                  std::string("\r\n");
-    std::string second = Lines({"second 0", "second 1", "second 2", Sjis("ようこそＮＩＦＴＹへ"), "second 4"});
-    return {{None, Lines({"entry 0"})}, {ForumMessage, first}, {ForumMessage, second}, {EndOfLog, ""}};
+    std::string second =
+        Lines({"second 0", "second 1", "second 2", Sjis("ようこそＮＩＦＴＹへ"), "second 4"});
+    return {
+        {None, Lines({"entry 0"})}, {ForumMessage, first}, {ForumMessage, second}, {EndOfLog, ""}};
 }
 
 struct ContentsCase {
     const char* name;
     void (*script)();
-    int entry;            ///< the entry shown at the end
-    std::string top;      ///< the top row then
-    int beeps;            ///< beeps heard
+    int entry;        ///< the entry shown at the end
+    std::string top;  ///< the top row then
+    int beeps;        ///< beeps heard
 };
 
 TEST(ContentsViewJumps, TopLineAfterEachJump) {
+    // clang-format off
     const ContentsCase cases[] = {
         {"last page of the entry", [] { FakeKeys({CmdLast}); }, 1, "line 15", 0},
         {"first page after the last", [] { FakeKeys({CmdLast, CmdFirst}); }, 1, "line 0", 0},
@@ -315,6 +326,7 @@ TEST(ContentsViewJumps, TopLineAfterEachJump) {
         {"back twice", [] { Search(CmdSearchForward, "nifty"); FakeKeys({CmdNextUnread, CmdBack, CmdBack}); },
          1, "line 0", 0},
     };
+    // clang-format on
     for (const ContentsCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
@@ -349,7 +361,8 @@ TEST(ContentsViewJumps, AFullWidthMatchIsReversedOverBothCellsOfEachCharacter) {
     RunContentsView(log.map, 2);
     // "ようこそ" is 8 bytes, "ＮＩＦＴＹ" 10.
     for (int column = 0; column < 20; ++column)
-        EXPECT_EQ(FakeDisplayAttr(3, column) == HighlightAttr, column >= 8 && column < 18) << column;
+        EXPECT_EQ(FakeDisplayAttr(3, column) == HighlightAttr, column >= 8 && column < 18)
+            << column;
 }
 
 }  // namespace

@@ -39,11 +39,13 @@ inline void ResetBrowser(int rows = 25) {
     ResetSettings();
     TheKeyMap = {};
     for (int view = 0; view < 2; ++view)
+        // clang-format off
         for (uint8_t command : {CmdUp, CmdDown, CmdPageUp, CmdPageDown, CmdNextEntry, CmdPrevEntry,
                                 CmdReplyMark, CmdBangMark, CmdAtMark, CmdClearMarks, CmdClearWritten,
                                 CmdOpen, CmdOutline, CmdLeave, uint8_t{0x7E}, CmdFirst, CmdLast,
                                 CmdNextUnread, CmdNextMarked, CmdPrevMarked, CmdSearchForward,
                                 CmdSearchBackward, CmdSearchAgain, CmdSearchReverse,
                                 CmdFollowComment, CmdBack, CmdReload, CmdNextReply})
+            // clang-format on
             AddKeyPair(view, command, command);
 }

@@ -92,7 +92,8 @@ TEST_F(ReloadTest, GivesTheMapOfAFullAnalysisKeepsEveryMarkAndShowsTheNewEntries
     FakeKeys({CmdReload});
     testing::internal::CaptureStdout();
     int16_t bar = RunTitleList(grown.map, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the analysis printed on the full screen";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "")
+        << "the analysis printed on the full screen";
 
     EXPECT_EQ(bar, oldCount) << "the bar is on the first new entry";
     ASSERT_EQ(grown.map.count, full.map.count);
@@ -103,7 +104,8 @@ TEST_F(ReloadTest, GivesTheMapOfAFullAnalysisKeepsEveryMarkAndShowsTheNewEntries
     }
     EXPECT_EQ(grown.map.words[oldCount - 2] & marks, marks);
     EXPECT_NE(grown.map.words[3] & EntryFlag::AtMark, 0u);
-    std::string notice = Sjis("新しいエントリ ") + std::to_string(full.map.count - oldCount) + Sjis(" 件");
+    std::string notice =
+        Sjis("新しいエントリ ") + std::to_string(full.map.count - oldCount) + Sjis(" 件");
     EXPECT_EQ(FakeShownText(TheScreen.rows - 1), notice);
     EXPECT_EQ(saves.calls, 1);
     EXPECT_EQ(saves.count, full.map.count);
@@ -137,7 +139,8 @@ TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
     ASSERT_EQ(grown.map.count, oldCount);
     EXPECT_EQ(std::vector<uint32_t>(grown.map.ends, grown.map.ends + oldCount), ends);
     EXPECT_EQ(std::vector<uint32_t>(grown.map.words, grown.map.words + oldCount), words);
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis("ログ管理テーブルが一杯です。続きは読めません"));
+    EXPECT_EQ(FakeShownText(TheScreen.rows - 1),
+              Sjis("ログ管理テーブルが一杯です。続きは読めません"));
     EXPECT_EQ(saves.calls, 0);
 }
 

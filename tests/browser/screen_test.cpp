@@ -16,9 +16,7 @@ protected:
         FakeReset(25);
         ResetScreenTables();
     }
-    static void Write(int row, const std::string& text) {
-        WriteRow(row, text.c_str());
-    }
+    static void Write(int row, const std::string& text) { WriteRow(row, text.c_str()); }
     // The cell counts of the pushes recorded since event `from`, as (row, cells).
     static std::vector<std::pair<int, int>> PushesSince(size_t from) {
         std::vector<std::pair<int, int>> pushes;
@@ -63,7 +61,8 @@ TEST_F(ScreenTest, LongTextIsCutAtEightyColumns) {
     Write(1, "");
     EXPECT_EQ(TheScreen.writtenExtent[1], 0);
     EXPECT_EQ(FakeImageRow(1), std::string(80, ' '));
-    for (int column = 0; column < 80; ++column) EXPECT_EQ(TheScreen.image[RowBytes + 2 * column + 1], NormalAttr);
+    for (int column = 0; column < 80; ++column)
+        EXPECT_EQ(TheScreen.image[RowBytes + 2 * column + 1], NormalAttr);
 }
 
 TEST_F(ScreenTest, HighlightChangesAttributesOnlyAndIsPushedWhole) {

@@ -22,7 +22,9 @@ std::vector<TestEntry> Numbered(const std::vector<uint16_t>& kinds) {
     return entries;
 }
 
-std::vector<uint16_t> Headers(int n) { return std::vector<uint16_t>(static_cast<size_t>(n), RoomHeader); }
+std::vector<uint16_t> Headers(int n) {
+    return std::vector<uint16_t>(static_cast<size_t>(n), RoomHeader);
+}
 
 // Rows 0 to rows - 1 as a person sees them, trailing blanks dropped.
 std::vector<std::string> Shown(int rows = TheScreen.rows) {

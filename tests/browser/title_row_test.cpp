@@ -35,10 +35,10 @@ std::string ComposedRow(TestMap& log, int e) {
 std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 struct RowCase {
-    const char* name;                   ///< what the case shows
+    const char* name;                ///< what the case shows
     std::vector<TestEntry> entries;  ///< the log; the row of entry 1 is composed
-    uint32_t flags;                     ///< flags set on entry 1
-    std::string expected;               ///< the row's text
+    uint32_t flags;                  ///< flags set on entry 1
+    std::string expected;            ///< the row's text
 };
 
 const std::string Forum = "FORUM>GO FCMPT";
@@ -53,6 +53,7 @@ protected:
 };
 
 TEST_F(TitleRowTest, EveryKindAndRule) {
+    // clang-format off
     const std::vector<RowCase> cases = {
         {"login banner", {{None, ""}, {Login, Lines({"welcome"})}}, 0, LoginBanner},
         {"logout banner", {{None, ""}, {Logout, Lines({"FORUM>BYE"})}}, 0, LogoutBanner},
@@ -142,6 +143,7 @@ TEST_F(TitleRowTest, EveryKindAndRule) {
         {"written alone shows no mark", {{None, ""}, {ForumMessage, Lines({"m"})}},
          EntryFlag::Written, " m"},
     };
+    // clang-format on
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TestEntry> entries = c.entries;
@@ -159,7 +161,7 @@ TEST_F(TitleRowTest, EntryZeroShowsTheFirstLineOfTheLog) {
 
 TEST_F(TitleRowTest, MessageInTheLastEntryHasNoFlagsToShow) {
     TestMap log({{None, ""}, {ForumMessage, Lines({"m"})}});  // entry 1 is entry count
-    log.words[0] |= EntryFlag::AtMark;  // entry 0's own flags
+    log.words[0] |= EntryFlag::AtMark;                        // entry 0's own flags
     EXPECT_EQ(ComposedRow(log, 1), Padded(" m"));
 }
 

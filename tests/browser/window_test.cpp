@@ -25,7 +25,8 @@ constexpr KeyCode HelpKey = 0x13B;
 // Entry 0 "entry 0", entries 1 to n room headers "entry i", then EndOfLog.
 std::vector<TestEntry> Numbered(int n) {
     std::vector<TestEntry> entries = {{None, Lines({"entry 0"})}};
-    for (int i = 1; i <= n; ++i) entries.push_back({RoomHeader, Lines({"entry " + std::to_string(i)})});
+    for (int i = 1; i <= n; ++i)
+        entries.push_back({RoomHeader, Lines({"entry " + std::to_string(i)})});
     entries.push_back({EndOfLog, ""});
     return entries;
 }
@@ -99,7 +100,8 @@ TEST_F(WindowTest, ContentsViewKeepsItsTopLine) {
         SCOPED_TRACE(c.rows.back());
         SetUp();
         TheSettings.PageOverlap = 20;  // more than a small window has: clamped, never a skip
-        TestMap log({{None, "zero\r\n"}, {RoomHeader, text}, {RoomHeader, "two\r\n"}, {EndOfLog, ""}});
+        TestMap log(
+            {{None, "zero\r\n"}, {RoomHeader, text}, {RoomHeader, "two\r\n"}, {EndOfLog, ""}});
         FakeKeys({CmdPageDown});  // the top line is now line 5
         for (int rows : c.rows) FakeResize(rows);
         FakeKeys({CmdLeave});
@@ -128,8 +130,8 @@ TEST_F(WindowTest, StatusRowTexts) {
     } cases[] = {
         {F{false, 123, 7353, ForumMessage, EntryFlag::ReplyMark, false, 0, 0, 0, false},
          "一覧 123/7353 発言 返信予定"},
-        {F{false, 5, 9, MailMessage, EntryFlag::ReplyMark | EntryFlag::Written | EntryFlag::AtMark, true,
-           0, 0, 0, false},
+        {F{false, 5, 9, MailMessage, EntryFlag::ReplyMark | EntryFlag::Written | EntryFlag::AtMark,
+           true, 0, 0, 0, false},
          "一覧 5/9 メール 返信済 @ 見出しのみ"},
         {F{false, -1, 9, 0, 0, false, 0, 0, 0, false}, "一覧 -/9"},
         {F{true, 2, 9, RoomHeader, EntryFlag::BangMark, false, 25, 48, -1, false},
@@ -217,8 +219,9 @@ TEST(KeyNames, NameEveryKindOfKey) {
     struct Case {
         KeyCode key;
         const char* name;
-    } cases[] = {{0x148, "↑"}, {0x151, "PgDn"}, {0x0C, "Ctrl-L"}, {'j', "j"}, {'G', "G"},
-                 {'?', "?"},   {0x20, "Space"}, {0x144, "F10"},   {0x08, "Backspace"}, {0x1F5, "1F5"}};
+    } cases[] = {{0x148, "↑"},        {0x151, "PgDn"}, {0x0C, "Ctrl-L"}, {'j', "j"},
+                 {'G', "G"},          {'?', "?"},      {0x20, "Space"},  {0x144, "F10"},
+                 {0x08, "Backspace"}, {0x1F5, "1F5"}};
     for (const Case& c : cases) {
         char name[16];
         NameKey(c.key, name);

@@ -13,7 +13,8 @@ namespace {
 
 std::string RowText(const uint8_t* image, int row) {
     std::string text;
-    for (int c = 0; c < ScreenColumns; ++c) text += static_cast<char>(image[row * RowBytes + 2 * c]);
+    for (int c = 0; c < ScreenColumns; ++c)
+        text += static_cast<char>(image[row * RowBytes + 2 * c]);
     return text;
 }
 
@@ -147,7 +148,8 @@ uint16_t ReadKey() {
     if (Fake.leaveRequested) {
         // As on the real terminal, a leave request leaves the waiting keys
         // unread; a caller that keeps asking would spin for ever there.
-        if (++Fake.readsAfterLeave > 100) throw std::logic_error("keys read on after a leave request");
+        if (++Fake.readsAfterLeave > 100)
+            throw std::logic_error("keys read on after a leave request");
         return 0;
     }
     if (Fake.nextKey >= Fake.keys.size()) {

@@ -15,30 +15,39 @@
 
 /// One operation on the display, in the order it happened.
 struct DisplayEvent {
-    enum Kind { Push, DeleteTop, InsertTop, Clear, Repaint, Suspend, Notice } kind;  ///< what happened
+    enum Kind {
+        Push,
+        DeleteTop,
+        InsertTop,
+        Clear,
+        Repaint,
+        Suspend,
+        Notice
+    } kind;     ///< what happened
     int row;    ///< Push: the row pushed
     int count;  ///< Push: cells pushed
 };
 
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
-    std::vector<uint16_t> keys;             ///< keys still to be read, first first (0: a resize)
-    std::vector<std::string> typed;         ///< per key: the UTF-8 character it types, or empty
-    std::vector<size_t> arrivals;           ///< per key: display events after which it is waiting
-    size_t nextKey = 0;                     ///< index of the next key in `keys`
-    bool typedAhead = false;                ///< KeyWaiting reports the script's next key
-    bool leaveRequested = false;            ///< what LeaveRequested reports
-    size_t leaveAtKey = SIZE_MAX;           ///< a signal asks to leave when the script reaches this key
-    int readsAfterLeave = 0;                ///< ReadKey calls since the leave request
+    std::vector<uint16_t> keys;      ///< keys still to be read, first first (0: a resize)
+    std::vector<std::string> typed;  ///< per key: the UTF-8 character it types, or empty
+    std::vector<size_t> arrivals;    ///< per key: display events after which it is waiting
+    size_t nextKey = 0;              ///< index of the next key in `keys`
+    bool typedAhead = false;         ///< KeyWaiting reports the script's next key
+    bool leaveRequested = false;     ///< what LeaveRequested reports
+    size_t leaveAtKey = SIZE_MAX;    ///< a signal asks to leave when the script reaches this key
+    int readsAfterLeave = 0;         ///< ReadKey calls since the leave request
     uint8_t display[MaxScreenRows * RowBytes];  ///< what the display shows
-    std::vector<DisplayEvent> events;       ///< every display operation
-    bool fullScreen = false;                ///< between EnterFullScreen and LeaveFullScreen
-    bool cursorHidden = false;              ///< between HideCursor and RestoreCursor
-    int beeps = 0;                          ///< Beep calls
-    bool signalsHeld = false;               ///< between EnterFullScreen and ReleaseLeaveSignals
-    std::vector<std::pair<int, int>> sizes; ///< per key: the window's rows and columns for a resize
-    bool windowChanged = false;             ///< what TakeWindowChange reports next
-    std::string notice;                     ///< the text of the last notice shown
+    std::vector<DisplayEvent> events;           ///< every display operation
+    bool fullScreen = false;                    ///< between EnterFullScreen and LeaveFullScreen
+    bool cursorHidden = false;                  ///< between HideCursor and RestoreCursor
+    int beeps = 0;                              ///< Beep calls
+    bool signalsHeld = false;                   ///< between EnterFullScreen and ReleaseLeaveSignals
+    std::vector<std::pair<int, int>>
+        sizes;                   ///< per key: the window's rows and columns for a resize
+    bool windowChanged = false;  ///< what TakeWindowChange reports next
+    std::string notice;          ///< the text of the last notice shown
 };
 
 extern FakeTerminal Fake;

@@ -115,7 +115,7 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
     } cases[] = {
         {{dir / "NONE"}, dir / "NONE:can not open.\n"},
         {{dir / "DIR"}, dir / "DIR:can not open.\n"},
-        {{"-m300"}, ":can not open.\n"},  // options only: the log name is empty
+        {{"-m300"}, ":can not open.\n"},                 // options only: the log name is empty
         {{dir / "FIFO"}, dir / "FIFO:can not open.\n"},  // refused, never waited on
         {{"/dev/zero"}, "/dev/zero:can not open.\n"},
     };
@@ -202,7 +202,8 @@ std::string Records(std::vector<std::pair<uint32_t, uint32_t>> records) {
 TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarriedOver) {
     WriteFile(dir / "quv.CFG", "\n0\n" + dir / "PAD" + "\n");  // the carried reply mark is drafted
     const std::string header = U32(Stamp) + U32(0) + U32(0x00020001) + U32(0);
-    const std::string fresh = U32(0x2A4320A3) + U32(0) + U32(0) + U32(0);  // stamped by the fixed clock
+    const std::string fresh =
+        U32(0x2A4320A3) + U32(0) + U32(0) + U32(0);  // stamped by the fixed clock
     struct {
         const char* name;
         std::string log;
@@ -210,8 +211,7 @@ TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarr
         const char* fault;
         std::string saved;  ///< the records saved after the fresh analysis
     } cases[] = {
-        {"no records", Talk, header, "holds no entries",
-         Records({{17, 6}, {17, 24}, {18, 40}})},
+        {"no records", Talk, header, "holds no entries", Records({{17, 6}, {17, 24}, {18, 40}})},
         {"a kind the line does not have", Talk,
          header + Records({{13, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}), "not of its kind",
          Records({{17, 6}, {17, 24}, {18 | BangMark, 40}})},

@@ -75,7 +75,9 @@ TEST_F(StoredMapsTest, AnalysisAndReloadGiveTheStoredBytes) {
 
         Run({'j', 'j', '!', 'j', 0x1B});
         const std::string analysed = ReadFile(dir / "LOG.QUV");
-        if (analysed != expected) WriteFile((std::filesystem::temp_directory_path() / stored.map).string() + ".actual", analysed);
+        if (analysed != expected)
+            WriteFile((std::filesystem::temp_directory_path() / stored.map).string() + ".actual",
+                      analysed);
         EXPECT_EQ(analysed, expected) << "after the analysis";
 
         Run({0x1B});

@@ -9,8 +9,8 @@
 
 namespace {
 
-using test_files::CapturedStdout;
 using test_files::ArenaMap;
+using test_files::CapturedStdout;
 using test_files::TestMap;
 using namespace EntryFlag;
 
@@ -47,7 +47,8 @@ TEST(AppendEntry, TheArenaGrowsKeepingEveryBoundaryAndFlag) {
     for (uint32_t k = Entries; k < a.map.capacity; ++k)
         ASSERT_EQ(a.map.ends[k] | a.map.words[k], 0u) << k;
     ClearMap(a.map);
-    for (uint32_t k = 0; k < a.map.capacity; ++k) ASSERT_EQ(a.map.ends[k] | a.map.words[k], 0u) << k;
+    for (uint32_t k = 0; k < a.map.capacity; ++k)
+        ASSERT_EQ(a.map.ends[k] | a.map.words[k], 0u) << k;
 }
 
 TEST(AppendEntry, TheTableIsFullOnlyWhenTheArenaCannotGrow) {
@@ -143,7 +144,8 @@ TEST(Flags, EachOperationChangesOnlyItsFlag) {
         {"bang toggles", ChangeBangMark, MarkOp::Toggle, AtMark, AtMark | BangMark},
         {"bang toggles off", ChangeBangMark, MarkOp::Toggle, BangMark, 0},
         {"at toggles", ChangeAtMark, MarkOp::Toggle, BangMark, BangMark | AtMark},
-        {"bang clears alone", ChangeBangMark, MarkOp::Clear, BangMark | AtMark | Read, AtMark | Read},
+        {"bang clears alone", ChangeBangMark, MarkOp::Clear, BangMark | AtMark | Read,
+         AtMark | Read},
         {"at clears alone", ChangeAtMark, MarkOp::Clear, BangMark | AtMark | Read, BangMark | Read},
         {"reply clear", ChangeReplyMark, MarkOp::Clear, ReplyMark | Written | Read, Read},
     };

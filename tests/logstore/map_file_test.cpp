@@ -17,8 +17,8 @@
 
 namespace {
 
-using test_files::ReadFile;
 using test_files::ArenaMap;
+using test_files::ReadFile;
 using test_files::TempDir;
 using test_files::TestMap;
 using test_files::U32;
@@ -252,11 +252,11 @@ std::vector<std::pair<uint32_t, uint32_t>> SoundRecords() {
 TEST(FaultInRecords, ForgedRecordsAreFoundAndSoundOnesPass) {
     struct {
         const char* name;
-        int record;       ///< record to forge, -1 for none
-        uint32_t end;     ///< its new end, or 0 to keep it
-        uint32_t word;    ///< its new word, or 0 to keep it
-        int64_t size;     ///< the file's size less that of the records, 0 for sound
-        uint64_t log;     ///< the log's size
+        int record;     ///< record to forge, -1 for none
+        uint32_t end;   ///< its new end, or 0 to keep it
+        uint32_t word;  ///< its new word, or 0 to keep it
+        int64_t size;   ///< the file's size less that of the records, 0 for sound
+        uint64_t log;   ///< the log's size
         bool fits;
     } cases[] = {
         {"sound", -1, 0, 0, 0, 1000, true},
@@ -285,7 +285,8 @@ TEST(FaultInRecords, ForgedRecordsAreFoundAndSoundOnesPass) {
         t.map.count = static_cast<uint16_t>(records.size());
         if (c.record >= 0 && c.end != 0) t.ends[c.record] = c.end;
         if (c.record >= 0 && c.word != 0) t.words[c.record] = c.word;
-        uint64_t size = static_cast<uint64_t>(16 + 8 * static_cast<int64_t>(records.size()) + c.size);
+        uint64_t size =
+            static_cast<uint64_t>(16 + 8 * static_cast<int64_t>(records.size()) + c.size);
         const char* fault = FaultInRecords(t.map, size, c.log);
         EXPECT_EQ(fault == nullptr, c.fits) << (fault ? fault : "");
     }
@@ -296,9 +297,9 @@ TEST(FaultInRecords, ForgedRecordsAreFoundAndSoundOnesPass) {
 TEST(CarryFlagsOver, OnlyEntriesWithTheSameStartEndAndKindTakeTheirFlags) {
     // The old map: entries 1 to 5 of a log, each with its own flags.
     const std::string old = Header(Stamp) + U32(1 | Read) + U32(100) + U32(13 | ReplyMark) +
-                            U32(300) + U32(13 | BangMark | 0x20) + U32(500) +
-                            U32(14 | AtMark) + U32(700) + U32(17 | ReplyMark | Written) +
-                            U32(900) + U32(18) + U32(1000);
+                            U32(300) + U32(13 | BangMark | 0x20) + U32(500) + U32(14 | AtMark) +
+                            U32(700) + U32(17 | ReplyMark | Written) + U32(900) + U32(18) +
+                            U32(1000);
     TempDir dir;
     WriteFile(dir / "OLD.QUV", old);
     // The fresh analysis: entry 2 got another kind, entry 3 another end and a
@@ -307,8 +308,8 @@ TEST(CarryFlagsOver, OnlyEntriesWithTheSameStartEndAndKindTakeTheirFlags) {
     TestMap t(8);
     t.Fill({{100, 1}, {300, 14}, {500, 13}, {650, 14}, {700, 14}, {900, 18}});
     EXPECT_EQ(CarryFlagsOver(t.map, (dir / "OLD.QUV").c_str()), 3);
-    std::vector<uint32_t> expected = {1 | Read, 14 | ReplyMark, 13, 14, 14,
-                                      18 | ReplyMark | Written, 0, 0};
+    std::vector<uint32_t> expected = {1 | Read, 14 | ReplyMark,           13, 14,
+                                      14,       18 | ReplyMark | Written, 0,  0};
     EXPECT_EQ(t.words, expected);
 
     EXPECT_EQ(CarryFlagsOver(t.map, (dir / "missing.QUV").c_str()), 0);
@@ -379,8 +380,9 @@ TEST(MakeMapFileName, RefusesANameThatDoesNotFit) {
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), 0);
     log += 'l';
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), -1);
-    EXPECT_EQ(MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str(), "/maps"),
-              -1);
+    EXPECT_EQ(
+        MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str(), "/maps"),
+        -1);
 }
 
 }  // namespace

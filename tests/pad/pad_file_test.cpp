@@ -78,14 +78,18 @@ TEST_F(PadFileTest, AppendsAndOverwritesAFinalEndOfFileMark) {
     EXPECT_EQ(OpenPad(), pad);  // the same name keeps the stream
 
     Set(TheSettings.PadFile, Path("b.pad"));
-    WriteFile(Path("b.pad"), std::string("\x1A" "b", 2));
+    WriteFile(Path("b.pad"), std::string("\x1A"
+                                         "b",
+                                         2));
     fputs("B", OpenPad());  // a 0x1A that is not last stays
     Set(TheSettings.PadFile, Path("a.pad"));
     fputs("+", OpenPad());
     fclose(TheDraft.pad);
     TheDraft.pad = nullptr;
     EXPECT_EQ(ReadFile(Path("a.pad")), "oldnew+");
-    EXPECT_EQ(ReadFile(Path("b.pad")), std::string("\x1A" "bB", 3));
+    EXPECT_EQ(ReadFile(Path("b.pad")), std::string("\x1A"
+                                                   "bB",
+                                                   3));
 }
 
 TEST_F(PadFileTest, APadThatCannotBeOpenedGivesNoneAndKeepsItsName) {
@@ -103,14 +107,15 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
         {{"HP>MOV", std::string(FullWidthColon) + "XYZ00001"}, "XYZ00001"},
         {{"x", "HP>MOVE ABC12345"}, "ABC12345"},
         {{"PATIO(A)>MOVE DEF54321"}, "DEF54321"},
-        {{"HP>MOVE ABC12345 "}, "OLD11111"},   // the ID must end the line
-        {{"HP>MOVE ABC00000"}, "OLD11111"},    // no member ID
+        {{"HP>MOVE ABC12345 "}, "OLD11111"},  // the ID must end the line
+        {{"HP>MOVE ABC00000"}, "OLD11111"},   // no member ID
         {{"HP>MOVE abc12345"}, "OLD11111"},
         {{"HP>MOVE GHI12345", "HP>MOVE JKL12345"}, "GHI12345"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;
-        BuildLog({{0, {"before"}}, {EntryKind::HomeParty, lines}, {EntryKind::HomePartyMessage, {"m"}}});
+        BuildLog(
+            {{0, {"before"}}, {EntryKind::HomeParty, lines}, {EntryKind::HomePartyMessage, {"m"}}});
         strcpy(TheDraft.moveTarget, "OLD11111");
         strcpy(TheDraft.area, "something");
         FindMoveTarget(map, 1);
@@ -134,8 +139,9 @@ TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
 }
 
 TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
-    WriteFile(Path("quv.HP"), "ABC12345,Home Town\r\nDEF12345\r\nABC12345,Second\r\n"
-                               "GHI12345,A name much longer than the forty bytes of an area\r\n");
+    WriteFile(Path("quv.HP"),
+              "ABC12345,Home Town\r\nDEF12345\r\nABC12345,Second\r\n"
+              "GHI12345,A name much longer than the forty bytes of an area\r\n");
     struct Case {
         const char* key;
         const char* expected;
@@ -143,7 +149,7 @@ TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
         {"ABC12345", "Home Town"},
         {"DEF12345", "unchanged"},  // no comma: the search ends there
         {"XYZ12345", "unchanged"},
-        {"", "unchanged"},          // an empty key matches no line
+        {"", "unchanged"},  // an empty key matches no line
         {"GHI12345", "A name much longer than the forty bytes "},
     };
     for (const Case& c : cases) {

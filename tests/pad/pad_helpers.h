@@ -100,24 +100,24 @@ protected:
             int line;       ///< the line the entry begins with
             uint16_t kind;  ///< its kind
         } starts[] = {
-            {1, EntryKind::Login},             // 1
-            {2, EntryKind::ServiceMove},       // 2 GO FXYZ
-            {3, EntryKind::RoomHeader},        // 3 FXYZ room 3
-            {5, EntryKind::ForumMessage},      // 4 Taro
-            {9, EntryKind::ForumMessage},      // 5 Hanako
-            {12, EntryKind::RoomHeader},       // 6 FXYZ room 3 again
-            {13, EntryKind::ForumMessage},     // 7 Taro
-            {15, EntryKind::ServiceMove},      // 8 GO FABC
-            {16, EntryKind::RoomHeader},       // 9 FABC room 12
-            {17, EntryKind::ForumMessage},     // 10 Jiro, long form
-            {19, EntryKind::HomeParty},        // 11 move to JKL12345
-            {21, EntryKind::HomePartyMessage}, // 12
-            {23, EntryKind::Mail},             // 13
-            {24, EntryKind::MailMessage},      // 14 from MNO12345
-            {27, EntryKind::BulletinBoard},    // 15
-            {28, EntryKind::BulletinMessage},  // 16
-            {29, EntryKind::BulletinMessage},  // 17
-            {30, EntryKind::Logout},           // 18
+            {1, EntryKind::Login},              // 1
+            {2, EntryKind::ServiceMove},        // 2 GO FXYZ
+            {3, EntryKind::RoomHeader},         // 3 FXYZ room 3
+            {5, EntryKind::ForumMessage},       // 4 Taro
+            {9, EntryKind::ForumMessage},       // 5 Hanako
+            {12, EntryKind::RoomHeader},        // 6 FXYZ room 3 again
+            {13, EntryKind::ForumMessage},      // 7 Taro
+            {15, EntryKind::ServiceMove},       // 8 GO FABC
+            {16, EntryKind::RoomHeader},        // 9 FABC room 12
+            {17, EntryKind::ForumMessage},      // 10 Jiro, long form
+            {19, EntryKind::HomeParty},         // 11 move to JKL12345
+            {21, EntryKind::HomePartyMessage},  // 12
+            {23, EntryKind::Mail},              // 13
+            {24, EntryKind::MailMessage},       // 14 from MNO12345
+            {27, EntryKind::BulletinBoard},     // 15
+            {28, EntryKind::BulletinMessage},   // 16
+            {29, EntryKind::BulletinMessage},   // 17
+            {30, EntryKind::Logout},            // 18
         };
         std::string text = ReadFile(std::string(QUV_FIXTURES) + "/pad/session.log");
         std::vector<size_t> lineStarts{0};

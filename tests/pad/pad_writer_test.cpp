@@ -17,7 +17,8 @@ namespace {
 
 // The line that reports `drafts` drafts written into `pad`, as Shift-JIS bytes.
 std::string DraftsLine(int drafts, const std::string& pad) {
-    return Sjis("返信の下書き ") + std::to_string(drafts) + Sjis(" 件を ") + pad + Sjis(" に書きました") + "\n";
+    return Sjis("返信の下書き ") + std::to_string(drafts) + Sjis(" 件を ") + pad +
+           Sjis(" に書きました") + "\n";
 }
 
 class PadWriterTest : public PadTest {
@@ -57,12 +58,12 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
     } cases[] = {
         {"a\nb\n", ">", ">a\r\n>b\r\n"},
         {"a\r\nb\r\n", ">", ">a\r\n>b\r\n"},
-        {"a\rb\r\n", ">", ">a\r\n>b\r\n"},      // a lone CR breaks the line
-        {"a\r\r\n", ">", ">a\r\n>\r\n"},         // CR CR LF: an empty line follows
+        {"a\rb\r\n", ">", ">a\r\n>b\r\n"},  // a lone CR breaks the line
+        {"a\r\r\n", ">", ">a\r\n>\r\n"},    // CR CR LF: an empty line follows
         {"a\n\nb\n", ">", ">a\r\n>\r\n>b\r\n"},
         {"\n", ">", ">\r\n"},
         {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb\x1A" + Sjis("あ") + "\r\n"},
-        {"a\r\r", ">", ">a\r\n>\r"},             // a final CR stays alone
+        {"a\r\r", ">", ">a\r\n>\r"},  // a final CR stays alone
     };
     for (const Case& c : cases) {
         ResetSettings();
@@ -107,10 +108,14 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
               ">001/005   ABC12345  Taro              RE:Hello there\r\n"
               ">( 3)    96/02/01 13:00\r\n>first line\r\n>\r\n"
               "full FXYZ\r\n/POST\r\n"
-              "<msg 2 " + Sjis("花子") + " DEF12345  Second>\r\nopen FXYZ room 3\r\n"
-              ">002/005   DEF12345  " + Sjis("花子　　") + "          Re: Second\r\n"
-              ">( 3)    96/02/01 13:10\r\n>second\r\n"
-              "short FXYZ\r\n/POST\r\n");
+              "<msg 2 " +
+                  Sjis("花子") +
+                  " DEF12345  Second>\r\nopen FXYZ room 3\r\n"
+                  ">002/005   DEF12345  " +
+                  Sjis("花子　　") +
+                  "          Re: Second\r\n"
+                  ">( 3)    96/02/01 13:10\r\n>second\r\n"
+                  "short FXYZ\r\n/POST\r\n");
     EXPECT_EQ(ReadFile(Path("pads/FABC.M12")),
               "<area FABC>\r\n<room 12>\r\n<msg 10 Jiro GHI12345 Long form>\r\nforum open FABC\r\n"
               ">00010/00020 GHI12345  Jiro             RE^2:RE:Long form\r\n>long\r\n"
@@ -122,8 +127,10 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     EXPECT_EQ(ReadFile(Path("pads/MAIL.NEW")),
               "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n"
               "> 1  Saburo            MNO12345 96/02/01 10:00\r\n"
-              ">" + Sjis("    題名：") + "RE:Meeting\r\n>mail body\r\n"
-              "mail short\r\n/POST\r\n");
+              ">" +
+                  Sjis("    題名：") +
+                  "RE:Meeting\r\n>mail body\r\n"
+                  "mail short\r\n/POST\r\n");
     EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
               "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
@@ -155,8 +162,10 @@ TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
         std::string name = forum;
         entries.push_back({EntryKind::ServiceMove, {"FORUM>GO " + name}});
         entries.push_back({EntryKind::RoomHeader, {"- " + name + " MES( 1):Room      96/02/01 -"}});
-        entries.push_back({EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
-        entries.push_back({EntryKind::ForumMessage, {"002/005   ABC12345  Taro              s", "t"}});
+        entries.push_back(
+            {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
+        entries.push_back(
+            {EntryKind::ForumMessage, {"002/005   ABC12345  Taro              s", "t"}});
     }
     BuildLog(entries);
     std::filesystem::create_directories(Path("pads"));
@@ -179,7 +188,8 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
         std::string name = forum;
         entries.push_back({EntryKind::ServiceMove, {"FORUM>GO " + name}});
         entries.push_back({EntryKind::RoomHeader, {"- " + name + " MES( 1):Room      96/02/01 -"}});
-        entries.push_back({EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
+        entries.push_back(
+            {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              s", "t"}});
     }
     BuildLog(entries);
     std::filesystem::create_directories(Path("pads/FC.M01"));  // a directory, not a pad
@@ -193,7 +203,8 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
               "PAD file \"" + Path("pads/FC.M01") + "\" can not open.\n" +
                   DraftsLine(1, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
     EXPECT_TRUE(Exists(Path("pads/FA.M01")));
-    EXPECT_EQ(ReadFile(Path("pads/FB.M01")), "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
+    EXPECT_EQ(ReadFile(Path("pads/FB.M01")),
+              "001/005   ABC12345  Taro              s\r\nt\r\n/POST\r\n");
     EXPECT_FALSE(Exists(Path("pads/FD.M01")));
     EXPECT_EQ(Pending(), (std::vector<int16_t>{9, 12, 15}));
 }
@@ -239,8 +250,7 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
                        DraftsLine(5, Path("all.pad")));
     EXPECT_EQ(err, "quv: pad file " + Path("all.pad") + ": " + strerror(EFBIG) + "\n");
     std::string expected = "earlier\r\n";
-    for (int k = 1; k <= 5; ++k)
-        expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
+    for (int k = 1; k <= 5; ++k) expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
     EXPECT_EQ(ReadFile(Path("all.pad")), expected);
     std::vector<int16_t> left;
     for (int16_t i = 6; i <= 40; ++i) left.push_back(i);

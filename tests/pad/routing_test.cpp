@@ -36,6 +36,7 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
         const char* area;
         int room;
         int closingCount;
+        // clang-format off
     } steps[] = {
         {4, -1, "<area FXYZ>\r\n<room 3>\r\n<msg 1 Taro ABC12345 Hello there>\r\nopen FXYZ room 3\r\n",
          "FXYZ", 3, 0},
@@ -55,6 +56,7 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
         // A draft of the same kind as the last: the short header alone.
         {17, 16, "<short>\r\n", "MAIL:MNO12345", 12, 0},
     };
+    // clang-format on
     for (const Step& step : steps) {
         TheDraft.closingCount = 7;
         EXPECT_EQ(Route(step.entry, step.lastWritten), step.header) << "entry " << step.entry;
@@ -85,12 +87,13 @@ TEST_F(RoutingTest, MailChoosesItsPadBeforeTheAreaNamesTheSender) {
 
 TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
     const std::string patioHeader = "- MES( 3):Chat room             96/02/01 -";
-    BuildLog({{0, {}},
-              {EntryKind::Patio, {std::string(FullWidthPrompt) + "GO PATIO", "PATIO(A)>MOVE QRS12345"}},
-              {EntryKind::RoomHeader, {patioHeader}},
-              {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              Hi", "x"}},
-              {EntryKind::Patio, {"PATIO(A)>MOV", "PATIO(A)>MOVE QRS12345"}},
-              {EntryKind::ForumMessage, {"002/005   ABC12345  Taro              Ho", "y"}}});
+    BuildLog(
+        {{0, {}},
+         {EntryKind::Patio, {std::string(FullWidthPrompt) + "GO PATIO", "PATIO(A)>MOVE QRS12345"}},
+         {EntryKind::RoomHeader, {patioHeader}},
+         {EntryKind::ForumMessage, {"001/005   ABC12345  Taro              Hi", "x"}},
+         {EntryKind::Patio, {"PATIO(A)>MOV", "PATIO(A)>MOVE QRS12345"}},
+         {EntryKind::ForumMessage, {"002/005   ABC12345  Taro              Ho", "y"}}});
     EXPECT_EQ(Route(3, -1), "<patio PTOWN>\r\n<msg 1 Taro ABC12345 Hi>\r\nforum open PTOWN\r\n");
     EXPECT_EQ(TheDraft.currentRoom, 3);
     // A message right after a move into a PATIO, with no room header between.
@@ -152,10 +155,17 @@ TEST(ReplyPrefix, OnlyWholePrefixesAreRemoved) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"RE*3:Subject", "Subject"}, {"Re: Subject", " Subject"}, {"re:RE^2:x", "x"},
-        {"RE: RE:x", " RE:x"},       {"RE^:x", "x"},              {"RE3:x", "RE3:x"},
-        {"RE*3x:y", "RE*3x:y"},      {"Reply", "Reply"},          {"RE:", ""},
-        {"", ""},                    {"R", "R"},
+        {"RE*3:Subject", "Subject"},
+        {"Re: Subject", " Subject"},
+        {"re:RE^2:x", "x"},
+        {"RE: RE:x", " RE:x"},
+        {"RE^:x", "x"},
+        {"RE3:x", "RE3:x"},
+        {"RE*3x:y", "RE*3x:y"},
+        {"Reply", "Reply"},
+        {"RE:", ""},
+        {"", ""},
+        {"R", "R"},
     };
     for (const Case& c : cases) {
         char text[41];

@@ -24,6 +24,7 @@ TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
     struct Case {
         const char* text;
         const char* expected;
+        // clang-format off
     } cases[] = {
         {"$H$M", "1305"},   {"$J", "01"},     {"$P", "PM"},       {"$Y", "96"},
         {"$y", "1996"},     {"$D", "01"},     {"$T", "02"},       {"$C", "4464"},
@@ -32,6 +33,7 @@ TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
         {"a$xb", "ab"},     {"\\n", "\r\n"},  {"", ""},           {"\\\\", "\\"},
         {"a\\qb", "ab"},    {"end$", "end"},  {"end\\", "end"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
 
     TheDraft.currentRoom = 7;
@@ -55,8 +57,8 @@ TEST_F(TemplatesTest, FormatDecimalPadsToTheWidth) {
         uint16_t value;
         int width;
         const char* expected;
-    } cases[] = {{5, 2, "05"}, {123, 2, "123"}, {0, 0, "0"}, {0, 2, "00"}, {65535, 0, "65535"},
-                 {7, 99, "000000000000007"}};
+    } cases[] = {{5, 2, "05"}, {123, 2, "123"},     {0, 0, "0"},
+                 {0, 2, "00"}, {65535, 0, "65535"}, {7, 99, "000000000000007"}};
     for (const Case& c : cases) EXPECT_STREQ(FormatDecimal(c.value, c.width), c.expected);
 }
 
@@ -66,9 +68,9 @@ TEST_F(TemplatesTest, SectionHeadersMatchByNameAndWildcard) {
         const char* name;
         bool found;
     } cases[] = {
-        {"FXYZ", true},     {"fxyz", true},     {"FXY", false},     {"FXYZW", false},
-        {"ABC:03", true},   {"abc:12", true},   {"ABC", false},     {"DEF:03", true},
-        {"DEF:04", false},  {"MAIL:ABC12345", true},                {"GHI:01", false},
+        {"FXYZ", true},    {"fxyz", true},          {"FXY", false},    {"FXYZW", false},
+        {"ABC:03", true},  {"abc:12", true},        {"ABC", false},    {"DEF:03", true},
+        {"DEF:04", false}, {"MAIL:ABC12345", true}, {"GHI:01", false},
     };
     for (const Case& c : cases) EXPECT_EQ(FindSection(c.name), c.found) << c.name;
 
@@ -119,8 +121,9 @@ TEST_F(TemplatesTest, OpeningWithoutAnySectionKeepsTheBuiltName) {
 }
 
 TEST_F(TemplatesTest, FirstClosingOfAContextIsFullThenShort) {
-    UseSections("[FXYZ:03]\r\nopen\r\nshort $h\\n\r\nfull 1\\n\r\nfull 2\\n\r\nfull 3\\n\r\n\r\n"
-                "[ONLYSHORT]\r\nopen\r\nbye\\n\r\n[NEXT]\r\nnext\r\n");
+    UseSections(
+        "[FXYZ:03]\r\nopen\r\nshort $h\\n\r\nfull 1\\n\r\nfull 2\\n\r\nfull 3\\n\r\n\r\n"
+        "[ONLYSHORT]\r\nopen\r\nbye\\n\r\n[NEXT]\r\nnext\r\n");
     strcpy(TheDraft.senderName, "Taro");
     strcpy(TheDraft.sectionName, "FXYZ:03");
     MemoryPad pad;

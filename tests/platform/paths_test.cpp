@@ -129,7 +129,8 @@ TEST(OpenProgramFileTest, UsersOwnFileComesFirst) {
     }
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
         ScopedEnv unset("XDG_CONFIG_HOME", xdg);
-        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "KEY")), "home\n") << (xdg ? xdg : "unset");
+        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "KEY")), "home\n")
+            << (xdg ? xdg : "unset");
     }
     std::filesystem::remove_all(root);
 }

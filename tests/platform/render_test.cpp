@@ -16,7 +16,8 @@ struct Row {
     uint8_t cells[RowBytes];
     explicit Row(const std::string& bytes, uint8_t attr = 0x0F) {
         for (int c = 0; c < ScreenColumns; ++c) {
-            cells[2 * c] = c < static_cast<int>(bytes.size()) ? static_cast<uint8_t>(bytes[c]) : ' ';
+            cells[2 * c] =
+                c < static_cast<int>(bytes.size()) ? static_cast<uint8_t>(bytes[c]) : ' ';
             cells[2 * c + 1] = attr;
         }
     }
@@ -55,11 +56,15 @@ TEST_F(RenderRowTest, KeepsEveryCharacterInItsOwnCells) {
         {"Greek and Cyrillic are padded", Sjis("αД"), "0,1,α|1,1, |2,1,Д|3,1, "},
         {"a user-defined character is padded", "\xF0\x40", "0,1,\uE000|1,1, "},
         {"half-width katakana take one cell", Sjis("ｱﾞ｡"), "0,1,ｱ|1,1,ﾞ|2,1,｡"},
-        {"bytes that never stand alone", "\x80\xA0\xFD\xFE\xFF",
-         "0,1,?|1,1,?|2,1,?|3,1,?|4,1,?"},
-        {"a first byte before a byte that cannot follow it", "\x82" "1\x82\t",
+        {"bytes that never stand alone", "\x80\xA0\xFD\xFE\xFF", "0,1,?|1,1,?|2,1,?|3,1,?|4,1,?"},
+        {"a first byte before a byte that cannot follow it",
+         "\x82"
+         "1\x82\t",
          "0,1,?|1,1,1|2,1,?|3,1, "},
-        {"a pair that does not convert", "\x85\x40" "a", "0,2,？|2,1,a"},
+        {"a pair that does not convert",
+         "\x85\x40"
+         "a",
+         "0,2,？|2,1,a"},
         {"tab and other control bytes are one space", std::string("a\tb\x01\x7F", 5) + '\0',
          "0,1,a|1,1, |2,1,b|3,1, |4,1, |5,1, "},
     };
@@ -74,7 +79,8 @@ TEST_F(RenderRowTest, NeverEndsInsideADoubleByteCharacter) {
         int whole;
     };
     const Case cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 5}, {80, 80}, {200, 80}};
-    for (const Case& c : cases) EXPECT_EQ(WholeCharacterCount(row.cells, c.count), c.whole) << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(WholeCharacterCount(row.cells, c.count), c.whole) << c.count;
     EXPECT_EQ(Render(row, 2), "0,1,a|1,2,あ");
 }
 

@@ -70,6 +70,7 @@ TEST(ShippedKeyMap, HoldsTheDocumentedKeys) {
         KeyCode key;
         uint8_t command;
     };
+    // clang-format off
     const Key keys[] = {
         {TitleSection, 0x148, CmdUp},          {TitleSection, 0x150, CmdDown},
         {TitleSection, 0x149, CmdPageUp},      {TitleSection, 0x151, CmdPageDown},
@@ -96,6 +97,7 @@ TEST(ShippedKeyMap, HoldsTheDocumentedKeys) {
         {ContentsSection, 'q', CmdLeave},      {ContentsSection, 'r', CmdReplyMark},
         {ContentsSection, 'o', 0},
     };
+    // clang-format on
     for (const Key& k : keys)
         EXPECT_EQ(CommandOf(k.view, k.key), k.command) << "view " << k.view << " key " << k.key;
 }

@@ -53,9 +53,9 @@ FILE* StreamOf(const std::string& bytes, char* buffer = nullptr, size_t size = 0
 
 /// The reference's side of a comparison.
 struct Reference {
-    FILE* stream;                   ///< read by the byte-at-a-time reader
-    uint32_t position;              ///< its ReadPosition
-    std::vector<long> lineStarts;   ///< where lines began, for seeks back
+    FILE* stream;                  ///< read by the byte-at-a-time reader
+    uint32_t position;             ///< its ReadPosition
+    std::vector<long> lineStarts;  ///< where lines began, for seeks back
 };
 
 // One line from the reference; its start is remembered.
