@@ -100,10 +100,9 @@ write_settings quv.PAD
 
 # Standard output into a pipe that closes after the first progress line: the
 # messages after it fail quietly and the map file is still written.
-quv_tmux kill-session -t quv >/dev/null 2>&1 || true
-printf 'cd %q\nLANG=C.UTF-8 ./quv big.log | head -1 >head.out\necho $? >.status\nexec sleep 600\n' \
-  "$QUV_DIR" >"$QUV_DIR/.run"
-quv_tmux new-session -d -s quv -x 80 -y 25 "bash -o pipefail $QUV_DIR/.run"
+printf 'cd %q\nexport XDG_CONFIG_HOME=%q\nLANG=C.UTF-8 ./quv big.log | head -1 >head.out\necho $? >.status\nexec sleep 600\n' \
+  "$QUV_DIR" "$QUV_DIR/.config" >"$QUV_DIR/.run"
+quv_session "bash -o pipefail $QUV_DIR/.run"
 quv_wait_for 'FKAIDO MES( 3)' 30
 quv_keys q
 [ "$(quv_wait_exit 30)" = 0 ] || quv_fail "quv into a closed pipe did not end with status 0"
