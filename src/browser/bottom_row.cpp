@@ -6,15 +6,12 @@
 
 #include "browser/screen.h"
 #include "platform/charset.h"
+#include "platform/keys.h"
 #include "text/sjis.h"
 
 namespace {
 
-constexpr uint16_t Enter = 0x0D;
-constexpr uint16_t Escape = 0x1B;
-constexpr uint16_t Backspace = 0x08;
-constexpr uint16_t CtrlC = 0x03;
-constexpr uint16_t CursorUp = 0x148;
+using namespace PcKey;
 
 /// The row under a notice or the prompt, as the view drew it.
 struct CoveredRow {

@@ -12,6 +12,7 @@
 
 #include "browser/screen.h"
 #include "browser/texts.h"
+#include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -67,15 +68,16 @@ struct KeyText {
     const char* name;  ///< its name
 };
 
-constexpr KeyText NamedKeys[] = {
-    {0x148, UpKeyName}, {0x150, DownKeyName}, {0x14B, LeftKeyName}, {0x14D, RightKeyName},
-    {0x149, "PgUp"},    {0x151, "PgDn"},      {0x147, "Home"},      {0x14F, "End"},
-    {0x152, "Ins"},     {0x153, "Del"},       {0x08, "Backspace"},  {0x09, "Tab"},
-    {0x0D, "Enter"},    {0x1B, "Esc"},        {0x20, "Space"},
-};
+using namespace PcKey;
 
-constexpr KeyCode F1 = 0x13B;
-constexpr KeyCode F10 = 0x144;
+// clang-format off
+constexpr KeyText NamedKeys[] = {
+    {CursorUp, UpKeyName}, {CursorDown, DownKeyName}, {CursorLeft, LeftKeyName},
+    {CursorRight, RightKeyName}, {PageUp, "PgUp"}, {PageDown, "PgDn"}, {Home, "Home"},
+    {End, "End"}, {Insert, "Ins"}, {Delete, "Del"}, {Backspace, "Backspace"}, {Tab, "Tab"},
+    {Enter, "Enter"}, {Escape, "Esc"}, {Space, "Space"},
+};
+// clang-format on
 
 /// The pairs the page lists: the first pair of each key, in file order.
 struct HelpList {

@@ -6,12 +6,11 @@
 #include "browser/screen.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
+#include "platform/keys.h"
 #include "platform/terminal.h"
 #include "settings/key_map.h"
 
 namespace {
-
-constexpr KeyCode Escape = 0x1B;
 
 // The command of `key` in `view`: the first pair for it, or 0.
 uint8_t LookUp(const KeyView& view, KeyCode key) {
@@ -58,7 +57,7 @@ uint8_t WaitCommand(int view) {
         if (LeaveRequested()) return CmdLeave;
         DismissNotice();
         if (key == 0) continue;  // the window changed: taken at the top
-        if (key == Escape && !HasLeaveKey(pairs)) return CmdLeave;
+        if (key == PcKey::Escape && !HasLeaveKey(pairs)) return CmdLeave;
         switch (uint8_t command = LookUp(pairs, key)) {
             case 0: break;
             case CmdRedraw: RepaintDisplay(); break;

@@ -11,21 +11,19 @@ struct KeyName {
     uint16_t pc;  ///< the PC key code
 };
 
-constexpr uint16_t Enter = 0x0D;
-constexpr uint16_t Backspace = 0x08;
+using namespace PcKey;
 
 // clang-format off
 constexpr KeyName Keys[] = {
-    {KEY_UP, 0x148},    {KEY_DOWN, 0x150},  {KEY_LEFT, 0x14B},  {KEY_RIGHT, 0x14D},
-    {KEY_PPAGE, 0x149}, {KEY_NPAGE, 0x151}, {KEY_HOME, 0x147},  {KEY_END, 0x14F},
-    {KEY_IC, 0x152},    {KEY_DC, 0x153},    {KEY_A1, 0x147},    {KEY_A3, 0x149},
-    {KEY_C1, 0x14F},    {KEY_C3, 0x151},    {KEY_ENTER, Enter}, {'\n', Enter},
+    {KEY_UP, CursorUp},     {KEY_DOWN, CursorDown}, {KEY_LEFT, CursorLeft}, {KEY_RIGHT, CursorRight},
+    {KEY_PPAGE, PageUp},    {KEY_NPAGE, PageDown},  {KEY_HOME, Home},       {KEY_END, End},
+    {KEY_IC, Insert},       {KEY_DC, Delete},       {KEY_A1, Home},         {KEY_A3, PageUp},
+    {KEY_C1, End},          {KEY_C3, PageDown},     {KEY_ENTER, Enter},     {'\n', Enter},
     {KEY_BACKSPACE, Backspace}, {0x7F, Backspace},
 };
 // clang-format on
 
 constexpr int FunctionKeys = 10;
-constexpr uint16_t F1 = 0x13B;
 
 }  // namespace
 
