@@ -125,8 +125,7 @@ MapState Analyse(Run& run, bool resume) {
         ClearMap(run.map);
         fseek(run.map.log, 0, SEEK_SET);
     }
-    uint32_t needed = 0;
-    if (AnalyseLog(run.map, &needed) != 0) {
+    if (AnalyseLog(run.map) != 0) {
         ReportIndexFull();
         run.status = 1;
         return MapState::Failed;
