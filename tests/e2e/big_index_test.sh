@@ -81,11 +81,7 @@ key_then Space 1 '[EOF]'
 # The outline again, from the logout under the bar, paged back to the start.
 # The logout is the last heading: the outline shows it alone.
 quv_keys o
-deadline=$((SECONDS + 10))
-until [ -z "$(quv_row 1 | tr -d ' ')" ]; do
-  ((SECONDS < deadline)) || quv_fail "the outline did not start at the logout"
-  sleep 0.02
-done
+quv_until quv_blank 1 || quv_fail "the outline did not start at the logout"
 page_until b 'ログイン'
 [[ "$(quv_row 1)" == *'ログイン'* ]] || quv_fail "the outline did not come back to the login"
 

@@ -142,11 +142,7 @@ key_then b 0 'N0000024 '
 # The end-of-log entry shows one empty line: wait for the blank screen, so
 # that the next key is not typed ahead of this one.
 quv_keys Right
-deadline=$((SECONDS + 10))
-until [ -z "$(quv_screen | tr -d ' \n')" ]; do
-  ((SECONDS < deadline)) || quv_fail "NOEOL: the end-of-log entry did not show"
-  sleep 0.02
-done
+quv_until quv_blank || quv_fail "NOEOL: the end-of-log entry did not show"
 key_then Left 0 'N0000000 '
 key_then Escape 1 '[EOF]'
 leave NOEOL
@@ -161,7 +157,7 @@ while [ "$(quv_row 1)" = '[EOF]' ]; do
   ((SECONDS < deadline)) || quv_fail "CONTROL: the entry did not open"
   sleep 0.02
 done
-for key in Space Space j j k b Space n p; do key_blind "$key"; done
+for key in Space Space j j k b Space Right Left; do key_blind "$key"; done
 key_then Escape 1 '[EOF]'
 leave CONTROL
 start_again CONTROL '[EOF]'

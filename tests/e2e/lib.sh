@@ -23,6 +23,8 @@
 #                             stays the same for a moment: quv has acted on
 #                             every key sent so far
 #   quv_shows TEXT            succeeds when the screen shows TEXT now
+#   quv_blank [N]             succeeds when row N (the whole screen without N)
+#                             shows nothing but spaces now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
@@ -136,6 +138,10 @@ quv_settle() {
     [ "$before" = "$after" ] && return 0
   done
   quv_fail "the screen never settled"
+}
+
+quv_blank() {
+  if (($#)); then [ -z "$(quv_row "$1" | tr -d ' ')" ]; else [ -z "$(quv_screen | tr -d ' \n')" ]; fi
 }
 
 quv_shows() { grep -qF -- "$1" <<<"$(quv_screen)"; }
