@@ -69,8 +69,8 @@ bool BuildPadName(char* name) {
     return true;
 }
 
-// True when `name` is a file quv reads: the log, its map file, the program
-// or a file beside it that it opens.
+// True when `name` is a file quv reads: the log, its map file, the program,
+// or one of its own files, beside it or the user's copy.
 bool NamesQuvsOwnFile(const char* name) {
     if (TheDraft.logName != nullptr && SameFile(name, TheDraft.logName)) return true;
     if (TheDraft.mapName != nullptr && SameFile(name, TheDraft.mapName)) return true;
@@ -79,6 +79,7 @@ bool NamesQuvsOwnFile(const char* name) {
     for (const char* extension : OwnFiles) {
         char own[FileNameSize];
         if (NameBesideProgram(own, extension) == 0 && SameFile(name, own)) return true;
+        if (UserFileName(own, ProgramPath, extension) == 0 && SameFile(name, own)) return true;
     }
     return false;
 }

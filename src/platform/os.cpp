@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 
 // ---- memory ----------------------------------------------------------------
 
@@ -125,10 +126,8 @@ namespace {
 
 // Identity of a file that may not exist yet: its directory and its name there.
 bool SameDirectoryAndName(const char* a, const char* b) {
-    const char* nameA = strrchr(a, '/');
-    const char* nameB = strrchr(b, '/');
-    nameA = nameA ? nameA + 1 : a;
-    nameB = nameB ? nameB + 1 : b;
+    const char* nameA = FilePart(a);
+    const char* nameB = FilePart(b);
     if (strcmp(nameA, nameB) != 0) return false;
     char dirA[FileNameSize];
     char dirB[FileNameSize];

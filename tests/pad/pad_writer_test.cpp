@@ -308,6 +308,32 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
     EXPECT_FALSE(Exists(Path("test.QUV")));
 }
 
+TEST_F(PadWriterTest, APadNamedAfterTheUsersOwnCopyOfAFileIsRefused) {
+    // quv reads the user's quv.KEY from $XDG_CONFIG_HOME/quv first; a pad
+    // directory there must not let a room header overwrite it.
+    const char* saved = getenv("XDG_CONFIG_HOME");
+    std::string keep = saved ? saved : "";
+    std::filesystem::create_directories(Path("xdg/quv"));
+    WriteFile(Path("xdg/quv/quv.KEY"), "own");
+    setenv("XDG_CONFIG_HOME", Path("xdg").c_str(), 1);
+    Set(TheSettings.PadDirectory, Path("xdg/quv"));
+    TheSettings.PadNaming = 1;
+    BuildRoom("quv.KEY");
+    Mark({3});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int result = WritePads(map, Path("test.log").c_str(), Path("test.QUV").c_str());
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    if (saved)
+        setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(err.find("quv's own files"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("xdg/quv/quv.KEY")), "own");
+}
+
 TEST_F(PadWriterTest, APadLockedByAnotherWriterIsWaitedFor) {
     Set(TheSettings.PadFile, Path("shared.pad"));
     BuildLog({{0, {}}, {EntryKind::BulletinMessage, {"mine"}}});
