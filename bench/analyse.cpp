@@ -1,17 +1,25 @@
 // Benchmark of the analysis pass: how much CPU it takes to divide a log into
-// entries, against the two cheapest ways to read the same file.
+// entries, against the cheapest ways to read the same file.
 //
-// Three synthetic captures are written into /tmp: the mixed log (sessions
-// with notices, forum rooms and messages, mail, HomeParty and bulletin lists,
-// bodies of Shift-JIS mixed with ASCII, a few over-long lines), the same
-// sessions with bodies of double-byte text only, and a dense log of short
-// forum messages with at least the given number of entries. Each is read in
-// turn by a getc_unlocked loop, by read and memchr counting the line ends,
-// and by the analysis, several rounds alternating, and the medians of the CPU
-// time (user and system) are compared: "getc/analysis" above 1 means the
-// analysis costs less than taking the file a byte at a time. The files stay in
-// the page cache, so the figures measure CPU work, not the disk. The peak
-// memory is that of the whole process so far (generation included).
+// Three synthetic captures are written into /tmp, their bodies made of real
+// Japanese sentences (sjis_text.h), so that the reader meets second bytes in
+// the lead-byte range, lines that begin with hiragana and full-width forms
+// as a real log has them:
+// - the mixed log: sessions as a member's terminal program captured them
+//   (welcome line and notices, forum greeting, rooms of messages and
+//   comments, a comment posted, a library listing, mail, HomeParty, bulletin
+//   board, PATIO, logout, the modem's lines), with short and middling bodies;
+// - the long-message log: forum rooms of long messages (a hundred lines and
+//   more each), the log where nearly every line is body text;
+// - the dense log: short forum messages, at least the given number of entries.
+// Each is read in turn by a getc_unlocked loop, by read and memchr counting
+// the line ends, by `wc -l` and by the analysis, several rounds alternating,
+// and the medians of the CPU time (user and system; a child's for wc) are
+// compared: "analysis/memchr" is how many times a bare line count the
+// analysis costs. The files stay in the page cache, so the figures measure
+// CPU work, not the disk. The peak memory is that of the whole process so
+// far (generation included). Each log's map is printed as a digest, so two
+// builds can be shown to divide the logs the same way.
 //
 // Usage: bench_analyse [megabytes [entries]]   (defaults 64 and 1000000)
 #include <fcntl.h>
@@ -26,52 +34,24 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "bench_util.h"
 #include "analysis/classifier.h"
+#include "bench_util.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
 #include "settings/settings.h"
+#include "sjis_text.h"
 
 namespace {
 
-constexpr int Runs = 5;
-constexpr int ForumMessagesPerSession = 40;
-constexpr int BodyLines = 110;
+constexpr int Runs = 7;
 /// Messages under one room header of the dense log (the short header form's limit).
 constexpr int DenseMessagesPerRoom = 999;
 
 using bench::Median;
+using bench::PutBody;
 using bench::Random;
 
-/// How the body lines of a log are made.
-struct Bodies {
-    uint32_t asciiShare;  ///< one byte in this many is an ASCII letter; 0 for none
-    int lines;            ///< average body lines of a message
-};
-
-// A line of body text: Shift-JIS kanji and kana, mixed with ASCII words.
-std::string BodyLine(const Bodies& bodies) {
-    std::string line;
-    size_t length = 40 + Random(39);
-    if (Random(40) == 0) length = 120 + Random(60);  // wraps at the reader's 80 columns
-    while (line.size() + 2 <= length) {
-        if (bodies.asciiShare != 0 && Random(bodies.asciiShare) == 0) {
-            line += static_cast<char>('a' + Random(26));
-            if (Random(6) == 0) line += ' ';
-        } else {
-            line += static_cast<char>(0x88 + Random(0x9F - 0x88 + 1));
-            line += static_cast<char>(0x40 + Random(0x3F));
-        }
-    }
-    return line;
-}
-
 void Put(std::string& log, const std::string& line) { log += line + "\r\n"; }
-
-void PutBody(std::string& log, const Bodies& bodies) {
-    int lines = bodies.lines / 2 + static_cast<int>(Random(static_cast<uint32_t>(bodies.lines)));
-    for (int k = 0; k < lines; ++k) Put(log, Random(12) == 0 ? std::string() : BodyLine(bodies));
-}
 
 std::string Field(const char* format, int a, int b = 0) {
     char text[128];
@@ -79,58 +59,142 @@ std::string Field(const char* format, int a, int b = 0) {
     return text;
 }
 
-std::string MemberId() { return Field("ABC%05d", 10000 + static_cast<int>(Random(80000))); }
-
-void PutLogin(std::string& log, const Bodies& bodies) {
-    Put(log, "\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6");  // the welcome line
-    for (int k = 3; k >= 1; --k)
-        Put(log, Field("  %2d  96/03/%02d   ", k, 1 + k) + BodyLine(bodies));
-    Put(log, "\x81\x84GO FCMD");
+std::string MemberId() {
+    std::string id;
+    for (int k = 0; k < 3; ++k) id += static_cast<char>('A' + Random(26));
+    return id + Field("%05d", 10000 + static_cast<int>(Random(80000)));
 }
 
-void PutRoom(std::string& log, int room, int messages, const Bodies& bodies) {
-    Put(log, Field("FORUM>MES %d", room));
-    Put(log, Field("- FCMD MES(%2d):", room) + "\x8e\xbf\x96\xe2\x8e\xba" + std::string(30, ' ') +
-                 "96/03/07 -");
-    for (int k = 1; k <= messages; ++k) {
-        Put(log, Field("%03d/%03d   ", k, messages) + MemberId() +
-                     "  \x8eR\x93\x63\x91\xbe\x98Y      96/03/07 13:45");
-        Put(log, Field("(%2d)   96/03/07 13:45  ", room) + "\x8e\xbf\x96\xe2");
-        PutBody(log, bodies);
+// A name of eight full-width characters, as the headers pad them.
+std::string Name() {
+    static const char* const Names[] = {
+        "\x97\xb7\x82\xaa\x82\xe7\x82\xb7\x81\x40\x81\x40\x81\x40\x81\x40",  // 旅がらす
+        "\x82\xbf\x82\xc7\x82\xe8\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40",  // ちどり
+        "\x8a\x58\x93\xb9\x82\xa8\x82\xe2\x82\xb6\x81\x40\x81\x40\x81\x40",  // 街道おやじ
+        "\x8f\xc4\x82\xab\x92\x63\x8e\x71\x81\x40\x81\x40\x81\x40\x81\x40",  // 焼き団子
+    };
+    return Names[Random(4)];
+}
+
+/// A subject from the sentences, cut to about 30 bytes on a character.
+std::string Subject() {
+    const std::string& s = bench::SjisSentences()[Random(
+        static_cast<uint32_t>(bench::SjisSentences().size()))];
+    size_t at = 0;
+    while (at < s.size() && at < 30) at += bench::CharacterBytes(s, at);
+    return s.substr(0, at);
+}
+
+void PutPrompt(std::string& log, const char* prompt, const std::string& command) {
+    Put(log, "");
+    Put(log, prompt);
+    Put(log, prompt + command);
+}
+
+void PutLogin(std::string& log, int session) {
+    Put(log, "ATDT 03-0000-0000");
+    Put(log, "CONNECT 28800/ARQ/V42BIS");
+    Put(log, "");
+    Put(log, "User-ID: KAD01234");
+    Put(log, "Password:");
+    Put(log, "\x82\xe6\x82\xa4\x82\xb1\x82\xbbNIFTY-Serve\x82\xd6");  // the welcome line
+    Put(log, "");
+    Put(log, "--- \x90\x56\x82\xb5\x82\xa2\x82\xa8\x92\x6d\x82\xe7\x82\xb9 ---");  // 新しいお知らせ
+    for (int k = 3; k >= 1; --k)
+        Put(log, Field(" %3d  96/03/%02d   ", session * 3 + k, 1 + k) + Subject());
+    Put(log, "");
+    Put(log, "\x81\x84");
+}
+
+void PutMessage(std::string& log, int room, int number, int total, int lines, bool comment) {
+    Put(log, Field("%03d/%03d   ", number, total) + MemberId() + "  " + Name() + Subject());
+    std::string second = Field("(%02d)   96/03/07 13:45", room);
+    if (comment && number > 1)
+        second += Field("   %d", number - 1) + "\x82\xd6\x82\xcc\x83\x52\x83\x81\x83\x93\x83\x67";
+    Put(log, second);
+    PutBody(log, lines);
+    Put(log, "");
+}
+
+void PutRoomHeader(std::string& log, int room) {
+    std::string head = Field("- FCMD MES(%2d):", room) + "\x8a\x58\x93\xb9\x82\xcc\x97\xf0\x8e\x6a";
+    Put(log, head + std::string(53 - head.size(), ' ') + " 96/03/07 -");
+}
+
+void PutRoom(std::string& log, int room, int messages, int lines) {
+    PutPrompt(log, "FORUM>", Field("MES %d", room));
+    PutRoomHeader(log, room);
+    Put(log, "");
+    for (int k = 1; k <= messages; ++k)
+        PutMessage(log, room, k, messages,
+                   lines / 2 + static_cast<int>(Random(static_cast<uint32_t>(lines))),
+                   Random(3) == 0);
+}
+
+// A session as a member's terminal program captured it: every service the
+// analysis knows, with bodies of ordinary length.
+void PutSession(std::string& log, int session, int lines) {
+    PutLogin(log, session);
+    Put(log, "\x81\x84GO FCMD");
+    Put(log, "");
+    PutBody(log, 4);
+    PutRoom(log, 1 + session % 20, 30, lines);
+    PutPrompt(log, "FORUM>", "RE 23");
+    Put(log, "\x91\xe8\x96\xbc\x81\x46Re:" + Subject());
+    PutBody(log, lines / 2);
+    Put(log, "/E");
+    PutPrompt(log, "FORUM>", "LIB 1");
+    for (int k = 12; k >= 1; --k)
+        Put(log, Field("   %2d  ", k) + MemberId() + "  96/03/07   18342  " + Subject());
+    PutPrompt(log, "FORUM>", "GO MAIL");
+    Put(log, "MAIL>REA");
+    for (int k = 5; k >= 1; --k) {
+        std::string line = Field("%2d  ", k) + Name();
+        line += "  " + MemberId() + std::string(10, ' ') + "96/03/07 13:45";
+        Put(log, line);
+        Put(log, "    \x91\xe8\x96\xbc\x81\x46" + Subject());  // "    題名："
+        Put(log, "");
+        PutBody(log, lines);
+    }
+    PutPrompt(log, "MAIL>", "GO HP");
+    Put(log, "HP>REA");
+    for (int k = 1; k <= 5; ++k) {
+        Put(log, Field("%03d  [96/03/07 13:45]  ", k) + MemberId() + "      " + Subject());
+        PutBody(log, lines / 2);
         Put(log, "");
     }
+    PutPrompt(log, "HP>", "BUL");
+    Put(log, "BBS>REA");
+    for (int k = 10; k >= 1; --k) {
+        Put(log, Field("%3d   ", k) + MemberId() + "   3/07 13:45   " + Subject());
+        PutBody(log, 3);
+    }
+    PutPrompt(log, "BBS>", "GO PATIO");
+    PutBody(log, 3);
+    PutRoom(log, 1 + session % 9, 8, lines);
+    PutPrompt(log, "PATIO(A)>", "BYE");
+    Put(log, "");
+    Put(log, "\x82\xb2\x97\x98\x97\x70\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4\x82\xb2\x82\xb4"
+             "\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42");  // ご利用ありがとうございました。
+    Put(log, "NO CARRIER");
+    Put(log, "");
 }
 
-void PutSession(std::string& log, int session, const Bodies& bodies) {
-    PutLogin(log, bodies);
-    PutRoom(log, 1 + session % 20, ForumMessagesPerSession, bodies);
-    Put(log, "FORUM>GO MAIL");
-    for (int k = 5; k >= 1; --k) {
-        std::string line = Field("%2d ", k) + "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";
-        line += std::string(22 - line.size(), ' ') + MemberId() + "  name      96/03/07 13:45";
-        Put(log, line);
-        Put(log, "    \x91\xe8\x96\xbc\x81\x46\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd");
-        PutBody(log, bodies);
-    }
-    Put(log, "MAIL>GO HP");
-    for (int k = 1; k <= 5; ++k) {
-        Put(log, Field("%03d  [96/03/07 13:45]  ", k) + MemberId() + " " +
-                     BodyLine(bodies).substr(0, 30));
-        PutBody(log, bodies);
-    }
-    Put(log, "HP>BUL");
-    for (int k = 10; k >= 1; --k)
-        Put(log, Field("%3d   ", k) + MemberId() + "   3/07 " + BodyLine(bodies));
-    Put(log, "BBS>BYE");
-    PutBody(log, bodies);
+// A session of long messages: a forum's rooms read through.
+void PutLongSession(std::string& log, int session, int lines) {
+    PutLogin(log, session);
+    Put(log, "\x81\x84GO FCMD");
+    for (int room = 1; room <= 3; ++room) PutRoom(log, 1 + (session * 3 + room) % 20, 12, lines);
+    PutPrompt(log, "FORUM>", "BYE");
 }
 
 // A session of one forum visit: every room gives DenseMessagesPerRoom short messages.
-void PutDenseSession(std::string& log, int session, const Bodies& bodies) {
-    PutLogin(log, bodies);
+void PutDenseSession(std::string& log, int session, int lines) {
+    PutLogin(log, session);
+    Put(log, "\x81\x84GO FCMD");
     for (int room = 1; room <= 4; ++room)
-        PutRoom(log, 1 + (session * 4 + room) % 20, DenseMessagesPerRoom, bodies);
-    Put(log, "FORUM>BYE");
+        PutRoom(log, 1 + (session * 4 + room) % 20, DenseMessagesPerRoom, lines);
+    PutPrompt(log, "FORUM>", "BYE");
 }
 
 /// One generated log and its figures.
@@ -139,16 +203,18 @@ struct Log {
     std::string path;                        ///< the file in /tmp
     double megabytes = 0;                    ///< its size
     uint32_t entries = 0;                    ///< entries the analysis found
+    uint64_t digest = 0;                     ///< of the map's ends and words
     bool full = false;                       ///< the map ran full before the end of the log
     std::vector<double> getcTimes = {};      ///< CPU seconds of each getc_unlocked run
     std::vector<double> memchrTimes = {};    ///< CPU seconds of each read+memchr run
+    std::vector<double> wcTimes = {};        ///< CPU seconds of each wc -l run
     std::vector<double> analysisTimes = {};  ///< CPU seconds of each analysis run
 };
 
 // Writes sessions until the file holds `bytes` and at least `sessions` of
 // them; a session at a time, so the bench's own memory stays small.
 double WriteLog(const std::string& path, size_t bytes, int sessions,
-                void (*session)(std::string&, int, const Bodies&), const Bodies& bodies) {
+                void (*session)(std::string&, int, int), int lines) {
     FILE* out = fopen(path.c_str(), "wb");
     if (!out) {
         perror(path.c_str());
@@ -157,7 +223,7 @@ double WriteLog(const std::string& path, size_t bytes, int sessions,
     size_t written = 0;
     for (int k = 0; written < bytes || k < sessions; ++k) {
         std::string log;
-        session(log, k, bodies);
+        session(log, k, lines);
         if (fwrite(log.data(), 1, log.size(), out) != log.size()) {
             perror(path.c_str());
             exit(1);
@@ -175,6 +241,13 @@ double CpuSeconds() {
     timespec now;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double ChildCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double GetcRead(const char* path) {
@@ -205,6 +278,21 @@ double MemchrRead(const char* path) {
     return seconds;
 }
 
+// `wc -l`, a child's CPU time: the process start is in it, a few milliseconds.
+double WcLines(const char* path) {
+    std::string command = "wc -l " + std::string(path) + " >/dev/null";
+    double start = ChildCpuSeconds();
+    if (system(command.c_str()) != 0) fprintf(stderr, "wc did not run\n");
+    return ChildCpuSeconds() - start;
+}
+
+uint64_t Digest(const LogMap& map) {
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (uint32_t k = 0; k < map.count; ++k)
+        digest = (digest ^ (uint64_t{map.ends[k]} << 32 | map.words[k])) * 0x100000001b3ull;
+    return digest;
+}
+
 // One analysis as quv's first start makes it: the index begins at its
 // default size and grows as the log needs.
 double Analysis(Log& log, LogMap& map) {
@@ -215,7 +303,7 @@ double Analysis(Log& log, LogMap& map) {
     }
     ClearMap(map);
     Rooms = {};
-    // The progress lines go nowhere, as they would into a quiet terminal.
+    // The messages go nowhere: the loop is measured here, the terminal in bench_terminal.
     fflush(stdout);
     int saved = dup(STDOUT_FILENO);
     int null = open("/dev/null", O_WRONLY);
@@ -229,6 +317,7 @@ double Analysis(Log& log, LogMap& map) {
     close(null);
     fclose(map.log);
     log.entries = map.count;
+    log.digest = Digest(map);
     log.full = result != 0;
     GiveBackArena(map);
     return seconds;
@@ -236,14 +325,17 @@ double Analysis(Log& log, LogMap& map) {
 
 void Report(const Log& log) {
     double getc = Median(log.getcTimes), memchr = Median(log.memchrTimes);
-    double analysis = Median(log.analysisTimes);
-    printf("%s: %.1f MB, %u entries%s\n", log.name, log.megabytes, log.entries,
-           log.full ? " (the map ran full)" : "");
+    double wc = Median(log.wcTimes), analysis = Median(log.analysisTimes);
+    printf("%s: %.1f MB, %u entries%s, map digest %016llx\n", log.name, log.megabytes,
+           log.entries, log.full ? " (the map ran full)" : "",
+           static_cast<unsigned long long>(log.digest));
     printf("  getc_unlocked %7.1f ms %7.1f MB/s\n", getc * 1e3, log.megabytes / getc);
     printf("  read+memchr   %7.1f ms %7.1f MB/s\n", memchr * 1e3, log.megabytes / memchr);
+    printf("  wc -l         %7.1f ms %7.1f MB/s\n", wc * 1e3, log.megabytes / wc);
     printf("  analysis      %7.1f ms %7.1f MB/s\n", analysis * 1e3, log.megabytes / analysis);
-    printf("  getc/analysis %.2f   memchr/analysis %.2f   (CPU time, median of %d)\n",
-           getc / analysis, memchr / analysis, Runs);
+    printf("  analysis/memchr %.2f   analysis/wc %.2f   analysis/getc %.2f"
+           "   (CPU time, median of %d)\n",
+           analysis / memchr, analysis / wc, analysis / getc, Runs);
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     printf("  peak memory so far: %ld KB\n", usage.ru_maxrss);
@@ -260,14 +352,14 @@ int main(int argc, char** argv) {
     }
     std::string stem = "/tmp/quv_bench_" + std::to_string(getpid());
     Log logs[3] = {{"mixed log", stem + "_mixed.log"},
-                   {"double-byte bodies", stem + "_kanji.log"},
+                   {"long-message log", stem + "_long.log"},
                    {"dense log", stem + "_dense.log"}};
     size_t bytes = static_cast<size_t>(megabytes) << 20;
-    logs[0].megabytes = WriteLog(logs[0].path, bytes, 0, PutSession, {4, BodyLines});
-    logs[1].megabytes = WriteLog(logs[1].path, bytes, 0, PutSession, {0, BodyLines});
+    logs[0].megabytes = WriteLog(logs[0].path, bytes, 0, PutSession, 12);
+    logs[1].megabytes = WriteLog(logs[1].path, bytes, 0, PutLongSession, 150);
     int denseSessions =
         static_cast<int>((entries + 4 * DenseMessagesPerRoom - 1) / (4 * DenseMessagesPerRoom));
-    logs[2].megabytes = WriteLog(logs[2].path, 0, denseSessions, PutDenseSession, {4, 2});
+    logs[2].megabytes = WriteLog(logs[2].path, 0, denseSessions, PutDenseSession, 2);
 
     LogMap map = {};
     ResetSettings();
@@ -276,9 +368,10 @@ int main(int argc, char** argv) {
         for (int run = 0; run < Runs; ++run) {
             log.getcTimes.push_back(GetcRead(log.path.c_str()));
             log.memchrTimes.push_back(MemchrRead(log.path.c_str()));
+            log.wcTimes.push_back(WcLines(log.path.c_str()));
             log.analysisTimes.push_back(Analysis(log, map));
         }
-        unlink(log.path.c_str());
+        if (!getenv("QUV_BENCH_KEEP")) unlink(log.path.c_str());
         Report(log);
     }
     return 0;
