@@ -4,6 +4,13 @@
 // converted (CP932 to the locale's character set, or UTF-8 when that set
 // cannot show Japanese) so a person can read them; into a file or a pipe they
 // go byte for byte. File names are printed as they are, never converted.
+//
+// A long task (the analysis) keeps a running account: on a terminal one
+// progress line that it writes over in place, into a file or a pipe the
+// lines it would have shown, held and written a block at a time rather than
+// one write each. Any other message ends the progress line first, so a line
+// that tells of something wrong always stands on a line of its own, and the
+// progress line keeps what it last showed above it.
 #pragma once
 
 /// Prints Shift-JIS text, converted for a terminal, without a line end.
@@ -17,6 +24,20 @@ void EndLine();
 
 /// One line of Shift-JIS text and its line end.
 void PutLine(const char* sjis);
+
+/// True when standard output is a terminal.
+bool MessagesOnTerminal();
+
+/// PutLine, held back with the lines before it until the next FlushMessages
+/// or the next line that is not held.
+void PutHeldLine(const char* sjis);
+
+/// Writes out the held lines.
+void FlushMessages();
+
+/// On a terminal, writes `sjis` over the progress line (starting it if none
+/// is shown); nothing when standard output is no terminal.
+void ShowProgress(const char* sjis);
 
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);

@@ -229,6 +229,12 @@ ClockTime FixedTime;
 
 ClockTime CurrentTime() { return ClockFixed ? FixedTime : FromTimeT(::time(nullptr)); }
 
+int64_t SteadyMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void FixClock(const ClockTime* time) {
     ClockFixed = time != nullptr;
     if (time) FixedTime = *time;
@@ -239,6 +245,8 @@ void FixClock(const ClockTime* time) {
 namespace {
 
 bool Silenced = false;  // set while a pass runs under the full screen
+/// Columns of the progress line now on the terminal; 0 when none is.
+size_t ProgressColumns = 0;
 
 // The converter for messages, opened on first use; (iconv_t)-1 when standard
 // output is no terminal or no conversion is to be had.
@@ -247,7 +255,7 @@ iconv_t MessageConverter() {
     static iconv_t converter = reinterpret_cast<iconv_t>(-1);
     if (!opened) {
         opened = true;
-        if (isatty(STDOUT_FILENO)) {
+        if (MessagesOnTerminal()) {
             setlocale(LC_CTYPE, "");
             const char* set = nl_langinfo(CODESET);
             converter = iconv_open(CanShowJapanese(set) ? set : "UTF-8", "CP932");
@@ -256,12 +264,7 @@ iconv_t MessageConverter() {
     return converter;
 }
 
-}  // namespace
-
-void SilenceMessages(bool on) { Silenced = on; }
-
-void PutText(const char* sjis) {
-    if (Silenced) return;
+void WriteConverted(const char* sjis) {
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         fputs(sjis, stdout);
@@ -285,8 +288,39 @@ void PutText(const char* sjis) {
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Every other message begins below the progress line, which keeps what it
+// last showed.
+void EndProgressLine() {
+    if (ProgressColumns == 0) return;
+    fputc('\n', stdout);
+    ProgressColumns = 0;
+}
+
+// Standard error goes out at once; what standard output holds comes first.
+void BeforeStandardError() {
+    EndProgressLine();
+    fflush(stdout);
+}
+
+}  // namespace
+
+bool MessagesOnTerminal() {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    return terminal;
+}
+
+void SilenceMessages(bool on) { Silenced = on; }
+
+void PutText(const char* sjis) {
+    if (Silenced) return;
+    EndProgressLine();
+    WriteConverted(sjis);
+}
+
 void PutName(const char* name) {
-    if (!Silenced) fputs(name, stdout);
+    if (Silenced) return;
+    EndProgressLine();
+    fputs(name, stdout);
 }
 
 void EndLine() {
@@ -300,9 +334,34 @@ void PutLine(const char* sjis) {
     EndLine();
 }
 
-void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
+void PutHeldLine(const char* sjis) {
+    if (Silenced) return;
+    PutText(sjis);
+    fputc('\n', stdout);
+}
+
+void FlushMessages() {
+    if (!Silenced) fflush(stdout);
+}
+
+void ShowProgress(const char* sjis) {
+    if (Silenced || !MessagesOnTerminal()) return;
+    fputc('\r', stdout);
+    WriteConverted(sjis);
+    // Spaces cover what a longer line before left; a Shift-JIS byte is a column.
+    size_t columns = strlen(sjis);
+    for (size_t k = columns; k < ProgressColumns; ++k) fputc(' ', stdout);
+    ProgressColumns = columns > 0 ? columns : 1;
+    fflush(stdout);
+}
+
+void ReportFailure(const char* text) {
+    BeforeStandardError();
+    fprintf(stderr, "quv: %s\n", text);
+}
 
 void ReportFileFailure(const char* name, const char* text, int error) {
+    BeforeStandardError();
     if (error != 0)
         fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
     else
@@ -310,6 +369,7 @@ void ReportFileFailure(const char* name, const char* text, int error) {
 }
 
 void ReportFailureBecause(const char* text, int error) {
+    BeforeStandardError();
     fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
 }
 
