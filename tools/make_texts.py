@@ -23,6 +23,10 @@ TEXTS = {
         # Analysis pass
         ("AnalysisStartText", "ログの解析中...(解析エンジン Version 1.53)"),
         ("AnalysisEndText", "解析終了"),
+        # The progress line on a terminal: share read, speed, entries so far
+        ("ProgressReadText", "読込 "),
+        ("ProgressEntriesText", "エントリ "),
+        ("ProgressCountText", " 件"),
         ("AnnouncementsAreaText", "- お知らせ -"),
         ("PatioAreaText", "- PATIO -"),
         ("BulletinAreaText", "- 掲示板 -"),

@@ -8,8 +8,16 @@
 // the command that opened the listing are relaxed. The pass holds nothing of
 // the log beyond the current line, the one line read ahead after a message
 // header and the scanner's block, and allocates nothing.
+//
+// Nearly every line of a log is message text that no recogniser can take
+// and that only counts as a line that is not empty; the scanner passes over
+// such lines by their first two bytes without copying them (LinesLookedAt).
+// On a terminal the pass shows one progress line, written over at most ten
+// times a second, where it would otherwise print each header it takes; into
+// a file or a pipe it prints those lines, a block at a time.
 #include "analysis/analysis.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/classifier.h"
@@ -21,6 +29,7 @@
 #include "text/text.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "settings/settings.h"
 
 namespace {
@@ -29,6 +38,24 @@ namespace {
 constexpr int ProbeLines = 10;
 /// Room context meaning "take the room from the next header's second line".
 constexpr int16_t RoomFromSecondLine = 21;
+/// Least milliseconds between two showings of the progress.
+constexpr int64_t ProgressInterval = 100;
+
+// The lines the pass reads: those a recogniser or the classifier may take.
+// Every other line only counts as not empty, so it is passed over unread.
+constexpr LineStarts MakeLinesLookedAt() {
+    LineStarts starts{};
+    for (uint32_t first = 0; first < 256; ++first)
+        for (uint32_t second = 0; second < 256; ++second)
+            if (MayBeginHeader(static_cast<uint8_t>(first), static_cast<uint8_t>(second)) ||
+                MayBeginPrompt(static_cast<uint8_t>(first), static_cast<uint8_t>(second))) {
+                uint32_t pair = first << 8 | second;
+                starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
+            }
+    return starts;
+}
+
+constexpr LineStarts LinesLookedAt = MakeLinesLookedAt();
 
 /// The state of one pass.
 struct Pass {
@@ -46,6 +73,12 @@ struct Pass {
     char line[LineBufferSize] = {};    ///< the current line
     char second[LineBufferSize] = {};  ///< the line read ahead after a message header
     LineScanner scanner = {};          ///< reads the log from where the pass began
+    bool terminal = false;             ///< the progress line stands for the lines taken
+    uint64_t logSize = 0;              ///< bytes in the log, for the share read
+    uint32_t firstPosition = 0;        ///< where the pass began
+    int64_t startedAt = 0;             ///< steady clock at the start, milliseconds
+    int64_t shownAt = 0;               ///< steady clock when the progress was last shown
+    long blockSeen = 0;                ///< the scanner's block at the last look at the clock
 };
 
 /// What became of the current line.
@@ -55,6 +88,33 @@ enum class Outcome {
     EmptyLike,  ///< taken as a room header, banner or number list: counts as empty
     Stop,       ///< the log ended inside a header pair
 };
+
+// A line the pass took (a room header, a mail): printed into a file or a
+// pipe; on a terminal the progress line tells of it.
+void Tell(const Pass& pass, const char* line) {
+    if (!pass.terminal) PutHeldLine(line);
+}
+
+// The share of the log read, the speed and the entries so far, on the
+// terminal's progress line; into a file or a pipe, the lines held so far.
+void ShowHowFar(Pass& pass, bool last) {
+    int64_t now = SteadyMilliseconds();
+    if (!last && now - pass.shownAt < ProgressInterval) return;
+    pass.shownAt = now;
+    if (!pass.terminal) {
+        FlushMessages();
+        return;
+    }
+    uint64_t read = ReadPosition;
+    unsigned share = pass.logSize > 0 ? static_cast<unsigned>(read * 100 / pass.logSize) : 100;
+    uint64_t bytes = read - pass.firstPosition;
+    int64_t elapsed = now - pass.startedAt;
+    unsigned speed = static_cast<unsigned>(elapsed > 0 ? bytes / 1000 / elapsed : 0);
+    char text[96];
+    snprintf(text, sizeof text, "%s%3u%%  %4u MB/s  %s%u%s", ProgressReadText, share, speed,
+             ProgressEntriesText, pass.map.count + pass.overflow, ProgressCountText);
+    ShowProgress(text);
+}
 
 // A full map ends nothing: the pass reads on and only counts, so that the
 // size the log needs can be told. No later decision reads the map back.
@@ -106,13 +166,13 @@ Outcome ConferenceLine(Pass& pass) {
         if (!TakeRoom(pass, room)) return Outcome::Done;
         if (!pass.listing && Append(pass, EntryKind::RoomHeader) == Outcome::Stop)
             return Outcome::Stop;
-        PutLine(pass.line);
+        Tell(pass, pass.line);
         pass.strict = StrictNumbering();
         return Outcome::EmptyLike;
     }
     if (int16_t room = MatchRoomBanner(pass.line, pass.length); room > 0) {
         if (!TakeRoom(pass, room)) return Outcome::Done;
-        PutLine(pass.line);
+        Tell(pass, pass.line);
         pass.strict = false;
         return Outcome::EmptyLike;
     }
@@ -136,7 +196,7 @@ Outcome MailLine(Pass& pass) {
         if (!StartsWith(pass.second, MailTitleText)) return Outcome::Done;
         pass.lastNumber = number;
         if (Append(pass, EntryKind::MailMessage) == Outcome::Stop) return Outcome::Stop;
-        PutLine(pass.line);
+        Tell(pass, pass.line);
         return Outcome::Done;
     }
     if (IsSentMailDivider(pass.line, pass.length) > 0) return Append(pass, EntryKind::MailMessage);
@@ -175,12 +235,12 @@ Outcome AreaLine(Pass& pass) {
     }
 }
 
-void PrintAreaLine(uint16_t area) {
+void PrintAreaLine(const Pass& pass, uint16_t area) {
     switch (area) {
-        case EntryKind::Announcements: PutLine(AnnouncementsAreaText); break;
-        case EntryKind::Patio: PutLine(PatioAreaText); break;
-        case EntryKind::BulletinBoard: PutLine(BulletinAreaText); break;
-        case EntryKind::HomeParty: PutLine(HomePartyAreaText); break;
+        case EntryKind::Announcements: Tell(pass, AnnouncementsAreaText); break;
+        case EntryKind::Patio: Tell(pass, PatioAreaText); break;
+        case EntryKind::BulletinBoard: Tell(pass, BulletinAreaText); break;
+        case EntryKind::HomeParty: Tell(pass, HomePartyAreaText); break;
         default: break;
     }
 }
@@ -191,7 +251,7 @@ Outcome CommandLine(Pass& pass) {
     if (code == 0) return Outcome::Done;
     if (code <= EntryKind::Logout) {
         pass.area = code;
-        PrintAreaLine(code);
+        PrintAreaLine(pass, code);
     }
     if (Append(pass, code) == Outcome::Stop) return Outcome::Stop;
     ResetListing(pass, 0);
@@ -232,9 +292,19 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     Pass pass{map};
     pass.area = ProbeArea(map.log);
     pass.listing = pass.area != 0;
-    ReadPosition = static_cast<uint32_t>(ftell(map.log));
+    pass.terminal = MessagesOnTerminal();
+    pass.logSize = StreamSize(map.log);
+    pass.startedAt = pass.shownAt = SteadyMilliseconds();
+    ReadPosition = pass.firstPosition = static_cast<uint32_t>(ftell(map.log));
     StartScan(pass.scanner, map.log);
+    pass.blockSeen = pass.scanner.start;
     for (;;) {
+        int16_t passed = PassOverLines(pass.scanner, LinesLookedAt);
+        if (passed >= 0) pass.previousLength = passed;
+        if (pass.scanner.start != pass.blockSeen) {
+            pass.blockSeen = pass.scanner.start;
+            ShowHowFar(pass, false);
+        }
         pass.lineStart = ReadPosition;
         pass.length = ScanLine(pass.scanner, pass.line);
         if (pass.length < 0) break;
@@ -248,7 +318,11 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
         pass.previousLength = outcome == Outcome::EmptyLike ? 0 : pass.length;
     }
     EndScan(pass.scanner);
-    if (pass.overflow > 0 || AppendEntry(map, ReadPosition, EntryKind::EndOfLog) != 0) {
+    bool full = pass.overflow > 0 || AppendEntry(map, ReadPosition, EntryKind::EndOfLog) != 0;
+    ShowHowFar(pass, true);
+    if (pass.scanner.error != 0)
+        ReportFailureBecause("the log could not be read to its end", pass.scanner.error);
+    if (full) {
         if (entriesNeeded) *entriesNeeded = map.count + pass.overflow + 1u;
         return -1;
     }

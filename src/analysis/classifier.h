@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "analysis/texts.h"
+
 /// MatchPrompt's result for the welcome line.
 constexpr uint16_t WelcomeCode = 21;
 /// Conference rooms of a forum.
@@ -34,6 +36,18 @@ inline bool MayBeginPrompt(uint8_t byte) {
         1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 11 | 1u << 12 | 1u << 15;
     uint32_t letter = static_cast<uint32_t>(byte) - 'A';
     return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
+}
+
+/// False when a line beginning with `first` and `second` is neither a prompt
+/// nor the welcome line (a line of one byte has its line end as `second`):
+/// what the analysis asks before it reads a line at all.
+constexpr bool MayBeginPrompt(uint8_t first, uint8_t second) {
+    constexpr const char* Prompts[] = {"BBS>",  "CCS(",   "FORUM>",        "HP>",      "LIB>",
+                                       "MAIL>", "PATIO(", FullWidthPrompt, WelcomeText};
+    for (const char* prompt : Prompts)
+        if (first == static_cast<uint8_t>(prompt[0]) && second == static_cast<uint8_t>(prompt[1]))
+            return true;
+    return false;
 }
 
 /// 0, or the EntryKind (1 to 11, 17) of the command on the line; changes the

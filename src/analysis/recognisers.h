@@ -11,6 +11,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "analysis/texts.h"
+
+/// False when no test below takes a line beginning with `first` and
+/// `second` (a line of one byte has its line end as `second`), save the
+/// number list, which begins with a prompt: the headers begin with a space,
+/// a dash or a digit, the room banner with its full-width dash.
+constexpr bool MayBeginHeader(uint8_t first, uint8_t second) {
+    bool banner = first == static_cast<uint8_t>(RoomBannerText[0]) &&
+                  second == static_cast<uint8_t>(RoomBannerText[1]);
+    return first == ' ' || first == '-' || (first >= '0' && first <= '9') || banner;
+}
+
 /// Three capitals and five digits, not all '0' nor all '9': 1, else 0.
 int16_t IsMemberId(const char* at);
 /// YY/MM/DD with month 1-12 and day 1-31: 1, else 0.

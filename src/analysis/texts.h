@@ -7,6 +7,12 @@
 inline constexpr char AnalysisStartText[] = "\x83\x8d\x83O\x82\xcc\x89\xf0\x90\xcd\x92\x86...(\x89\xf0\x90\xcd\x83G\x83\x93\x83W\x83\x93 Version 1.53)";
 /// 解析終了
 inline constexpr char AnalysisEndText[] = "\x89\xf0\x90\xcd\x8fI\x97\xb9";
+/// 読込 
+inline constexpr char ProgressReadText[] = "\x93\xc7\x8d\x9e ";
+/// エントリ 
+inline constexpr char ProgressEntriesText[] = "\x83G\x83\x93\x83g\x83\x8a ";
+///  件
+inline constexpr char ProgressCountText[] = " \x8c\x8f";
 /// - お知らせ -
 inline constexpr char AnnouncementsAreaText[] = "- \x82\xa8\x92m\x82\xe7\x82\xb9 -";
 /// - PATIO -

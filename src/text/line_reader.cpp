@@ -17,9 +17,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QUV_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -51,6 +52,8 @@ struct StdioSource {
     }
 };
 
+void ListStops(LineScanner& scanner);
+
 /// A LineScanner's buffer as TakeLine's window.
 struct BlockSource {
     LineScanner& scanner;  ///< the scanner whose buffer this is
@@ -61,8 +64,12 @@ struct BlockSource {
         s.start += s.end;
         s.next = s.end = 0;
         size_t n = fread(s.buffer, 1, s.block, s.stream);
-        if (n == 0) return false;
+        if (n == 0) {
+            if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
+            return false;
+        }
         s.end = static_cast<uint32_t>(n);
+        ListStops(s);
         next = s.buffer;
         end = s.buffer + n;
         return true;
@@ -74,7 +81,7 @@ struct BlockSource {
 // LineWidth). The tests load LineWidth bytes whatever `limit` is, which the
 // scanner's buffer holds past every byte it read (ScanSlack), and decide
 // without a branch.
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QUV_PORTABLE)
 uint64_t ControlBytes16(const uint8_t* p) {
     const __m128i below = _mm_set1_epi8(FirstPlain - 1);
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -111,6 +118,68 @@ size_t FirstControlByte(const uint8_t* p) {
     return LineWidth;
 }
 #endif
+
+// One bit for each of the 64 bytes at `p` that is below 0x20.
+#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+[[gnu::always_inline]] inline uint64_t ControlWord(const uint8_t* p) {
+    return ControlBytes16(p) | ControlBytes16(p + 16) << 16 | ControlBytes16(p + 32) << 32 |
+           ControlBytes16(p + 48) << 48;
+}
+#else
+uint64_t ControlWord(const uint8_t* p) {
+    uint64_t word = 0;
+    for (int k = 0; k < 64; ++k) word |= static_cast<uint64_t>(p[k] < FirstPlain) << k;
+    return word;
+}
+#endif
+
+// The count of trailing zero bits of a word that is not 0.
+[[gnu::always_inline]] inline uint32_t LowestBit(uint64_t word) {
+    return static_cast<uint32_t>(__builtin_ctzll(word));
+}
+
+// The bits set in a word, without a call: x86-64 has no count instruction
+// before the extensions this program does not ask for.
+[[gnu::always_inline]] inline uint32_t BitCount(uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555ull;
+    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((word * 0x0101010101010101ull) >> 56);
+}
+
+/// Stops noted per word before the count of the word's stops is looked at.
+constexpr uint32_t StopsAtOnce = 6;
+
+// Notes the stops of one word at the end of the scanner's list.
+// StopsAtOnce entries are written whatever the word holds (those past its
+// count are written over later), so most words need no test of how many it
+// has.
+[[gnu::always_inline]] inline void NoteStops(LineScanner& scanner, uint64_t stops, uint32_t base) {
+    uint16_t* out = scanner.stops + scanner.stopCount;
+    uint32_t count = BitCount(stops);
+    for (uint32_t k = 0; k < StopsAtOnce; ++k) {
+        out[k] = static_cast<uint16_t>(base + LowestBit(stops | uint64_t{1} << 63));
+        stops &= stops - 1;
+    }
+    for (uint32_t k = StopsAtOnce; k < count; ++k) {
+        out[k] = static_cast<uint16_t>(base + LowestBit(stops));
+        stops &= stops - 1;
+    }
+    scanner.stopCount += count;
+}
+
+// Lists the stops of the block just read: where its control bytes stand. A
+// line that holds nothing for the reader to work on is plain bytes up to
+// the next stop, which is its line end. The bytes after the block's end, to
+// the end of its last word, are made zero bytes: stops that no line reaches.
+void ListStops(LineScanner& scanner) {
+    uint32_t words = (scanner.end + 63) / 64;
+    memset(scanner.buffer + scanner.end, 0, 64 * words - scanner.end);
+    scanner.stopCount = scanner.nextStop = 0;
+    // The list holds the first stops: a block too full of them keeps the rest unlisted.
+    for (uint32_t w = 0; w < words && scanner.stopCount + 64 <= ScanStops; ++w)
+        NoteStops(scanner, ControlWord(scanner.buffer + 64 * w), 64 * w);
+}
 
 size_t PlainRun(const uint8_t* p, size_t limit) { return std::min(limit, FirstControlByte(p)); }
 
@@ -234,8 +303,10 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     scanner.block = block == 0 || block > ScanBlockSize ? ScanBlockSize : block;
     scanner.next = scanner.end = 0;
     scanner.start = ftell(stream);
+    scanner.error = 0;
     // The vector tests load bytes beyond what was read; let them be defined.
     memset(scanner.buffer, 0, sizeof scanner.buffer);
+    ListStops(scanner);
 }
 
 namespace {
@@ -245,26 +316,122 @@ namespace {
     return TakeLine<BlockSource, false>(source, line, LastLine::HoldBack);
 }
 
+/// How the lines of a stretch of the block end.
+enum class LineEnds : uint8_t {
+    Feed,     ///< LF
+    Pair,     ///< CR LF
+    Neither,  ///< anything else: no line here can be taken whole
+};
+
+/// A line of the block as the list of stops shows it.
+struct LineAhead {
+    uint32_t length;  ///< bytes it stores, when it is whole
+    bool whole;       ///< the reader takes it as it stands
+};
+
+// How the line whose first stop is entry `i` ends.
+LineEnds EndsAt(const LineScanner& scanner, uint32_t i) {
+    uint32_t stop = scanner.stops[i];
+    uint8_t byte = scanner.buffer[stop];
+    if (byte == LineFeed) return LineEnds::Feed;
+    bool pair = byte == CarriageReturn && i + 1 < scanner.stopCount &&
+                scanner.stops[i + 1] == stop + 1 && scanner.buffer[stop + 1] == LineFeed;
+    return pair ? LineEnds::Pair : LineEnds::Neither;
+}
+
+// The line from `at` whose first stop is entry `i`: whole when the stop
+// begins a line end of the kind `Ends`, the line is shorter than the width
+// and no lead byte waits at its end. Worked out without a branch but for
+// the lead byte: a line's shape is a guess, while most lines end in a byte
+// that is no lead byte.
+template <LineEnds Ends>
+[[gnu::always_inline]] inline LineAhead LineBefore(const LineScanner& scanner, uint32_t at,
+                                                   uint32_t i) {
+    const uint8_t* bytes = scanner.buffer;
+    uint32_t stop = scanner.stops[i];
+    bool ends = false;
+    if constexpr (Ends == LineEnds::Feed) {
+        ends = bytes[stop] == LineFeed;
+    } else if constexpr (Ends == LineEnds::Pair) {
+        // The entry after the last may be one written but not listed.
+        ends = (bytes[stop] == CarriageReturn) & (scanner.stops[i + 1] == stop + 1) &
+               (bytes[stop + 1] == LineFeed) & (i + 1 < scanner.stopCount);
+    }
+    uint32_t length = stop - at;
+    bool whole = ends & (length < LineWidth);
+    uint8_t last = bytes[at + length - (length > 0 ? 1 : 0)];
+    if (whole && LeadByte(last) && EndsInLeadByte(bytes + at, length)) whole = false;
+    return {length, whole};
+}
+
+// The first listed stop at or after `at`; stopCount when there is none.
+uint32_t StopFrom(LineScanner& scanner, uint32_t at) {
+    uint32_t i = scanner.nextStop;
+    while (i < scanner.stopCount && scanner.stops[i] < at) ++i;
+    scanner.nextStop = i;
+    return i;
+}
+
+// PassOverLines for lines that end as `Ends` does, from entry `i`.
+template <LineEnds Ends>
+int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
+    constexpr uint32_t Stops = Ends == LineEnds::Pair ? 2 : 1;
+    const uint8_t* bytes = scanner.buffer;
+    uint32_t at = scanner.next;
+    int16_t passed = -1;
+    while (i < scanner.stopCount) {
+        LineAhead line = LineBefore<Ends>(scanner, at, i);
+        // An empty line begins with its line end, which no caller wants.
+        bool seen = HasLineStart(wanted, bytes[at], bytes[at + 1]);
+        if (line.whole & !seen) {
+            passed = static_cast<int16_t>(line.length);
+            at = scanner.stops[i] + Stops;
+            i += Stops;
+            continue;
+        }
+        // A piece of a long line: the width, less a lead byte that would
+        // stand in its last column.
+        if (seen || line.length < LineWidth) break;
+        passed = EndsInLeadByte(bytes + at, LineWidth) ? LineWidth - 1 : LineWidth;
+        at += static_cast<uint32_t>(passed);
+    }
+    scanner.nextStop = i;
+    ReadPosition += at - scanner.next;
+    scanner.next = at;
+    return passed;
+}
+
 }  // namespace
 
 int16_t ScanLine(LineScanner& scanner, char* line) {
     // Most lines: plain bytes and a line end within the width, and no lead
     // byte before the line end waiting for it as its second byte.
-    if (scanner.end - scanner.next < LineWidth + 2) return ScanLineByRuns(scanner, line);
-    const uint8_t* p = scanner.buffer + scanner.next;
-    size_t length = FirstControlByte(p);
-    uint8_t end = p[length];
-    bool lineEnd = end == CarriageReturn || end == LineFeed;
-    if (length == LineWidth || !lineEnd ||
-        (length > 0 && LeadByte(p[length - 1]) && EndsInLeadByte(p, length)))
-        return ScanLineByRuns(scanner, line);
-    memcpy(line, p, LineWidth);
-    line[length] = '\0';
-    uint32_t taken = static_cast<uint32_t>(length) + 1;
-    if (end == CarriageReturn && p[length + 1] == LineFeed) ++taken;
-    scanner.next += taken;
-    ReadPosition += taken;
-    return static_cast<int16_t>(length);
+    uint32_t i = StopFrom(scanner, scanner.next);
+    if (i == scanner.stopCount) return ScanLineByRuns(scanner, line);
+    LineEnds ends = EndsAt(scanner, i);
+    LineAhead ahead = ends == LineEnds::Pair ? LineBefore<LineEnds::Pair>(scanner, scanner.next, i)
+                                             : LineBefore<LineEnds::Feed>(scanner, scanner.next, i);
+    if (!ahead.whole) return ScanLineByRuns(scanner, line);
+    uint32_t stops = ends == LineEnds::Pair ? 2 : 1;
+    memcpy(line, scanner.buffer + scanner.next, LineWidth);
+    line[ahead.length] = '\0';
+    uint32_t next = scanner.stops[i] + stops;
+    ReadPosition += next - scanner.next;
+    scanner.next = next;
+    scanner.nextStop = i + stops;
+    return static_cast<int16_t>(ahead.length);
+}
+
+int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
+    // The first line end tells how the lines ahead end; a line that ends
+    // otherwise stops the pass, and the next call looks again.
+    uint32_t i = StopFrom(scanner, scanner.next);
+    if (i == scanner.stopCount) return -1;
+    switch (EndsAt(scanner, i)) {
+        case LineEnds::Pair: return PassOver<LineEnds::Pair>(scanner, wanted, i);
+        case LineEnds::Feed: return PassOver<LineEnds::Feed>(scanner, wanted, i);
+        default: return PassOver<LineEnds::Neither>(scanner, wanted, i);
+    }
 }
 
 long ScanPosition(const LineScanner& scanner) {

@@ -13,10 +13,17 @@
 // Two ways in, one set of rules. ReadLine takes bytes from a stdio stream and
 // leaves the stream exactly where the next line begins, so callers may mix it
 // with fseek, ftell and getc. A LineScanner reads the stream ahead in large
-// blocks into a buffer of its own and looks at single bytes only where a line
-// ends, a control byte stands or a double-byte character may cross the end of
-// the width; it is for one long sequential pass (the analysis), and between
-// StartScan and EndScan nothing else may read or move the stream.
+// blocks into a buffer of its own and marks once per block where the bytes
+// below 0x20 stand, one bit a byte: a line whose first control byte is its
+// line end, within the width, is then found with a word read or two and
+// copied whole, and only other lines are taken a run at a time. A caller that
+// needs to see only some lines names them by their first two bytes, and the
+// scanner passes over the others without copying them (most lines of a log
+// are message text that no recogniser can take). The scanner is for one long
+// sequential pass (the analysis); between StartScan and EndScan nothing else
+// may read or move the stream. Blocks of bytes go in and lines with the
+// offsets of their bytes come out, so a stage that decodes another encoding
+// would fill the blocks and keep the offsets of the log's own bytes.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +52,9 @@ int16_t ReadLine(FILE* stream, char* line, LastLine last = LastLine::HoldBack);
 constexpr uint32_t ScanBlockSize = 64 * 1024;
 /// Bytes after a block that the scanner may load and ignore: a line's width.
 constexpr uint32_t ScanSlack = LineWidth;
+/// Control bytes a scanner lists per block; a block fuller of them has the
+/// rest of its lines read a run at a time.
+constexpr uint32_t ScanStops = ScanBlockSize / 2;
 
 /// A sequential reader of one stream through a buffer of its own.
 struct LineScanner {
@@ -53,8 +63,25 @@ struct LineScanner {
     uint32_t next;                              ///< first byte of `buffer` not yet taken
     uint32_t end;                               ///< bytes of `buffer` filled
     long start;                                 ///< stream position of buffer[0]
+    int error;                                  ///< errno of a read that failed, else 0
+    uint32_t stopCount;                         ///< stops listed in `stops`
+    uint32_t nextStop;                          ///< entry of `stops` to look at first
+    uint16_t stops[ScanStops + 1];              ///< where the block's control bytes stand, in order
     uint8_t buffer[ScanBlockSize + ScanSlack];  ///< the bytes read ahead
 };
+
+/// A set of line beginnings by their first two bytes, one bit for each
+/// pair: bit (first * 256 + second). A line of one byte has its line end
+/// byte as its second.
+struct LineStarts {
+    uint64_t bits[65536 / 64];  ///< the pairs in the set
+};
+
+/// True when `starts` holds the pair `first`, `second`.
+constexpr bool HasLineStart(const LineStarts& starts, uint8_t first, uint8_t second) {
+    uint32_t pair = static_cast<uint32_t>(first) << 8 | second;
+    return (starts.bits[pair >> 6] >> (pair & 63) & 1) != 0;
+}
 
 /// Begins scanning `stream` from its position; `block` is for tests that
 /// want small reads (0 or anything above ScanBlockSize gives ScanBlockSize).
@@ -62,6 +89,15 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block = 0);
 /// ReadLine's result for the next line of the scanned stream (the log rule
 /// for a last line); adds to ReadPosition in the same way.
 int16_t ScanLine(LineScanner& scanner, char* line);
+/// Passes over the lines ahead that the caller need not see, as ScanLine
+/// would read them (the pieces of a long line are lines here too): empty
+/// lines, and lines whose first two bytes are not in `wanted` and that the
+/// reader would take whole as they stand (no control byte before their line
+/// end, no double-byte character left waiting at it). It stops before the
+/// first line it cannot pass over that way, or that reaches past the block
+/// read. Adds the bytes passed to ReadPosition; gives the length of the last
+/// line passed over, or -1 when it passed none.
+int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted);
 /// Where the next line begins: the stream position ReadLine would have left.
 long ScanPosition(const LineScanner& scanner);
 /// Ends the scan and moves the stream to ScanPosition.
