@@ -41,21 +41,51 @@ constexpr int16_t RoomFromSecondLine = 21;
 /// Least milliseconds between two showings of the progress.
 constexpr int64_t ProgressInterval = 100;
 
-// The lines the pass reads: those a recogniser or the classifier may take.
-// Every other line only counts as not empty, so it is passed over unread.
-constexpr LineStarts MakeLinesLookedAt() {
+// The lines the pass reads in each area: those that one of the area's
+// recognisers or the classifier may take. Every other line only counts as
+// not empty, so it is passed over unread.
+constexpr bool MayTake(uint16_t area, uint8_t first, uint8_t second) {
+    using namespace LineStart;
+    if (MayBeginPrompt(first, second)) return true;  // commands, and number lists
+    switch (area) {
+        case EntryKind::Login: return LoginNotice(first, second);
+        case EntryKind::Mail: return MailHeader(first, second) || SentMailDivider(first, second);
+        case EntryKind::ConferenceRoom:
+        case EntryKind::Patio:
+            return RoomHeader(first, second) || RoomBanner(first, second) ||
+                   ForumHeader(first, second);
+        case EntryKind::BulletinBoard: return BulletinLine(first, second);
+        case EntryKind::HomeParty: return HomePartyHeader(first, second);
+        default: return false;
+    }
+}
+
+constexpr LineStarts MakeLinesLookedAt(uint16_t area) {
     LineStarts starts{};
     for (uint32_t first = 0; first < 256; ++first)
         for (uint32_t second = 0; second < 256; ++second)
-            if (MayBeginHeader(static_cast<uint8_t>(first), static_cast<uint8_t>(second)) ||
-                MayBeginPrompt(static_cast<uint8_t>(first), static_cast<uint8_t>(second))) {
+            if (MayTake(area, static_cast<uint8_t>(first), static_cast<uint8_t>(second))) {
                 uint32_t pair = first << 8 | second;
                 starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
             }
     return starts;
 }
 
-constexpr LineStarts LinesLookedAt = MakeLinesLookedAt();
+/// The areas that differ in the lines they look at, one table each.
+constexpr uint16_t TableAreas[] = {EntryKind::None,          EntryKind::Login,
+                                   EntryKind::Mail,          EntryKind::ConferenceRoom,
+                                   EntryKind::BulletinBoard, EntryKind::HomeParty};
+constexpr LineStarts LinesLookedAt[] = {
+    MakeLinesLookedAt(TableAreas[0]), MakeLinesLookedAt(TableAreas[1]),
+    MakeLinesLookedAt(TableAreas[2]), MakeLinesLookedAt(TableAreas[3]),
+    MakeLinesLookedAt(TableAreas[4]), MakeLinesLookedAt(TableAreas[5])};
+
+const LineStarts& LinesLookedAtIn(uint16_t area) {
+    if (area == EntryKind::Patio) area = EntryKind::ConferenceRoom;
+    for (size_t k = 1; k < sizeof TableAreas / sizeof TableAreas[0]; ++k)
+        if (TableAreas[k] == area) return LinesLookedAt[k];
+    return LinesLookedAt[0];
+}
 
 /// The state of one pass.
 struct Pass {
@@ -79,6 +109,7 @@ struct Pass {
     int64_t startedAt = 0;             ///< steady clock at the start, milliseconds
     int64_t shownAt = 0;               ///< steady clock when the progress was last shown
     long blockSeen = 0;                ///< the scanner's block at the last look at the clock
+    const LineStarts* lookedAt = nullptr;  ///< the lines of `area` that are read
 };
 
 /// What became of the current line.
@@ -251,6 +282,7 @@ Outcome CommandLine(Pass& pass) {
     if (code == 0) return Outcome::Done;
     if (code <= EntryKind::Logout) {
         pass.area = code;
+        pass.lookedAt = &LinesLookedAtIn(code);
         PrintAreaLine(pass, code);
     }
     if (Append(pass, code) == Outcome::Stop) return Outcome::Stop;
@@ -292,6 +324,7 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     Pass pass{map};
     pass.area = ProbeArea(map.log);
     pass.listing = pass.area != 0;
+    pass.lookedAt = &LinesLookedAtIn(pass.area);
     pass.terminal = MessagesOnTerminal();
     pass.logSize = StreamSize(map.log);
     pass.startedAt = pass.shownAt = SteadyMilliseconds();
@@ -299,7 +332,7 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     StartScan(pass.scanner, map.log);
     pass.blockSeen = pass.scanner.start;
     for (;;) {
-        int16_t passed = PassOverLines(pass.scanner, LinesLookedAt);
+        int16_t passed = PassOverLines(pass.scanner, *pass.lookedAt);
         if (passed >= 0) pass.previousLength = passed;
         if (pass.scanner.start != pass.blockSeen) {
             pass.blockSeen = pass.scanner.start;

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool IsBlankOrDigit(uint8_t byte) { return byte == ' ' || IsDigit(byte); }
+using LineStart::IsBlankOrDigit;
 
 // True when columns 0 to `column` all hold a character.
 bool Holds(const char* line, int column) {

@@ -12,16 +12,35 @@
 #include <cstdint>
 
 #include "analysis/texts.h"
+#include "text/text.h"
 
-/// False when no test below takes a line beginning with `first` and
-/// `second` (a line of one byte has its line end as `second`), save the
-/// number list, which begins with a prompt: the headers begin with a space,
-/// a dash or a digit, the room banner with its full-width dash.
-constexpr bool MayBeginHeader(uint8_t first, uint8_t second) {
-    bool banner = first == static_cast<uint8_t>(RoomBannerText[0]) &&
-                  second == static_cast<uint8_t>(RoomBannerText[1]);
-    return first == ' ' || first == '-' || (first >= '0' && first <= '9') || banner;
+/// The first two bytes of a line that each test below may take (a line of
+/// one byte has its line end as its second); a line that begins otherwise
+/// is one the test refuses, so the analysis need not read it for the test.
+namespace LineStart {
+constexpr bool IsBlankOrDigit(uint8_t byte) { return byte == ' ' || IsDigit(byte); }
+constexpr bool RoomHeader(uint8_t first, uint8_t second) { return first == '-' && second == ' '; }
+constexpr bool RoomBanner(uint8_t first, uint8_t second) {
+    return first == static_cast<uint8_t>(RoomBannerText[0]) &&
+           second == static_cast<uint8_t>(RoomBannerText[1]);
 }
+constexpr bool ForumHeader(uint8_t first, uint8_t second) {
+    return IsDigit(first) && IsDigit(second);
+}
+constexpr bool MailHeader(uint8_t first, uint8_t second) {
+    return IsBlankOrDigit(first) && IsDigit(second);
+}
+constexpr bool SentMailDivider(uint8_t first, uint8_t second) {
+    return first == '-' && second == '-';
+}
+constexpr bool HomePartyHeader(uint8_t first, uint8_t second) {
+    return IsDigit(first) && IsDigit(second);
+}
+constexpr bool BulletinLine(uint8_t first, uint8_t second) {
+    return IsBlankOrDigit(first) && IsBlankOrDigit(second);
+}
+constexpr bool LoginNotice(uint8_t first, uint8_t) { return first == ' '; }
+}  // namespace LineStart
 
 /// Three capitals and five digits, not all '0' nor all '9': 1, else 0.
 int16_t IsMemberId(const char* at);

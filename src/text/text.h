@@ -37,7 +37,7 @@ inline bool StartsWith(const char* text, const char* prefix) {
 }
 
 /// ASCII character classes; bytes above 0x7F are in none of them.
-inline bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 inline bool IsCapital(uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
 inline bool IsLetter(uint8_t byte) { return IsCapital(byte) || (byte >= 'a' && byte <= 'z'); }
 inline bool IsHexDigit(uint8_t byte) {
