@@ -6,7 +6,9 @@
 // within the log, kinds from the table, an EndOfLog boundary last after a
 // pass that succeeded, and ProbeArea leaving the stream where it found it.
 // The classifier and MatchRoomHeader's area name, which the pad writer uses
-// on stored lines, are run over every line as well.
+// on stored lines, are run over every line as well. The pass that passes
+// over lines unread must leave what the pass reading every line leaves: the
+// same map, room selection and position.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,8 @@ namespace {
 constexpr uint16_t Slots = 64;
 uint32_t Ends[Slots];
 uint32_t Words[Slots];
+uint32_t ReadEnds[Slots];
+uint32_t ReadWords[Slots];
 
 void Check(bool condition) {
     if (!condition) abort();
@@ -82,6 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(ftell(log) == 0);
     int16_t result = AnalyseLog(map);
     CheckMap(map, result, size);
+    RoomSelection rooms = Rooms;
+    uint32_t position = ReadPosition;
+
+    LogMap read = map;
+    read.ends = ReadEnds;
+    read.words = ReadWords;
+    ClearMap(read);
+    Rooms = {};
+    rewind(log);
+    Check(AnalyseEveryLine(read) == result && ReadPosition == position);
+    Check(read.count == map.count && memcmp(&Rooms, &rooms, sizeof rooms) == 0);
+    Check(memcmp(read.ends, map.ends, map.count * sizeof map.ends[0]) == 0);
+    Check(memcmp(read.words, map.words, map.count * sizeof map.words[0]) == 0);
     ClassifyEveryLine(log);
     fclose(log);
     return 0;

@@ -80,6 +80,13 @@ constexpr LineStarts LinesLookedAt[] = {
     MakeLinesLookedAt(TableAreas[2]), MakeLinesLookedAt(TableAreas[3]),
     MakeLinesLookedAt(TableAreas[4]), MakeLinesLookedAt(TableAreas[5])};
 
+/// Every line start: the pass that reads every line.
+constexpr LineStarts EveryLine = [] {
+    LineStarts starts{};
+    for (uint64_t& word : starts.bits) word = ~uint64_t{0};
+    return starts;
+}();
+
 const LineStarts& LinesLookedAtIn(uint16_t area) {
     if (area == EntryKind::Patio) area = EntryKind::ConferenceRoom;
     for (size_t k = 1; k < sizeof TableAreas / sizeof TableAreas[0]; ++k)
@@ -109,8 +116,14 @@ struct Pass {
     int64_t startedAt = 0;             ///< steady clock at the start, milliseconds
     int64_t shownAt = 0;               ///< steady clock when the progress was last shown
     long blockSeen = 0;                ///< the scanner's block at the last look at the clock
+    bool everyLine = false;            ///< no line is passed over for its first bytes
     const LineStarts* lookedAt = nullptr;  ///< the lines of `area` that are read
 };
+
+void EnterArea(Pass& pass, uint16_t area) {
+    pass.area = area;
+    pass.lookedAt = pass.everyLine ? &EveryLine : &LinesLookedAtIn(area);
+}
 
 /// What became of the current line.
 enum class Outcome {
@@ -281,8 +294,7 @@ Outcome CommandLine(Pass& pass) {
     uint16_t code = ClassifyLine(pass.line, nullptr);
     if (code == 0) return Outcome::Done;
     if (code <= EntryKind::Logout) {
-        pass.area = code;
-        pass.lookedAt = &LinesLookedAtIn(code);
+        EnterArea(pass, code);
         PrintAreaLine(pass, code);
     }
     if (Append(pass, code) == Outcome::Stop) return Outcome::Stop;
@@ -319,12 +331,14 @@ uint16_t ProbeArea(FILE* log) {
     return area;
 }
 
-int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
+namespace {
+
+int16_t Analyse(LogMap& map, uint32_t* entriesNeeded, bool everyLine) {
     PutLine(AnalysisStartText);
     Pass pass{map};
-    pass.area = ProbeArea(map.log);
+    pass.everyLine = everyLine;
+    EnterArea(pass, ProbeArea(map.log));
     pass.listing = pass.area != 0;
-    pass.lookedAt = &LinesLookedAtIn(pass.area);
     pass.terminal = MessagesOnTerminal();
     pass.logSize = StreamSize(map.log);
     pass.startedAt = pass.shownAt = SteadyMilliseconds();
@@ -362,4 +376,14 @@ int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     PutLine(AnalysisEndText);
     map.stamp = PackDosStamp(CurrentTime());
     return 0;
+}
+
+}  // namespace
+
+int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
+    return Analyse(map, entriesNeeded, false);
+}
+
+int16_t AnalyseEveryLine(LogMap& map, uint32_t* entriesNeeded) {
+    return Analyse(map, entriesNeeded, true);
 }

@@ -15,3 +15,8 @@ uint16_t ProbeArea(FILE* log);
 /// the end and `entriesNeeded`, when given, receives the records the whole
 /// map would need (the ones held, the ones that did not fit and EndOfLog).
 int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded = nullptr);
+
+/// AnalyseLog reading every line, without passing over those that no
+/// recogniser of the area can take by their first two bytes: the tests hold
+/// the two to one result.
+int16_t AnalyseEveryLine(LogMap& map, uint32_t* entriesNeeded = nullptr);

@@ -334,8 +334,8 @@ LineEnds EndsAt(const LineScanner& scanner, uint32_t i) {
     uint32_t stop = scanner.stops[i];
     uint8_t byte = scanner.buffer[stop];
     if (byte == LineFeed) return LineEnds::Feed;
-    bool pair = byte == CarriageReturn && i + 1 < scanner.stopCount &&
-                scanner.stops[i + 1] == stop + 1 && scanner.buffer[stop + 1] == LineFeed;
+    bool pair =
+        byte == CarriageReturn && i + 1 < scanner.stopCount && scanner.buffer[stop + 1] == LineFeed;
     return pair ? LineEnds::Pair : LineEnds::Neither;
 }
 
@@ -353,9 +353,9 @@ template <LineEnds Ends>
     if constexpr (Ends == LineEnds::Feed) {
         ends = bytes[stop] == LineFeed;
     } else if constexpr (Ends == LineEnds::Pair) {
-        // The entry after the last may be one written but not listed.
-        ends = (bytes[stop] == CarriageReturn) & (scanner.stops[i + 1] == stop + 1) &
-               (bytes[stop + 1] == LineFeed) & (i + 1 < scanner.stopCount);
+        // The line feed is the next stop, when it is listed.
+        ends = (bytes[stop] == CarriageReturn) & (bytes[stop + 1] == LineFeed) &
+               (i + 1 < scanner.stopCount);
     }
     uint32_t length = stop - at;
     bool whole = ends & (length < LineWidth);

@@ -1,7 +1,9 @@
 // The block reader and the stdio reader against the byte-at-a-time reader
 // over hostile streams: every call must give the same length, the same bytes
 // and the same ReadPosition step, and leave the stream where the reference
-// leaves its own, through seeks between lines and reads of a few bytes.
+// leaves its own, through seeks between lines and reads of a few bytes. The
+// lines the block reader passes over unread must be lines the reference
+// reads there too, none of them one the caller wants.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,10 +23,16 @@ std::string HostileStream(std::mt19937& random) {
                                       0x81, 0x9F, 0xE0, 0xFC, 0x80, 0xA0, 0xFD};
     std::string bytes;
     size_t size = random() % 6000;
-    int style = static_cast<int>(random() % 4);
+    int style = static_cast<int>(random() % 5);
     while (bytes.size() < size) {
         uint32_t pick = random() % 100;
-        if (style == 0) {
+        if (style == 3 && pick < 60) {
+            // Lines of plain text around the width, and runs of empty lines.
+            size_t length = pick < 30 ? 76 + random() % 8 : random() % 4;
+            for (size_t k = 0; k < length; ++k)
+                bytes += static_cast<char>(random() % 3 == 0 ? 0x82 : 0x41 + random() % 26);
+            bytes += random() % 5 == 0 ? "\n" : "\r\n";
+        } else if (style == 0) {
             bytes += static_cast<char>(random() % 256);  // anything at all
         } else if (style == 1 && pick < 30) {
             bytes.append(random() % 90, static_cast<char>(0x81 + random() % 3));  // lead runs
@@ -35,6 +43,8 @@ std::string HostileStream(std::mt19937& random) {
         } else if (pick < 50) {
             bytes += static_cast<char>(0x88 + random() % 0x18);  // a kanji's lead byte
             bytes += static_cast<char>(0x40 + random() % 0xBD);
+        } else if (pick < 55) {
+            bytes += "\r\n";
         } else {
             bytes += static_cast<char>(0x20 + random() % 0x5F);
         }
@@ -79,6 +89,37 @@ long SeekBack(std::mt19937& random, Reference& ref, FILE* stream) {
     return to;
 }
 
+// Line starts a caller might want: a few first bytes, and a few pairs.
+LineStarts WantedStarts(std::mt19937& random) {
+    LineStarts starts{};
+    auto add = [&starts](uint32_t pair) { starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63); };
+    for (int k = 0; k < 3; ++k) {
+        uint32_t first = 0x20 + random() % 0xE0;
+        for (uint32_t second = 0; second < 256; ++second) add(first << 8 | second);
+    }
+    for (int k = 0; k < 8; ++k) add((0x81 + random() % 3) << 8 | (random() % 256));
+    return starts;
+}
+
+// What the reference reads over the stretch the scanner passed: lines none
+// of which is wanted (a line of one byte is looked up with both line ends),
+// the last of them `passed` long.
+void ExpectPassedOver(Reference& ref, const LineStarts& wanted, int16_t passed, long to) {
+    int16_t last = -1;
+    while (ftell(ref.stream) < to) {
+        char line[LineBufferSize];
+        last = ReferenceLine(ref, line);
+        ASSERT_GE(last, 0);
+        auto first = static_cast<uint8_t>(line[0]);
+        bool seen =
+            (last >= 2 && HasLineStart(wanted, first, static_cast<uint8_t>(line[1]))) ||
+            (last == 1 && (HasLineStart(wanted, first, '\r') || HasLineStart(wanted, first, '\n')));
+        ASSERT_FALSE(seen) << "a wanted line was passed over";
+    }
+    ASSERT_EQ(ftell(ref.stream), to);
+    ASSERT_EQ(passed, last);
+}
+
 TEST(LineReaders, GiveWhatTheByteReaderGives) {
     std::mt19937 random(20240611);
     for (int trial = 0; trial < 400; ++trial) {
@@ -95,9 +136,15 @@ TEST(LineReaders, GiveWhatTheByteReaderGives) {
         static LineScanner scanner;
         uint32_t block = trial % 4 == 1 ? 1 + random() % 40 : 0;
         if (scanning) StartScan(scanner, stream, block);
+        LineStarts wanted = WantedStarts(random);
         ReadPosition = 0;
         for (int call = 0;; ++call) {
             SCOPED_TRACE("call " + std::to_string(call));
+            if (scanning && random() % 2 == 0) {
+                int16_t passed = PassOverLines(scanner, wanted);
+                ExpectPassedOver(ref, wanted, passed, ScanPosition(scanner));
+                ASSERT_EQ(ReadPosition, ref.position);
+            }
             char want[LineBufferSize], got[LineBufferSize];
             int16_t wantLength = ReferenceLine(ref, want);
             int16_t gotLength = scanning ? ScanLine(scanner, got) : ReadLine(stream, got);
@@ -119,6 +166,31 @@ TEST(LineReaders, GiveWhatTheByteReaderGives) {
         fclose(ref.stream);
         fclose(stream);
     }
+}
+
+// A block of more control bytes than the scanner lists: the lines past the
+// list are read a run at a time, and nothing is passed over beyond it.
+TEST(LineReaders, ABlockFullOfLineEndsReadsOnPastItsList) {
+    std::string bytes;
+    for (int k = 0; k < 20000; ++k) bytes += k % 7 == 0 ? "x\r\n" : "\r\n";
+    bytes += "tail\r\n";
+    Reference ref{StreamOf(bytes), 0, {}};
+    FILE* stream = StreamOf(bytes);
+    static LineScanner scanner;
+    StartScan(scanner, stream);
+    LineStarts none{};
+    ReadPosition = 0;
+    for (;;) {
+        int16_t passed = PassOverLines(scanner, none);
+        ExpectPassedOver(ref, none, passed, ScanPosition(scanner));
+        char want[LineBufferSize], got[LineBufferSize];
+        int16_t wantLength = ReferenceLine(ref, want);
+        ExpectSameLine(ScanLine(scanner, got), got, wantLength, want);
+        ASSERT_EQ(ReadPosition, ref.position);
+        if (wantLength < 0) break;
+    }
+    fclose(ref.stream);
+    fclose(stream);
 }
 
 // A scan that stops mid-file hands the stream back exactly where the next
