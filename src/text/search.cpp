@@ -1,7 +1,13 @@
 // Search; see search.h for the match rules and the way the stream is read.
 #include "text/search.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 #include "text/sjis.h"
 
@@ -82,30 +88,6 @@ bool OnBoundary(const uint8_t* start, const uint8_t* s, const uint8_t* end) {
     return r == s;
 }
 
-void AddForm(Pattern& pattern, uint8_t first, int16_t second) {
-    pattern.firstBytes[pattern.formCount] = first;
-    pattern.secondBytes[pattern.formCount] = second;
-    ++pattern.formCount;
-}
-
-// The forms the first character can take in the text.
-void ChooseForms(Pattern& pattern, const uint8_t* first, const uint8_t* end) {
-    uint8_t c = pattern.folded[0];
-    if (c >= 'a' && c <= 'z') {
-        AddForm(pattern, c, -1);
-        AddForm(pattern, static_cast<uint8_t>(c - 0x20), -1);
-        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullCapitalA + c - 'a'));
-        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullSmallA + c - 'a'));
-    } else if (c >= '0' && c <= '9') {
-        AddForm(pattern, c, -1);
-        AddForm(pattern, FullWidthLead, static_cast<int16_t>(FullDigitZero + c - '0'));
-    } else if (TrailFollows(first, end)) {
-        AddForm(pattern, first[0], first[1]);
-    } else {
-        AddForm(pattern, first[0], -1);
-    }
-}
-
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 Bytes16 Broadcast(uint8_t byte) {
@@ -114,80 +96,201 @@ Bytes16 Broadcast(uint8_t byte) {
     return v;
 }
 
-bool FormAt(const Pattern& pattern, const uint8_t* p, const uint8_t* end) {
-    for (int32_t k = 0; k < pattern.formCount; ++k)
-        if (p[0] == pattern.firstBytes[k] &&
-            (pattern.secondBytes[k] < 0 || (p + 1 < end && p[1] == pattern.secondBytes[k])))
+/// The forms one character of a pattern takes in the text.
+struct Forms {
+    uint8_t first[4];   ///< the first byte of each form
+    int16_t second[4];  ///< its second byte, or -1 for a one-byte form
+    int32_t count;      ///< forms in use, 1 to 4
+};
+
+/// The character of the pattern the stream search looks for, and where the
+/// pattern then begins: the characters before it take from `minBefore` to
+/// `maxBefore` bytes of the text (a letter or digit one or two).
+struct Anchor {
+    Forms forms;        ///< the forms of the character
+    int32_t minBefore;  ///< fewest bytes before it
+    int32_t maxBefore;  ///< most bytes before it
+};
+
+void AddForm(Forms& forms, uint8_t first, int16_t second) {
+    forms.first[forms.count] = first;
+    forms.second[forms.count] = second;
+    ++forms.count;
+}
+
+// The forms of the folded character at `c`, which has `bytes` bytes.
+Forms FormsOf(const uint8_t* c, int bytes) {
+    Forms forms{};
+    uint8_t b = c[0];
+    if (bytes == 1 && b >= 'a' && b <= 'z') {
+        AddForm(forms, b, -1);
+        AddForm(forms, static_cast<uint8_t>(b - 0x20), -1);
+        AddForm(forms, FullWidthLead, static_cast<int16_t>(FullCapitalA + b - 'a'));
+        AddForm(forms, FullWidthLead, static_cast<int16_t>(FullSmallA + b - 'a'));
+    } else if (bytes == 1 && b >= '0' && b <= '9') {
+        AddForm(forms, b, -1);
+        AddForm(forms, FullWidthLead, static_cast<int16_t>(FullDigitZero + b - '0'));
+    } else {
+        AddForm(forms, b, bytes == 2 ? c[1] : -1);
+    }
+    return forms;
+}
+
+bool FormAt(const Forms& forms, const uint8_t* p, const uint8_t* end) {
+    for (int32_t k = 0; k < forms.count; ++k)
+        if (p[0] == forms.first[k] &&
+            (forms.second[k] < 0 || (p + 1 < end && p[1] == forms.second[k])))
             return true;
     return false;
 }
 
-/// One form as vectors: its first byte, its second, and all ones when it has none.
+/// A character's forms, one vector each for its first bytes, second bytes
+/// and "any second byte".
 struct FormVectors {
     Bytes16 first[4];   ///< the first byte in every lane
     Bytes16 second[4];  ///< the second byte in every lane
     Bytes16 any[4];     ///< all ones for a one-byte form, else zero
+    int32_t count;      ///< forms in use
 };
 
-FormVectors Vectors(const Pattern& pattern) {
+FormVectors Vectors(const Forms& forms) {
     FormVectors v;
     for (int k = 0; k < 4; ++k) {
-        int32_t f = k < pattern.formCount ? k : 0;  // unused lanes repeat the first form
-        v.first[k] = Broadcast(pattern.firstBytes[f]);
-        v.second[k] = Broadcast(static_cast<uint8_t>(pattern.secondBytes[f]));
-        v.any[k] = Broadcast(pattern.secondBytes[f] < 0 ? 0xFF : 0x00);
+        int32_t f = k < forms.count ? k : 0;  // unused lanes repeat the first form
+        v.first[k] = Broadcast(forms.first[f]);
+        v.second[k] = Broadcast(static_cast<uint8_t>(forms.second[f]));
+        v.any[k] = Broadcast(forms.second[f] < 0 ? 0xFF : 0x00);
     }
+    v.count = forms.count;
     return v;
 }
 
-// The first position in [p, end) where a form of the first character begins, or end.
-const uint8_t* NextForm(const Pattern& pattern, const FormVectors& f, const uint8_t* p,
-                        const uint8_t* end) {
-    while (end - p >= 17) {
-        Bytes16 v0;
-        Bytes16 v1;
-        memcpy(&v0, p, sizeof v0);
-        memcpy(&v1, p + 1, sizeof v1);
-        Bytes16 hit = ((v0 == f.first[0]) & ((v1 == f.second[0]) | f.any[0])) |
-                      ((v0 == f.first[1]) & ((v1 == f.second[1]) | f.any[1])) |
-                      ((v0 == f.first[2]) & ((v1 == f.second[2]) | f.any[2])) |
-                      ((v0 == f.first[3]) & ((v1 == f.second[3]) | f.any[3]));
-        uint64_t halves[2];
-        memcpy(halves, &hit, sizeof halves);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        // A lane that matched is all ones; the lowest one is the first position.
-        if (halves[0] != 0) return p + __builtin_ctzll(halves[0]) / 8;
-        if (halves[1] != 0) return p + 8 + __builtin_ctzll(halves[1]) / 8;
+// One bit for each of the 16 positions from `p` where a form begins; the
+// 17 bytes from `p` must be in the block.
+template <int Count>
+[[gnu::always_inline]] inline uint32_t FormMask(const FormVectors& f, const uint8_t* p) {
+    Bytes16 v0;
+    Bytes16 v1;
+    memcpy(&v0, p, sizeof v0);
+    memcpy(&v1, p + 1, sizeof v1);
+    Bytes16 hit = (v0 == f.first[0]) & ((v1 == f.second[0]) | f.any[0]);
+    for (int k = 1; k < Count; ++k) hit |= (v0 == f.first[k]) & ((v1 == f.second[k]) | f.any[k]);
+#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+    __m128i lanes;
+    memcpy(&lanes, &hit, sizeof lanes);
+    return static_cast<uint32_t>(_mm_movemask_epi8(lanes));
 #else
-        if ((halves[0] | halves[1]) != 0) break;
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) mask |= static_cast<uint32_t>(hit[i] != 0) << i;
+    return mask;
 #endif
-        p += 16;
+}
+
+// The first position in [p, end) where a form begins, or end; 32 positions
+// a step, then one at a time.
+template <int Count>
+const uint8_t* NextFormOf(const FormVectors& f, const Forms& forms, const uint8_t* p,
+                          const uint8_t* end) {
+    while (end - p >= 33) {
+        uint32_t mask = FormMask<Count>(f, p) | FormMask<Count>(f, p + 16) << 16;
+        if (mask != 0) return p + __builtin_ctz(mask);
+        p += 32;
     }
-    while (p < end && !FormAt(pattern, p, end)) ++p;
+    while (p < end && !FormAt(forms, p, end)) ++p;
     return p;
 }
 
-// The first match that starts at or after `from` in the block [start, end) of
-// whole lines; -1 for none.
-int64_t FirstInBlock(const Pattern& pattern, const uint8_t* start, const uint8_t* from,
-                     const uint8_t* end) {
-    FormVectors forms = Vectors(pattern);
-    for (const uint8_t* p = from;;) {
-        const uint8_t* s = NextForm(pattern, forms, p, end);
-        if (s == end) return -1;
-        p = s + 1;
-        int32_t length = 0;
-        if (MatchesAt(pattern, s, end, &length) && OnBoundary(start, s, end)) return s - start;
+const uint8_t* NextForm(const FormVectors& f, const Forms& forms, const uint8_t* p,
+                        const uint8_t* end) {
+    switch (f.count) {
+        case 1: return NextFormOf<1>(f, forms, p, end);
+        case 2: return NextFormOf<2>(f, forms, p, end);
+        default: return NextFormOf<4>(f, forms, p, end);
     }
 }
 
-int64_t LastInBlock(const Pattern& pattern, const uint8_t* start, const uint8_t* end) {
+// How many positions of [p, end) begin a form.
+uint32_t CountForms(const FormVectors& f, const Forms& forms, const uint8_t* p,
+                    const uint8_t* end) {
+    uint32_t count = 0;
+    for (; end - p >= 17; p += 16) {
+        uint32_t mask = f.count == 1   ? FormMask<1>(f, p)
+                        : f.count == 2 ? FormMask<2>(f, p)
+                                       : FormMask<4>(f, p);
+        for (; mask != 0; mask &= mask - 1) ++count;
+    }
+    for (; p < end; ++p) count += FormAt(forms, p, end) ? 1 : 0;
+    return count;
+}
+
+/// Bytes of text looked at to choose a pattern's anchor.
+constexpr ptrdiff_t AnchorSample = 64 * 1024;
+
+// The pattern's character whose forms the text at hand holds fewest of,
+// counted over the first AnchorSample bytes of [p, end): a candidate costs
+// a comparison for each place the pattern may begin before it. Letters and
+// digits that a word of text repeats everywhere (a kana's second byte that
+// is a full-width letter's too) are passed over for rarer ones.
+Anchor ChooseAnchor(const Pattern& pattern, const uint8_t* p, const uint8_t* end) {
+    const uint8_t* sampleEnd = end - p > AnchorSample ? p + AnchorSample : end;
+    const uint8_t* folded = pattern.folded;
+    const uint8_t* foldedEnd = folded + pattern.length;
+    Anchor best{};
+    uint64_t bestCost = UINT64_MAX;
+    int32_t minBefore = 0, maxBefore = 0;
+    for (const uint8_t* c = folded; c < foldedEnd;) {
+        int bytes = TrailFollows(c, foldedEnd) ? 2 : 1;
+        Forms forms = FormsOf(c, bytes);
+        uint64_t places = static_cast<uint64_t>(maxBefore - minBefore + 1);
+        uint64_t cost = (CountForms(Vectors(forms), forms, p, sampleEnd) + 1) * places;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = Anchor{forms, minBefore, maxBefore};
+        }
+        minBefore += bytes;
+        maxBefore += forms.count > 1 ? 2 : bytes;  // a letter or digit may be full width
+        c += bytes;
+    }
+    return best;
+}
+
+// The first match that starts at or after `from` in the block [start, end)
+// of whole lines; -1 for none. Each place where the anchor's character
+// begins is a candidate for the pattern's start a few bytes before it; a
+// match found so is the first once no candidate left could begin before it.
+int64_t FirstInBlock(const Pattern& pattern, const Anchor& anchor, const uint8_t* start,
+                     const uint8_t* from, const uint8_t* end, uint32_t* candidates) {
+    FormVectors forms = Vectors(anchor.forms);
+    ptrdiff_t best = -1;
+    for (const uint8_t* p = from;;) {
+        const uint8_t* c = NextForm(forms, anchor.forms, p, end);
+        if (c == end) break;
+        ++*candidates;
+        if (best >= 0 && c - start > best + anchor.maxBefore) break;
+        for (int32_t before = anchor.maxBefore; before >= anchor.minBefore; --before) {
+            if (c - from < before) continue;
+            const uint8_t* s = c - before;
+            if (best >= 0 && s - start >= best) continue;
+            int32_t length = 0;
+            if (MatchesAt(pattern, s, end, &length) && OnBoundary(start, s, end)) best = s - start;
+        }
+        p = c + 1;
+    }
+    return best;
+}
+
+int64_t LastInBlock(const Pattern& pattern, const Anchor& anchor, const uint8_t* start,
+                    const uint8_t* end, uint32_t* candidates) {
     int64_t last = -1;
-    for (int64_t hit = FirstInBlock(pattern, start, start, end); hit >= 0;
-         hit = FirstInBlock(pattern, start, start + hit + 1, end))
+    for (int64_t hit = FirstInBlock(pattern, anchor, start, start, end, candidates); hit >= 0;
+         hit = FirstInBlock(pattern, anchor, start, start + hit + 1, end, candidates))
         last = hit;
     return last;
 }
+
+/// Bytes of text per candidate below which the anchor is chosen again: a
+/// log whose first block misled the choice does not pay for it to its end.
+constexpr uint32_t DenseCandidates = 256;
 
 // Reads bytes [from, from + count) into the block; gives the bytes read.
 uint32_t ReadBlock(FILE* file, uint32_t from, uint32_t count) {
@@ -207,7 +310,6 @@ bool MakePattern(Pattern& pattern, const char* sjis) {
         r += FoldCharacter(r, end, pattern.folded + pattern.length, &foldedLength);
         pattern.length += foldedLength;
     }
-    ChooseForms(pattern, s, end);
     return true;
 }
 
@@ -224,6 +326,8 @@ int32_t FindInLine(const Pattern& pattern, const char* line, int32_t length, int
 
 int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_t to) {
     if (pattern.length == 0) return -1;
+    Anchor anchor{};
+    bool choose = true;
     for (uint32_t position = from; position < to;) {
         uint32_t wanted = to - position < BlockBytes ? to - position : BlockBytes;
         uint32_t got = ReadBlock(file, position, wanted);
@@ -235,8 +339,11 @@ int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_
             if (lastEnd)
                 used = static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - Block) + 1;
         }
-        int64_t hit = FirstInBlock(pattern, Block, Block, Block + used);
+        if (choose) anchor = ChooseAnchor(pattern, Block, Block + used);
+        uint32_t candidates = 0;
+        int64_t hit = FirstInBlock(pattern, anchor, Block, Block, Block + used, &candidates);
         if (hit >= 0) return position + hit;
+        choose = candidates > used / DenseCandidates;
         position += used;
     }
     return -1;
@@ -244,6 +351,8 @@ int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_
 
 int64_t SearchBackward(FILE* file, const Pattern& pattern, uint32_t from, uint32_t to) {
     if (pattern.length == 0) return -1;
+    Anchor anchor{};
+    bool choose = true;
     for (uint32_t end = to; end > from;) {
         uint32_t start = end - from > BlockBytes ? end - BlockBytes : from;
         uint32_t got = ReadBlock(file, start, end - start);
@@ -256,8 +365,11 @@ int64_t SearchBackward(FILE* file, const Pattern& pattern, uint32_t from, uint32
                 skip = static_cast<uint32_t>(static_cast<const uint8_t*>(firstEnd) - Block) + 1;
             if (skip >= got) skip = 0;
         }
-        int64_t hit = LastInBlock(pattern, Block + skip, Block + got);
+        if (choose) anchor = ChooseAnchor(pattern, Block + skip, Block + got);
+        uint32_t candidates = 0;
+        int64_t hit = LastInBlock(pattern, anchor, Block + skip, Block + got, &candidates);
         if (hit >= 0) return start + skip + hit;
+        choose = candidates > (got - skip) / DenseCandidates;
         end = start + skip;
     }
     return -1;

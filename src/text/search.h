@@ -8,14 +8,18 @@
 // digits of either width, itself otherwise). A match never spans a line end.
 //
 // The stream search reads the file through one fixed buffer, so its memory
-// does not grow with the log, and keeps no index. It looks for the forms the
-// pattern's first character can take in the text (at most four: two cases,
-// two full-width forms) with vector compares of a byte and the byte after it,
-// 16 positions a step, and folds and compares only there; the character
-// boundary is checked last, from the line's start, and only for what already
-// matched. A full-width form is looked for by both its bytes, since its first
-// byte alone (0x82) begins most kana. A line
-// longer than the buffer is searched in pieces, each read as a line start.
+// does not grow with the log, and keeps no index. It looks first for one
+// character of the pattern: the one whose forms (at most four: two cases,
+// two full-width forms) the text at hand holds fewest of, counted over the
+// start of the text and again wherever they turn out dense. So a pattern
+// whose first character stands everywhere (a hiragana, or a full-width
+// letter whose two bytes the kana hold across their characters) costs no
+// more than a rare one. The forms are found with vector compares of a byte
+// and the byte after it, 32 positions a step; the whole pattern is compared,
+// folded, only at the few places where it may begin before them, and the
+// character boundary is checked last, from the line's start, only for what
+// already matched. A line longer than the buffer is searched in pieces, each
+// read as a line start.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +27,10 @@
 /// Bytes a pattern holds: a log line's width.
 constexpr int PatternCapacity = 80;
 
-/// A pattern, folded, and the bytes that can begin a match.
+/// A pattern, folded.
 struct Pattern {
     uint8_t folded[PatternCapacity];  ///< the pattern with every character folded
     int32_t length;                   ///< bytes of `folded`; 0 for no pattern
-    uint8_t firstBytes[4];            ///< the first byte of each form the first character takes
-    int16_t secondBytes[4];           ///< its second byte, or -1 for a one-byte form
-    int32_t formCount;                ///< forms in use, 1 to 4
 };
 
 /// Folds the Shift-JIS text `sjis` into `pattern`; false (length 0) when it is

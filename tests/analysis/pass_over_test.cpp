@@ -44,9 +44,7 @@ Outcome Run(const std::string& log, bool everyLine, uint8_t strict, size_t resum
     TheSettings.StrictNumbering = strict;
     Rooms = {};
     test_files::TestMap test(capacity, log.substr(0, resumeAt != 0 ? resumeAt : log.size()));
-    auto pass = [&] {
-        return everyLine ? AnalyseEveryLine(test.map) : AnalyseLog(test.map);
-    };
+    auto pass = [&] { return everyLine ? AnalyseEveryLine(test.map) : AnalyseLog(test.map); };
     testing::internal::CaptureStdout();
     int16_t result = pass();
     if (resumeAt != 0 && result == 0) {
@@ -78,8 +76,7 @@ TEST(PassingOverLines, ChangesNothingOnTheFixtures) {
     for (const char* name : {"normal.log", "rooms.log", "strict.log", "mail.log", "homeparty.log",
                              "listing.log", "noeol.log", "resume.log"}) {
         SCOPED_TRACE(name);
-        std::string log =
-            test_files::ReadFile(std::string(QUV_FIXTURES) + "/analysis/" + name);
+        std::string log = test_files::ReadFile(std::string(QUV_FIXTURES) + "/analysis/" + name);
         ExpectSameOutcome(log, 1);
         ExpectSameOutcome(log, 0, log.size() / 2);
     }
@@ -89,7 +86,8 @@ TEST(PassingOverLines, ChangesNothingOnTheFixtures) {
 // message text in the shapes the reader and the recognisers tell apart.
 std::vector<std::string> Vocabulary() {
     std::string kanji = Sjis("箱根の旧街道は石畳が残っていて、とても雰囲気がありますね。");
-    std::string wrap = Sjis("川崎宿の本陣跡には小さな説明板が立っているだけでしたが、それでも往時の");
+    std::string wrap =
+        Sjis("川崎宿の本陣跡には小さな説明板が立っているだけでしたが、それでも往時の");
     return {
         Sjis("ようこそNIFTY-Serveへ"),
         Sjis("ようこそNIFTY SERVEへ"),
@@ -134,7 +132,8 @@ std::vector<std::string> Vocabulary() {
         Line(43, {{0, " 3"}, {3, "x"}, {22, "ABC12345"}, {32, "03/07"}, {38, "山田"}}),
         Sjis("    題名：こんにちは"),
         Sjis("    題名 こんにちは"),
-        std::string("---/ Sent mail /---------------------/ 96/03/07 13:45 ") + std::string(19, '-'),
+        std::string("---/ Sent mail /---------------------/ 96/03/07 13:45 ") +
+            std::string(19, '-'),
         Line(40, {{0, "003  [96/03/07 13:45]  ABC12345 x"}}),
         Line(40, {{0, "004  [96/03/07 13:45]  ABC12345 x"}}),
         Line(40, {{0, " 10   ABC12345   3/07 x"}}),
@@ -144,9 +143,9 @@ std::vector<std::string> Vocabulary() {
         Sjis("　先週の日曜日、品川から川崎まで歩いてきました。"),
         "> " + kanji,
         kanji,
-        wrap + wrap + kanji,                      // a long line in pieces
+        wrap + wrap + kanji,                     // a long line in pieces
         std::string(79, 'a') + "\x88\x9f tail",  // a character at the width
-        kanji.substr(0, 9),                       // ends in a lead byte: the line end is text
+        kanji.substr(0, 9),                      // ends in a lead byte: the line end is text
         "1996" + kanji,
         " " + kanji,
         "-" + kanji,
@@ -188,8 +187,8 @@ TEST(PassingOverLines, ChangesNothingOnShuffledLogs) {
 
 /// A recogniser and the line starts it is said to take.
 struct Recogniser {
-    const char* name;                              ///< for the failure message
-    bool (*mayTake)(uint8_t first, uint8_t second);  ///< its LineStart test
+    const char* name;                                 ///< for the failure message
+    bool (*mayTake)(uint8_t first, uint8_t second);   ///< its LineStart test
     bool (*takes)(const char* line, int16_t length);  ///< it takes the line
 };
 
@@ -210,15 +209,14 @@ const Recogniser Recognisers[] = {
      [](const char* l, int16_t n) { return MatchBulletinLine(l, n) != 0; }},
     {"login notice", LineStart::LoginNotice,
      [](const char* l, int16_t n) { return MatchLoginNotice(l, n) != 0; }},
-    {"number list", MayBeginPrompt,
-     [](const char* l, int16_t) { return MatchNumberList(l) != 0; }},
+    {"number list", MayBeginPrompt, [](const char* l, int16_t) { return MatchNumberList(l) != 0; }},
     {"prompt", MayBeginPrompt, [](const char* l, int16_t) { return MatchPrompt(l) != 0; }},
     {"command", MayBeginPrompt,
      [](const char* l, int16_t) {
          Rooms = {};
          Rooms.currentRoom = 4;
-         bool changed = ClassifyLine(l, nullptr) != 0 || Rooms.currentRoom != 4 ||
-                        Rooms.roomWanted[0] != 0;
+         bool changed =
+             ClassifyLine(l, nullptr) != 0 || Rooms.currentRoom != 4 || Rooms.roomWanted[0] != 0;
          return changed;
      }},
 };

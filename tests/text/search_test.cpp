@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/sjis.h"
 
@@ -134,6 +136,69 @@ TEST(SearchStream, BoundaryCountsFromTheLineStartNotTheBlock) {
     File file(text);
     EXPECT_EQ(Forward(file, "a", 0, static_cast<uint32_t>(text.size())), text.size() - 3);
     EXPECT_EQ(Forward(file, "a", 0, static_cast<uint32_t>(text.size() - 4)), -1);
+}
+
+// The first or last match line by line, from a line start: the reference
+// the stream search is held to.
+int64_t LineByLine(const Pattern& p, const std::string& text, size_t from, size_t to, bool last) {
+    int64_t found = -1;
+    for (size_t start = from; start < to;) {
+        size_t end = text.find('\n', start);
+        size_t length = (end == std::string::npos || end > to ? to : end) - start;
+        int32_t matched = 0;
+        auto n = static_cast<int32_t>(length);
+        for (int32_t s = FindInLine(p, text.data() + start, n, 0, &matched); s >= 0;
+             s = FindInLine(p, text.data() + start, n, s + 1, &matched)) {
+            found = static_cast<int64_t>(start + static_cast<size_t>(s));
+            if (!last) return found;
+        }
+        start += length + 1;
+    }
+    return found;
+}
+
+// Text where the first character of a pattern is everywhere or nowhere:
+// hiragana, katakana and kanji whose second bytes are lead bytes and
+// full-width letters, next to ASCII and full-width words.
+std::string Word(std::mt19937& random) {
+    static const char* const Words[] = {
+        "の",  "ます", "ました", "モデム",     "高い", "ｂｐｓ", "ＢＹＥ",     "ｂｙｅ",
+        "bye", "Bye",  "nifty",  "ＮＩＦＴＹ", "ア",   "亜",     "箱根",       "のっぺら",
+        "ぺ",  "、",   "。",     " ",          "12",   "１２",   "ＰＣ－９８", "x",
+    };
+    return Sjis(Words[random() % (sizeof Words / sizeof Words[0])]);
+}
+
+TEST(SearchStream, FindsWhatALineByLineSearchFinds) {
+    std::mt19937 random(1996);
+    const char* const Patterns[] = {"bye",  "BYE",    "ｂｙｅ",  "の",   "のっぺら", "っぺら",
+                                    "ぺら", "nifty",  "ＮiＦty", "箱根", "12",       "２",
+                                    "ア亜", "ます。", "e",       "高"};
+    for (int trial = 0; trial < 40; ++trial) {
+        // Now and then a text longer than a block, whose first block holds
+        // none of what follows it.
+        size_t size = trial % 8 == 0 ? 600000 : 200 + random() % 4000;
+        std::string text = trial % 8 == 0 ? Filler(300000) : "";
+        while (text.size() < size) {
+            text += Word(random);
+            if (random() % 12 == 0) text += random() % 3 == 0 ? "\n" : "\r\n";
+        }
+        text += "\r\n";
+        File file(text);
+        auto to = static_cast<uint32_t>(text.size());
+        for (const char* utf8 : Patterns) {
+            Pattern p;
+            MakePattern(p, Sjis(utf8).c_str());
+            size_t from = text.find('\n', random() % text.size()) + 1;
+            SCOPED_TRACE(std::string(utf8) + " in trial " + std::to_string(trial));
+            EXPECT_EQ(SearchForward(file.f, p, 0, to), LineByLine(p, text, 0, to, false));
+            EXPECT_EQ(SearchForward(file.f, p, static_cast<uint32_t>(from), to),
+                      LineByLine(p, text, from, to, false));
+            EXPECT_EQ(SearchBackward(file.f, p, 0, to), LineByLine(p, text, 0, to, true));
+            EXPECT_EQ(SearchBackward(file.f, p, 0, static_cast<uint32_t>(from)),
+                      LineByLine(p, text, 0, from, true));
+        }
+    }
 }
 
 }  // namespace
