@@ -78,8 +78,8 @@ std::string Name() {
 
 /// A subject from the sentences, cut to about 30 bytes on a character.
 std::string Subject() {
-    const std::string& s = bench::SjisSentences()[Random(
-        static_cast<uint32_t>(bench::SjisSentences().size()))];
+    const std::string& s =
+        bench::SjisSentences()[Random(static_cast<uint32_t>(bench::SjisSentences().size()))];
     size_t at = 0;
     while (at < s.size() && at < 30) at += bench::CharacterBytes(s, at);
     return s.substr(0, at);
@@ -174,8 +174,9 @@ void PutSession(std::string& log, int session, int lines) {
     PutRoom(log, 1 + session % 9, 8, lines);
     PutPrompt(log, "PATIO(A)>", "BYE");
     Put(log, "");
-    Put(log, "\x82\xb2\x97\x98\x97\x70\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4\x82\xb2\x82\xb4"
-             "\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42");  // ご利用ありがとうございました。
+    Put(log,
+        "\x82\xb2\x97\x98\x97\x70\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4\x82\xb2\x82\xb4"
+        "\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42");  // ご利用ありがとうございました。
     Put(log, "NO CARRIER");
     Put(log, "");
 }
@@ -326,16 +327,16 @@ double Analysis(Log& log, LogMap& map) {
 void Report(const Log& log) {
     double getc = Median(log.getcTimes), memchr = Median(log.memchrTimes);
     double wc = Median(log.wcTimes), analysis = Median(log.analysisTimes);
-    printf("%s: %.1f MB, %u entries%s, map digest %016llx\n", log.name, log.megabytes,
-           log.entries, log.full ? " (the map ran full)" : "",
-           static_cast<unsigned long long>(log.digest));
+    printf("%s: %.1f MB, %u entries%s, map digest %016llx\n", log.name, log.megabytes, log.entries,
+           log.full ? " (the map ran full)" : "", static_cast<unsigned long long>(log.digest));
     printf("  getc_unlocked %7.1f ms %7.1f MB/s\n", getc * 1e3, log.megabytes / getc);
     printf("  read+memchr   %7.1f ms %7.1f MB/s\n", memchr * 1e3, log.megabytes / memchr);
     printf("  wc -l         %7.1f ms %7.1f MB/s\n", wc * 1e3, log.megabytes / wc);
     printf("  analysis      %7.1f ms %7.1f MB/s\n", analysis * 1e3, log.megabytes / analysis);
-    printf("  analysis/memchr %.2f   analysis/wc %.2f   analysis/getc %.2f"
-           "   (CPU time, median of %d)\n",
-           analysis / memchr, analysis / wc, analysis / getc, Runs);
+    printf(
+        "  analysis/memchr %.2f   analysis/wc %.2f   analysis/getc %.2f"
+        "   (CPU time, median of %d)\n",
+        analysis / memchr, analysis / wc, analysis / getc, Runs);
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     printf("  peak memory so far: %ld KB\n", usage.ru_maxrss);

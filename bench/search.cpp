@@ -3,11 +3,16 @@
 // file, which reads it once and compares without regard to case.
 //
 // It writes a synthetic capture into /tmp: forum message headers with member
-// IDs and dates, bodies of Shift-JIS kanji and kana mixed with ASCII words.
-// The ASCII words use only the letters a to p, so "nifty" is never in it, and
-// no kanji of the body has "箱根"'s second bytes. Both searches run three
-// times in turn; the medians of their CPU times and the ratio are printed.
-// The file stays in the page cache, so both measure the CPU work.
+// IDs and dates, and bodies of real Japanese sentences (sjis_text.h), with
+// their full-width letters and digits, hiragana at every other byte and
+// second bytes that are lead bytes, so that a byte pair of a pattern's
+// character turns up across characters as often as it does in a real log.
+// The words: "nifty" and "bye", ASCII words whose full-width forms stand for
+// byte pairs that real text holds often; "のっぺらぼう", whose first character
+// is the commonest of the text; "箱庭", a rare one. None is in the log, so
+// every search reads it whole. Both searches run three times in turn; the
+// medians of their CPU times and the ratio are printed. The file stays in
+// the page cache, so both measure the CPU work.
 //
 // Usage: bench_search [megabytes]   (default 1024)
 #include <sys/resource.h>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "sjis_text.h"
 #include "text/search.h"
 
 namespace {
@@ -30,34 +36,21 @@ constexpr int Runs = 3;
 using bench::Median;
 using bench::Random;
 
-std::string BodyLine() {
-    std::string line;
-    size_t length = 30 + Random(49);
-    while (line.size() + 2 <= length) {
-        uint32_t kind = Random(8);
-        if (kind == 0) {
-            for (uint32_t k = 2 + Random(6); k > 0; --k)
-                line += static_cast<char>('a' + Random(16));
-            line += ' ';
-        } else if (kind < 4) {
-            line += '\x82';  // hiragana
-            line += static_cast<char>(0x9F + Random(0xF1 - 0x9F));
-        } else {
-            line += static_cast<char>(0x88 + Random(0x9F - 0x88 + 1));
-            line += static_cast<char>(0x40 + Random(0x3F));
-        }
-    }
-    return line + "\r\n";
+// A member ID from a few fixed ones, so that no run of capitals spells a word searched for.
+const char* MemberId() {
+    static const char* const Ids[] = {"KAD01234", "TRM45120", "HJK30877", "NWS62203",
+                                      "QDX53089", "MCW28841", "KLM20931", "GDX11458"};
+    return Ids[Random(8)];
 }
 
 std::string Message(int number) {
     char header[128];
     snprintf(header, sizeof header,
-             "%03d/%03d   ABC%05u  \x8eR\x93\x63\x91\xbe\x98Y      96/03/07 13:45\r\n"
+             "%03d/%03d   %s  \x97\xb7\x82\xaa\x82\xe7\x82\xb7          96/03/07 13:45\r\n"
              "(03)   96/03/07 13:45   \r\n",
-             number % 1000, 999, 10000 + Random(80000));
+             number % 1000, 999, MemberId());
     std::string text = header;
-    for (uint32_t k = 5 + Random(30); k > 0; --k) text += BodyLine();
+    bench::PutBody(text, 5 + static_cast<int>(Random(30)));
     return text + "\r\n";
 }
 
@@ -109,15 +102,24 @@ int main(int argc, char** argv) {
     }
     fclose(out);
     printf("log: %.1f MB\n", static_cast<double>(written) / 1e6);
-    for (const char* word : {"nifty", "\x94\xa0\x8d\xaa"}) {
+    struct Word {
+        const char* name;  ///< what the report calls it
+        const char* sjis;  ///< the pattern
+    } words[] = {
+        {"nifty", "nifty"},
+        {"bye", "bye"},
+        {"noppera", "\x82\xcc\x82\xc1\x82\xd8\x82\xe7\x82\xda\x82\xa4"},  // のっぺらぼう
+        {"hakoniwa", "\x94\xa0\x92\xeb"},                                 // 箱庭
+    };
+    for (const Word& word : words) {
         std::vector<double> quv, grep;
         for (int run = 0; run < Runs; ++run) {
-            quv.push_back(Quv(path, word, static_cast<uint32_t>(written)));
-            grep.push_back(Grep(path, word));
+            quv.push_back(Quv(path, word.sjis, static_cast<uint32_t>(written)));
+            grep.push_back(Grep(path, word.sjis));
         }
         double q = Median(quv), g = Median(grep);
-        printf("%-8s quv %.3f s CPU, grep -c -i -F %.3f s CPU, ratio %.2f\n",
-               word[0] == 'n' ? "nifty" : "hakone", q, g, g > 0 ? q / g : 0.0);
+        printf("%-8s quv %.3f s CPU, grep -c -i -F %.3f s CPU, ratio %.2f\n", word.name, q, g,
+               g > 0 ? q / g : 0.0);
     }
     unlink(path.c_str());
     return 0;
