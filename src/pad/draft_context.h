@@ -1,5 +1,10 @@
-// The pad writer's one working record, emptied at the start of every run and
-// kept across the drafts of it. Every text is zero-terminated and cut at its capacity.
+// The pad writer's working record for one run: WritePads makes it empty
+// (texts empty, numbers 0, no room, no streams) before the first draft and
+// hands it by reference to the routing, the templates and the pad files, which
+// carry the area, the sender fields, the open pad and the template stream in
+// it from one draft to the next. Every text is zero-terminated and cut at its
+// capacity. The routing keeps its own current room here rather than reading
+// the classifier's, which the analysis leaves wherever the log ended.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +30,3 @@ struct DraftContext {
     const char* mapName;         ///< its map file, which no pad may name; null when not known
     FILE* templates;             ///< the settings file opened again for its sections, or null
 };
-
-/// The draft context of the run.
-extern DraftContext TheDraft;

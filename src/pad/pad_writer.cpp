@@ -98,10 +98,11 @@ void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
 }
 
 // Writes the draft of entry i after the header that routing wrote into `pad`.
-void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
+void WriteDraftBody(DraftContext& draft, LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
     CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad);
     WriteClosing(
+        draft,
         kind == EntryKind::MailMessage ? TheSettings.MailClosing : TheSettings.MessageClosing, pad);
     fputs("/POST\r\n", pad);
 }
@@ -111,30 +112,30 @@ void WriteDraftBody(LogMap& map, int32_t i, FILE* pad) {
 int WritePads(LogMap& map, const char* logName, const char* mapName) {
     // Nothing of an earlier run or of the analysis carries into the drafts:
     // one entry gives the same draft whether or not this run analysed the log.
-    TheDraft = {};
+    DraftContext draft = {};
     TheTally.count = 0;
-    TheDraft.templates = OpenProgramFile(ProgramPath, "CFG");
-    TheDraft.logName = logName;
-    TheDraft.mapName = mapName;
+    draft.templates = OpenProgramFile(ProgramPath, "CFG");
+    draft.logName = logName;
+    draft.mapName = mapName;
     int32_t lastWritten = -1;
-    for (int32_t i = 0; HasMapEntry(map, i) && !TheDraft.padFailed; ++i) {
+    for (int32_t i = 0; HasMapEntry(map, i) && !draft.padFailed; ++i) {
         // The text before the first boundary belongs to no area and cannot
         // be answered; its mark stays for the user to see.
         if (i == 0 || !IsPendingReply(map, i)) continue;
-        FILE* pad = RouteDraft(map, i, lastWritten);
+        FILE* pad = RouteDraft(draft, map, i, lastWritten);
         if (pad == nullptr) {
-            ReportPadFailure();
+            ReportPadFailure(draft);
             break;
         }
-        WriteDraftBody(map, i, pad);
-        if (!FinishDraft()) break;
+        WriteDraftBody(draft, map, i, pad);
+        if (!FinishDraft(draft)) break;
         SetWritten(map, i);
-        CountDraft(TheDraft.padName);
+        CountDraft(draft.padName);
         lastWritten = i;
     }
-    ClosePad();
-    if (TheDraft.templates != nullptr) fclose(TheDraft.templates);
-    TheDraft.templates = nullptr;
+    ClosePad(draft);
+    if (draft.templates != nullptr) fclose(draft.templates);
+    draft.templates = nullptr;
     ReportTally();
-    return TheDraft.padFailed ? -1 : 0;
+    return draft.padFailed ? -1 : 0;
 }

@@ -45,11 +45,11 @@ void CopyField(char* destination, size_t capacity, const char* line, int column)
 
 // The subject from `column` to the end of the line, reply prefixes removed
 // before it is cut to its field.
-void CopySubject(const char* line, int column) {
+void CopySubject(DraftContext& draft, const char* line, int column) {
     char text[LineBufferSize];
     CopyText(text, sizeof text, FieldAt(line, column));
     StripReplyPrefix(text);
-    CopyText(TheDraft.subject, sizeof TheDraft.subject, text);
+    CopyText(draft.subject, sizeof draft.subject, text);
 }
 
 // Reads the first line of entry j.
@@ -60,107 +60,110 @@ void ReadFirstLine(LogMap& map, int32_t j, char* line) {
 
 // The work of one RouteDraft call: the pad it opened, if any.
 struct Route {
-    LogMap& map;     ///< the log map
-    int32_t oldest;  ///< the first entry the scan may look at (after the last written one)
-    FILE* pad;       ///< the pad OpenPad gave during this call, or null
+    DraftContext& draft;  ///< the draft context of the run
+    LogMap& map;          ///< the log map
+    int32_t oldest;       ///< the first entry the scan may look at (after the last written one)
+    FILE* pad;            ///< the pad OpenPad gave during this call, or null
 };
 
 // Opens the pad and writes `text` into it; a pad that cannot be opened skips
 // the template (the message header step tries again).
 void WriteIntoPad(Route& route, const char* text) {
-    route.pad = OpenPad();
-    if (route.pad != nullptr) ExpandTemplate(text, route.pad);
+    route.pad = OpenPad(route.draft);
+    if (route.pad != nullptr) ExpandTemplate(route.draft, text, route.pad);
 }
 
-FILE* RouteMail(LogMap& map) {
-    TheDraft.closingCount = 0;
+FILE* RouteMail(DraftContext& draft, LogMap& map) {
+    draft.closingCount = 0;
     char line[LineBufferSize];
     ReadLine(map.log, line);
-    CopySubject(line, 10);
-    CopyText(TheDraft.area, sizeof TheDraft.area, "MAIL");
-    FILE* pad = OpenPad();
+    CopySubject(draft, line, 10);
+    CopyText(draft.area, sizeof draft.area, "MAIL");
+    FILE* pad = OpenPad(draft);
     if (pad == nullptr) return nullptr;
-    TheDraft.closingCount = 1;
-    AppendText(TheDraft.area, sizeof TheDraft.area, ":");
-    AppendText(TheDraft.area, sizeof TheDraft.area, TheDraft.senderId);
-    ExpandTemplate(TheSettings.MailTemplate, pad);
-    WriteOpening(TheDraft.area, 0, pad);
+    draft.closingCount = 1;
+    AppendText(draft.area, sizeof draft.area, ":");
+    AppendText(draft.area, sizeof draft.area, draft.senderId);
+    ExpandTemplate(draft, TheSettings.MailTemplate, pad);
+    WriteOpening(draft, draft.area, 0, pad);
     return pad;
 }
 
 // A PATIO or HomeParty entered at the move of entry j.
 void EnterOwnedArea(Route& route, int32_t j, const char* extension, const char* text) {
-    TheDraft.closingCount = 0;
-    FindMoveTarget(route.map, j);
-    ConvertName(extension, TheDraft.moveTarget, TheDraft.area);
+    DraftContext& draft = route.draft;
+    draft.closingCount = 0;
+    FindMoveTarget(draft, route.map, j);
+    ConvertName(extension, draft.moveTarget, draft.area);
     WriteIntoPad(route, text);
 }
 
 // The room header of entry j, for a forum or PATIO message.
 void EnterRoom(Route& route, int32_t j) {
+    DraftContext& draft = route.draft;
     char line[LineBufferSize];
     char header[AreaNameSize] = "";
     SeekEntry(route.map, j);
     int16_t length = ReadLine(route.map.log, line);
-    TheDraft.currentRoom =
-        static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
+    draft.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
     // Compared as the area field holds it, so a long name still counts as
     // the same area on the next draft.
-    char name[sizeof TheDraft.area];
+    char name[sizeof draft.area];
     CopyText(name, sizeof name, header);
     bool patio = StartsWith(name, "PATIO");
     int32_t move = j - 1;
     while (move >= route.oldest && KindOf(route.map, move) != EntryKind::ServiceMove &&
            KindOf(route.map, move) != EntryKind::Patio)
         --move;
-    if (move >= route.oldest && strcmp(TheDraft.area, name) != 0) {
-        CopyText(TheDraft.area, sizeof TheDraft.area, name);
-        TheDraft.closingCount = 0;
+    if (move >= route.oldest && strcmp(draft.area, name) != 0) {
+        CopyText(draft.area, sizeof draft.area, name);
+        draft.closingCount = 0;
         if (patio) {
-            FindMoveTarget(route.map, move);
-            ConvertName("PTO", TheDraft.moveTarget, TheDraft.area);
+            FindMoveTarget(draft, route.map, move);
+            ConvertName("PTO", draft.moveTarget, draft.area);
         }
         WriteIntoPad(route, patio ? TheSettings.PatioTemplate : TheSettings.AreaTemplate);
     }
     if (patio) return;
-    if (route.pad == nullptr) route.pad = OpenPad();
-    if (route.pad != nullptr) ExpandTemplate(TheSettings.RoomTemplate, route.pad);
+    if (route.pad == nullptr) route.pad = OpenPad(draft);
+    if (route.pad != nullptr) ExpandTemplate(draft, TheSettings.RoomTemplate, route.pad);
 }
 
 // A move to another service: its command becomes the area.
 FILE* EnterService(Route& route, int32_t j) {
-    TheDraft.closingCount = 0;
+    DraftContext& draft = route.draft;
+    draft.closingCount = 0;
     char line[LineBufferSize];
     ReadFirstLine(route.map, j, line);
     uint16_t command = LineBufferSize;
     ClassifyLine(line, &command);
-    CopyText(TheDraft.area, sizeof TheDraft.area, command < LineBufferSize ? line + command : "");
-    FILE* pad = OpenPad();
+    CopyText(draft.area, sizeof draft.area, command < LineBufferSize ? line + command : "");
+    FILE* pad = OpenPad(draft);
     if (pad == nullptr) return nullptr;
-    ExpandTemplate(TheSettings.AreaTemplate, pad);
-    ExpandTemplate(TheSettings.ShortTemplate, pad);
+    ExpandTemplate(draft, TheSettings.AreaTemplate, pad);
+    ExpandTemplate(draft, TheSettings.ShortTemplate, pad);
     return pad;
 }
 
 }  // namespace
 
-FILE* RouteDraft(LogMap& map, int32_t i, int32_t lastWritten) {
+FILE* RouteDraft(DraftContext& draft, LogMap& map, int32_t i, int32_t lastWritten) {
     if (i == 0) return nullptr;
     const uint16_t kind = KindOf(map, i);
     char line[LineBufferSize];
     ReadFirstLine(map, i, line);
-    ParseDraftHeader(kind, line);
-    if (kind == EntryKind::MailMessage) return RouteMail(map);
+    ParseDraftHeader(draft, kind, line);
+    if (kind == EntryKind::MailMessage) return RouteMail(draft, map);
 
     if (lastWritten >= 1 && KindOf(map, lastWritten) == kind && kind != EntryKind::ForumMessage &&
         kind != EntryKind::HomePartyMessage) {
-        TheDraft.closingCount = 0;
-        FILE* pad = OpenPad();
-        if (pad != nullptr) ExpandTemplate(TheSettings.ShortTemplate, pad);
+        draft.closingCount = 0;
+        FILE* pad = OpenPad(draft);
+        if (pad != nullptr) ExpandTemplate(draft, TheSettings.ShortTemplate, pad);
         return pad;
     }
 
-    Route route{map, lastWritten + 1 > 1 ? lastWritten + 1 : 1, nullptr};
+    Route route{draft, map, lastWritten + 1 > 1 ? lastWritten + 1 : 1, nullptr};
     uint16_t stop = kind;
     for (int32_t j = i; j >= route.oldest; --j) {
         stop = KindOf(map, j);
@@ -180,27 +183,28 @@ FILE* RouteDraft(LogMap& map, int32_t i, int32_t lastWritten) {
         if (stop == EntryKind::Login || stop == EntryKind::Logout || stop == EntryKind::Mail) break;
     }
 
-    if (route.pad == nullptr) route.pad = OpenPad();
+    if (route.pad == nullptr) route.pad = OpenPad(draft);
     if (route.pad == nullptr) return nullptr;
     if (kind == EntryKind::HomePartyMessage) {
-        ExpandTemplate(TheSettings.HomePartyMessageTemplate, route.pad);
-        WriteOpening(TheDraft.area, 0, route.pad);
+        ExpandTemplate(draft, TheSettings.HomePartyMessageTemplate, route.pad);
+        WriteOpening(draft, draft.area, 0, route.pad);
     } else {
-        ExpandTemplate(stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate
+        ExpandTemplate(draft,
+                       stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate
                                                 : TheSettings.MessageTemplate,
                        route.pad);
-        WriteOpening(TheDraft.area, TheDraft.currentRoom, route.pad);
+        WriteOpening(draft, draft.area, draft.currentRoom, route.pad);
     }
     return route.pad;
 }
 
-void ParseDraftHeader(uint16_t kind, const char* line) {
+void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line) {
     HeaderFields fields;
     switch (kind) {
         case EntryKind::MailMessage:
-            CopyField(TheDraft.senderId, sizeof TheDraft.senderId, line, 22);
-            CopyField(TheDraft.senderName, sizeof TheDraft.senderName, line, 4);
-            TrimTrailingBlanks(TheDraft.senderName);
+            CopyField(draft.senderId, sizeof draft.senderId, line, 22);
+            CopyField(draft.senderName, sizeof draft.senderName, line, 4);
+            TrimTrailingBlanks(draft.senderName);
             return;
         case EntryKind::ForumMessage: {
             const char* slash = strchr(line, '/');
@@ -210,13 +214,13 @@ void ParseDraftHeader(uint16_t kind, const char* line) {
         }
         case EntryKind::HomePartyMessage: fields = {23, 37, 37}; break;
         case EntryKind::BulletinMessage: fields = {6, -1, 30}; break;
-        default: TrimTrailingBlanks(TheDraft.senderName); return;
+        default: TrimTrailingBlanks(draft.senderName); return;
     }
-    TheDraft.messageNumber = ReadNumber(line);
-    CopyField(TheDraft.senderId, sizeof TheDraft.senderId, line, fields.idColumn);
-    CopyField(TheDraft.senderName, sizeof TheDraft.senderName, line, fields.nameColumn);
-    CopySubject(line, fields.subjectColumn);
-    TrimTrailingBlanks(TheDraft.senderName);
+    draft.messageNumber = ReadNumber(line);
+    CopyField(draft.senderId, sizeof draft.senderId, line, fields.idColumn);
+    CopyField(draft.senderName, sizeof draft.senderName, line, fields.nameColumn);
+    CopySubject(draft, line, fields.subjectColumn);
+    TrimTrailingBlanks(draft.senderName);
 }
 
 void StripReplyPrefix(char* text) {

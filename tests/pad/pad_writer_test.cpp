@@ -26,8 +26,8 @@ protected:
     // The marker templates and sections, in the settings file WritePads opens.
     void UseMarkerSettings() {
         UseMarkerTemplates();
-        fclose(TheDraft.templates);
-        TheDraft.templates = nullptr;
+        fclose(draft.templates);
+        draft.templates = nullptr;
     }
 
     void Mark(std::initializer_list<int16_t> entries) {
@@ -146,7 +146,6 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     std::vector<std::string> before;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
         before.push_back(ReadFile(pad.path()));
-    TheDraft = {};
     WritePads(map);
     std::vector<std::string> after;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
@@ -176,7 +175,6 @@ TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               DraftsLine(4, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
-    TheDraft = {};
     testing::internal::CaptureStdout();
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -257,7 +255,6 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     EXPECT_EQ(Pending(), left);
 
     // The next run goes on where this one stopped, writing each draft once.
-    TheDraft = {};
     EXPECT_EQ(WritePads(map), 0);
     for (int k = 6; k <= 40; ++k)
         expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
@@ -276,7 +273,6 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
-        TheDraft = {};
         Set(TheSettings.PadDirectory, dir);
         TheSettings.PadNaming = 1;
         BuildRoom(c.area);
@@ -296,7 +292,6 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
         }
     }
     // A map file that does not exist yet is still recognised by its place.
-    TheDraft = {};
     std::filesystem::remove(Path("test.QUV"));
     BuildRoom("test.QUV");
     Mark({3});

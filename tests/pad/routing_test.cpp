@@ -16,7 +16,7 @@ protected:
 
     // Routes entry i and gives the header text it wrote into the pad.
     std::string Route(int16_t i, int16_t lastWritten) {
-        FILE* pad = RouteDraft(map, i, lastWritten);
+        FILE* pad = RouteDraft(draft, map, i, lastWritten);
         if (pad == nullptr) return "(none)";
         fflush(pad);
         std::string all = ReadFile(Path("all.pad"));
@@ -58,11 +58,11 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
     };
     // clang-format on
     for (const Step& step : steps) {
-        TheDraft.closingCount = 7;
+        draft.closingCount = 7;
         EXPECT_EQ(Route(step.entry, step.lastWritten), step.header) << "entry " << step.entry;
-        EXPECT_STREQ(TheDraft.area, step.area) << "entry " << step.entry;
-        EXPECT_EQ(TheDraft.currentRoom, step.room) << "entry " << step.entry;
-        EXPECT_EQ(TheDraft.closingCount, step.closingCount) << "entry " << step.entry;
+        EXPECT_STREQ(draft.area, step.area) << "entry " << step.entry;
+        EXPECT_EQ(draft.currentRoom, step.room) << "entry " << step.entry;
+        EXPECT_EQ(draft.closingCount, step.closingCount) << "entry " << step.entry;
     }
 }
 
@@ -79,10 +79,10 @@ TEST_F(RoutingTest, MailChoosesItsPadBeforeTheAreaNamesTheSender) {
     std::filesystem::create_directory(Path("pads"));
     Set(TheSettings.PadDirectory, Path("pads"));
     TheSettings.PadNaming = 1;
-    ASSERT_NE(RouteDraft(map, 14, -1), nullptr);
-    EXPECT_EQ(TheDraft.padName, Path("pads/MAIL.NEW"));
-    EXPECT_STREQ(TheDraft.area, "MAIL:MNO12345");
-    EXPECT_STREQ(TheDraft.subject, "Meeting");
+    ASSERT_NE(RouteDraft(draft, map, 14, -1), nullptr);
+    EXPECT_EQ(draft.padName, Path("pads/MAIL.NEW"));
+    EXPECT_STREQ(draft.area, "MAIL:MNO12345");
+    EXPECT_STREQ(draft.subject, "Meeting");
 }
 
 TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
@@ -95,7 +95,7 @@ TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
          {EntryKind::Patio, {"PATIO(A)>MOV", "PATIO(A)>MOVE QRS12345"}},
          {EntryKind::ForumMessage, {"002/005   ABC12345  Taro              Ho", "y"}}});
     EXPECT_EQ(Route(3, -1), "<patio PTOWN>\r\n<msg 1 Taro ABC12345 Hi>\r\nforum open PTOWN\r\n");
-    EXPECT_EQ(TheDraft.currentRoom, 3);
+    EXPECT_EQ(draft.currentRoom, 3);
     // A message right after a move into a PATIO, with no room header between.
     EXPECT_EQ(Route(5, 3), "<patio PTOWN>\r\n<pmsg 2>\r\nforum open PTOWN\r\n");
 }
@@ -108,8 +108,8 @@ TEST_F(RoutingTest, ServiceMoveNamesTheAreaByItsCommand) {
               {EntryKind::ServiceMove, {"no prompt"}},
               {EntryKind::BulletinMessage, {"  2   PQR12345   2/01 ........Notice", "y"}}});
     EXPECT_EQ(Route(2, -1), "<area GO FXYZ>\r\n<short>\r\n");
-    EXPECT_STREQ(TheDraft.area, "GO FXYZ");
-    EXPECT_EQ(TheDraft.closingCount, 0);
+    EXPECT_STREQ(draft.area, "GO FXYZ");
+    EXPECT_EQ(draft.closingCount, 0);
     EXPECT_EQ(Route(5, 3), "<area >\r\n<short>\r\n");
 }
 
@@ -138,15 +138,15 @@ TEST_F(RoutingTest, HeaderFieldsComeFromTheFirstLine) {
         {EntryKind::Logout, "BYE   x", 99, "kept", "kept", "kept"},
     };
     for (const Case& c : cases) {
-        TheDraft.messageNumber = 99;
-        strcpy(TheDraft.senderId, "kept");
-        strcpy(TheDraft.senderName, "kept");
-        strcpy(TheDraft.subject, "kept");
-        ParseDraftHeader(c.kind, c.line.c_str());
-        EXPECT_EQ(TheDraft.messageNumber, c.number) << c.line;
-        EXPECT_STREQ(TheDraft.senderId, c.id) << c.line;
-        EXPECT_EQ(TheDraft.senderName, c.name) << c.line;
-        EXPECT_EQ(TheDraft.subject, c.subject) << c.line;
+        draft.messageNumber = 99;
+        strcpy(draft.senderId, "kept");
+        strcpy(draft.senderName, "kept");
+        strcpy(draft.subject, "kept");
+        ParseDraftHeader(draft, c.kind, c.line.c_str());
+        EXPECT_EQ(draft.messageNumber, c.number) << c.line;
+        EXPECT_STREQ(draft.senderId, c.id) << c.line;
+        EXPECT_EQ(draft.senderName, c.name) << c.line;
+        EXPECT_EQ(draft.subject, c.subject) << c.line;
     }
 }
 
