@@ -1,10 +1,14 @@
 // The pad writer: turns every entry marked for a reply and not yet written
 // into a reply draft (header, quoted text, closing, "/POST").
 //
-// The quoted text is copied byte by byte from the log, holding only the
-// current and the previous byte, so entries of any size pass. Every line end
-// of the entry (LF, CR LF or a lone CR) becomes CR LF and every line gets the
-// quote prefix; all other bytes pass unchanged. Written is set only once the
+// The quoted text is read from the log a line at a time through the line
+// reader, so it is cleaned as everything quv shows is: control bytes vanish
+// (a backspace takes the byte before it, a tab stays) and no draft holds a
+// byte below 0x20 but its tabs and line ends. Only one piece of a line is held
+// at a time, so entries and lines of any size pass. Every line end of the
+// entry (LF, CR LF or a lone CR) becomes CR LF and every line gets the quote
+// prefix. The quote stops where the session after the message begins: the
+// first prompt line after its first line. Written is set only once the
 // whole draft has reached its pad: a draft that failed is cut off the pad
 // again and stays pending, so the next run writes it once, whole. A pad that
 // cannot be opened or written stops the run, so the drafts keep their order
@@ -19,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
+#include "analysis/texts.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
 #include "pad/pad_file.h"
@@ -28,6 +34,7 @@
 #include "pad/texts.h"
 #include "platform/console.h"
 #include "settings/settings.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -74,26 +81,59 @@ void CountDraft(const char* padName) {
     file.drafts = 1;
 }
 
-// Copies `length` bytes from the log's position into the pad as quoted lines.
+// Writes the `length` bytes of a piece of a line. The line reader keeps a
+// control byte only as the second byte of a broken character; the draft
+// holds none.
+void WritePiece(const char* piece, int16_t length, FILE* pad) {
+    for (int16_t k = 0; k < length; ++k) {
+        auto byte = static_cast<uint8_t>(piece[k]);
+        if (byte >= 0x20 || byte == '\t') fputc(byte, pad);
+    }
+}
+
+// Writes `count` held lines of the bare full-width prompt as quoted lines.
+void WriteHeldPrompts(int count, const char* prefix, FILE* pad) {
+    for (int k = 0; k < count; ++k) {
+        fputs(prefix, pad);
+        fputs(FullWidthPrompt, pad);
+        fputs("\r\n", pad);
+    }
+}
+
+// Copies the entry's text, the `length` bytes from the log's position, into
+// the pad as quoted lines, each the quote prefix, the line as the line reader
+// gives it and CR LF. A line longer than the reader's width is joined again
+// from its pieces. The quote ends before the first prompt line after the
+// entry's first line, where the user's session after the message begins. A
+// bare full-width prompt is also how a Japanese quote shows an empty quoted
+// line, so such lines count as the prompt only when nothing else follows them
+// before a prompt line or the end of the entry.
 void CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
     const char* prefix = TheSettings.QuotePrefix;
-    bool lineDue = true;
-    int previous = EOF;
-    for (uint32_t k = 0; k < length; ++k) {
-        int byte = fgetc(log);
-        if (byte == EOF) break;
-        if (lineDue) fputs(prefix, pad);
-        lineDue = false;
-        if (byte == '\n') {
-            if (previous != '\r') fputc('\r', pad);
-            lineDue = true;
-        } else if (previous == '\r') {
-            // The CR before this byte ended a line of its own.
-            fputc('\n', pad);
-            fputs(prefix, pad);
+    const long end = ftell(log) + static_cast<long>(length);
+    char piece[LineBufferSize];
+    bool lineStart = true;
+    uint32_t lines = 0;  // lines begun
+    int heldPrompts = 0;
+    while (ftell(log) < end) {
+        bool ended = false;
+        int16_t n = ReadLinePiece(log, piece, LastLine::Take, ended);
+        if (n < 0) break;
+        if (lineStart && lines > 0 && IsPromptLine(piece)) {
+            if (!ended || strcmp(piece, FullWidthPrompt) != 0) return;
+            ++heldPrompts;
+            ++lines;
+            continue;
         }
-        fputc(byte, pad);
-        previous = byte;
+        if (lineStart) {
+            WriteHeldPrompts(heldPrompts, prefix, pad);
+            heldPrompts = 0;
+            fputs(prefix, pad);
+            ++lines;
+        }
+        WritePiece(piece, n, pad);
+        if (ended) fputs("\r\n", pad);
+        lineStart = ended;
     }
 }
 

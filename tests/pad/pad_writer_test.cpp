@@ -62,8 +62,8 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         {"a\r\r\n", ">", ">a\r\n>\r\n"},    // CR CR LF: an empty line follows
         {"a\n\nb\n", ">", ">a\r\n>\r\n>b\r\n"},
         {"\n", ">", ">\r\n"},
-        {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb\x1A" + Sjis("あ") + "\r\n"},
-        {"a\r\r", ">", ">a\r\n>\r"},  // a final CR stays alone
+        {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb" + Sjis("あ") + "\r\n"},  // 0x1A vanishes
+        {"a\r\r", ">", ">a\r\n>\r\n"},  // a final CR ends its line as any other
     };
     for (const Case& c : cases) {
         ResetSettings();
@@ -74,6 +74,48 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         Mark({1});
         WritePads(map);
         EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
+    }
+}
+
+// The quote is the message as quv shows it, and ends where the session after
+// it begins: the first prompt line after the first line.
+TEST_F(PadWriterTest, QuoteHoldsTheMessageAndNothingOfTheSessionAfterIt) {
+    const std::string kanji = Sjis("あ");
+    const std::string quote = Sjis("＞");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"colour codes", "h\n\x1b[1;33mtext\x1b[0m\n", ">h\r\n>[1;33mtext[0m\r\n"},
+        {"other control bytes", std::string("h\nab\bc\0d\x1a\n", 10), ">h\r\n>acd\r\n"},
+        {"prompts after a message", "h\nbody\n\nFORUM>\nFORUM>TOP\n", ">h\r\n>body\r\n>\r\n"},
+        {"the reply session after a mail",
+         "h\nbody\n\nMAIL>WRITE BQE11458\n" + Sjis("題名：Re:x") + "\n/E\n" +
+             Sjis("送信しました。") + "\n",
+         ">h\r\n>body\r\n>\r\n"},
+        {"the bare service prompt at the end", "h\nbody\n" + quote + "\n" + quote + "\n",
+         ">h\r\n>body\r\n"},
+        {"the bare service prompt before another", "h\n" + quote + "\nBBS>E\n", ">h\r\n"},
+        {"an empty line of a Japanese quote",
+         "h\n" + quote + kanji + "\n" + quote + "\n" + quote + kanji + "\n",
+         ">h\r\n>" + quote + kanji + "\r\n>" + quote + "\r\n>" + quote + kanji + "\r\n"},
+        {"a prompt as the first line", "FORUM>RE 3\ntext\nFORUM>\n", ">FORUM>RE 3\r\n>text\r\n"},
+        {"a line longer than the width", "h\n" + std::string(79, 'a') + kanji + "yz\n",
+         ">h\r\n>" + std::string(79, 'a') + kanji + "yz\r\n"},
+        {"a line of exactly the width", "h\n" + std::string(80, 'a') + "\nb\n",
+         ">h\r\n>" + std::string(80, 'a') + "\r\n>b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettings();
+        Set(TheSettings.PadFile, Path("q.pad"));
+        Set(TheSettings.QuotePrefix, ">");
+        std::filesystem::remove(Path("q.pad"));
+        BuildLog({{0, {}}, {EntryKind::BulletinMessage, {c.text}}, {EntryKind::Logout, {"x"}}});
+        Mark({1});
+        WritePads(map);
+        EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n");
     }
 }
 
