@@ -36,8 +36,6 @@ namespace {
 
 /// Lines of a move entry searched for the member ID typed at the move.
 constexpr int MoveTargetLines = 30;
-/// Bytes of a member ID.
-constexpr int MemberIdLength = 8;
 
 // True when the file part of `name` is a file of its own inside its directory.
 bool NamesAFile(const char* name) {

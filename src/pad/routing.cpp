@@ -15,6 +15,7 @@
 #include "analysis/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
+#include "text/sjis.h"
 #include "text/text.h"
 #include "pad/draft_context.h"
 #include "pad/pad_file.h"
@@ -23,11 +24,11 @@
 
 namespace {
 
-/// Where the fields of a message's first line begin, for one header form.
+/// Where the fields of a message's first line stand, for one header form.
 struct HeaderFields {
     int idColumn;       ///< the sender's member ID (a word)
-    int nameColumn;     ///< the sender's handle (a word), or -1 for none
-    int subjectColumn;  ///< the subject, to the end of the line
+    bool named;         ///< a handle follows the member ID
+    int subjectColumn;  ///< where the subject begins when no handle comes before it, or -1
 };
 
 // The text of `line` from `column` on; empty when the line ends before it.
@@ -43,13 +44,65 @@ void CopyField(char* destination, size_t capacity, const char* line, int column)
     CopyText(destination, capacity, word);
 }
 
-// The subject from `column` to the end of the line, reply prefixes removed
-// before it is cut to its field.
-void CopySubject(DraftContext& draft, const char* line, int column) {
+// The bytes of the character at `at`: 2 for a double-byte character, 1 for a
+// single byte, 0 at the end of the line or where a character is broken (a
+// lead byte without its second byte, a control byte).
+size_t CharacterWidth(const char* at) {
+    auto byte = static_cast<uint8_t>(at[0]);
+    if (LeadByte(byte)) {
+        auto second = static_cast<uint8_t>(at[1]);
+        return second >= 0x40 && (ByteClass[second] & TrailByteClass) != 0 ? 2 : 0;
+    }
+    return byte >= 0x20 || byte == '\t' ? 1 : 0;
+}
+
+bool FullWidthSpaceAt(const char* at) { return StartsWith(at, FullWidthSpace); }
+
+// The subject from `at` (a character's first byte) to the end of the line, or
+// to a broken character, reply prefixes removed before it is cut to its field.
+void CopySubject(DraftContext& draft, const char* at) {
     char text[LineBufferSize];
-    CopyText(text, sizeof text, FieldAt(line, column));
+    size_t n = 0;
+    for (size_t width; n < LineWidth && (width = CharacterWidth(at + n)) > 0;) n += width;
+    CopyText(text, n + 1 < sizeof text ? n + 1 : sizeof text, at);
     StripReplyPrefix(text);
     CopyText(draft.subject, sizeof draft.subject, text);
+}
+
+// The first character of `line` that begins at or after `column`, or its end.
+const char* CharacterAt(const char* line, int column) {
+    size_t at = 0;
+    for (size_t width; at < static_cast<size_t>(column) && (width = CharacterWidth(line + at)) > 0;)
+        at += width;
+    return at < static_cast<size_t>(column) ? line + strlen(line) : line + at;
+}
+
+// Fills senderName and subject from the fields after the member ID. The
+// handle is padded with full-width spaces to the width of its field, but a
+// handle that does not fit, or one of half-width letters, shifts the subject:
+// so the handle runs from the first byte after the ID's blanks to the first
+// blank or pair of full-width spaces, and the subject begins after its
+// padding and the blanks that follow. Blanks up to the subject's usual
+// column leave the handle empty. Columns are walked a character at a time,
+// so neither field begins or ends inside a double-byte character.
+void CopyNameAndSubject(DraftContext& draft, const char* line, const HeaderFields& fields) {
+    const char* start = CharacterAt(line, fields.idColumn + MemberIdLength);
+    while (*start == ' ') ++start;
+    if (!fields.named || (fields.subjectColumn >= 0 && start - line >= fields.subjectColumn)) {
+        draft.senderName[0] = '\0';
+        CopySubject(draft, CharacterAt(line, fields.subjectColumn));
+        return;
+    }
+    const char* end = start;
+    for (size_t width; (width = CharacterWidth(end)) > 0; end += width)
+        if (*end == ' ' || *end == '\t' || (FullWidthSpaceAt(end) && FullWidthSpaceAt(end + 2)))
+            break;
+    char name[LineBufferSize];
+    CopyText(name, static_cast<size_t>(end - start) + 1, start);
+    CopyText(draft.senderName, sizeof draft.senderName, name);
+    while (FullWidthSpaceAt(end)) end += 2;
+    while (*end == ' ') ++end;
+    CopySubject(draft, end);
 }
 
 // Reads the first line of entry j.
@@ -77,7 +130,7 @@ FILE* RouteMail(DraftContext& draft, LogMap& map) {
     draft.closingCount = 0;
     char line[LineBufferSize];
     ReadLine(map.log, line);
-    CopySubject(draft, line, 10);
+    CopySubject(draft, FieldAt(line, 10));
     CopyText(draft.area, sizeof draft.area, "MAIL");
     FILE* pad = OpenPad(draft);
     if (pad == nullptr) return nullptr;
@@ -209,17 +262,16 @@ void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line) {
         case EntryKind::ForumMessage: {
             const char* slash = strchr(line, '/');
             bool shortForm = slash != nullptr && slash - line == 3;
-            fields = shortForm ? HeaderFields{10, 20, 38} : HeaderFields{12, 22, 39};
+            fields = shortForm ? HeaderFields{10, true, 38} : HeaderFields{12, true, 39};
             break;
         }
-        case EntryKind::HomePartyMessage: fields = {23, 37, 37}; break;
-        case EntryKind::BulletinMessage: fields = {6, -1, 30}; break;
+        case EntryKind::HomePartyMessage: fields = {23, true, -1}; break;
+        case EntryKind::BulletinMessage: fields = {6, false, 30}; break;
         default: TrimTrailingBlanks(draft.senderName); return;
     }
     draft.messageNumber = ReadNumber(line);
     CopyField(draft.senderId, sizeof draft.senderId, line, fields.idColumn);
-    CopyField(draft.senderName, sizeof draft.senderName, line, fields.nameColumn);
-    CopySubject(draft, line, fields.subjectColumn);
+    CopyNameAndSubject(draft, line, fields);
     TrimTrailingBlanks(draft.senderName);
 }
 

@@ -126,11 +126,26 @@ TEST_F(RoutingTest, HeaderFieldsComeFromTheFirstLine) {
     } cases[] = {
         {EntryKind::ForumMessage, "012/345   ABC12345  Taro              RE*3:Re: x  ", 12,
          "ABC12345", "Taro", " x  "},
+        // A handle that fills the line leaves no subject, and no half character.
         {EntryKind::ForumMessage, "70000/99999 ABC12345  " + longName, 70000, "ABC12345",
-         longName.substr(0, 40), longName.substr(17)},
+         longName.substr(0, 40), ""},
         {EntryKind::ForumMessage, "012/345", 12, "", "", ""},  // fields past the end are empty
+        // Fields whose widths differ from the usual 16 bytes of the handle.
+        {EntryKind::ForumMessage, "001/009   ABC12345  " + Sjis("ゲーマー　　  ゲームの話題"), 1,
+         "ABC12345", Sjis("ゲーマー"), Sjis("ゲームの話題")},
+        {EntryKind::ForumMessage, "001/009   ABC12345  " + Sjis("ｹﾞｰﾑ好き　　　  Re:お返事"), 1,
+         "ABC12345", Sjis("ｹﾞｰﾑ好き"), Sjis("お返事")},
+        {EntryKind::ForumMessage, "00001/00009 ABC12345  " + Sjis("とても長い名前の会員さん Re:x"),
+         1, "ABC12345", Sjis("とても長い名前の会員さん"), "x"},
+        {EntryKind::ForumMessage, "001/009   ABC12345  " + Sjis("山田　花子　　　  題名"), 1,
+         "ABC12345", Sjis("山田　花子"), Sjis("題名")},
+        {EntryKind::ForumMessage, "001/009   ABC12345  " + Sjis("名前　　　　　　題名"), 1,
+         "ABC12345", Sjis("名前"), Sjis("題名")},  // padding without a blank after it
+        {EntryKind::ForumMessage, "001/009   ABC12345" + std::string(20, ' ') + " Subject", 1,
+         "ABC12345", "", " Subject"},  // no handle: the subject at its column
+        // A HomeParty header's handle stands before the subject, not in it.
         {EntryKind::HomePartyMessage, "007  [96/02/01 10:00]  JKL12345      Owner  RE:x", 7,
-         "JKL12345", "Owner", "Owner  RE:x"},
+         "JKL12345", "Owner", "x"},
         {EntryKind::BulletinMessage, " 12   PQR12345   2/01 ........re^12:RE:Sale", 12, "PQR12345",
          "", "Sale"},
         {EntryKind::MailMessage, " 1  Saburo" + Sjis("　　") + "        MNO123456", 99, "MNO12345",
