@@ -25,6 +25,7 @@
 
 #include "analysis/classifier.h"
 #include "analysis/entry_kind.h"
+#include "analysis/sent_mail.h"
 #include "analysis/texts.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
@@ -159,9 +160,10 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
     draft.mapName = mapName;
     int32_t lastWritten = -1;
     for (int32_t i = 0; HasMapEntry(map, i) && !draft.padFailed; ++i) {
-        // The text before the first boundary belongs to no area and cannot
-        // be answered; its mark stays for the user to see.
-        if (i == 0 || !IsPendingReply(map, i)) continue;
+        // The text before the first boundary belongs to no area, and the
+        // user's own sent mail has nobody to answer: neither gets a draft,
+        // and a mark stored on one stays for the user to see.
+        if (i == 0 || !IsPendingReply(map, i) || IsOwnSentMail(map, i)) continue;
         FILE* pad = RouteDraft(draft, map, i, lastWritten);
         if (pad == nullptr) {
             ReportPadFailure(draft);

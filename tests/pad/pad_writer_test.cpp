@@ -399,6 +399,23 @@ TEST_F(PadWriterTest, APadLockedByAnotherWriterIsWaitedFor) {
     close(ready[1]);
 }
 
+// A mark stored on the user's own sent mail stays, and writes nothing.
+TEST_F(PadWriterTest, SentMailIsNotAnswered) {
+    Set(TheSettings.PadFile, Path("all.pad"));
+    const std::string divider =
+        "---/ Sent mail /---------------------/ 96/03/08 08:40 -------------------";
+    BuildLog({{0, {}},
+              {EntryKind::MailMessage, {divider, "to BQE11458", "mine"}},
+              {EntryKind::MailMessage, {" 1  Saburo            MNO12345", "    x", "hi"}}});
+    Mark({1, 2});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WritePads(map), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), DraftsLine(1, Path("all.pad")));
+    EXPECT_EQ(ReadFile(Path("all.pad")),
+              " 1  Saburo            MNO12345\r\n    x\r\nhi\r\n/POST\r\n");
+    EXPECT_EQ(Pending(), std::vector<int16_t>{1});
+}
+
 TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
     Set(TheSettings.PadFile, Path("all.pad"));
     BuildLog({{0, {"before the login"}}, {EntryKind::BulletinMessage, {"x"}}});
