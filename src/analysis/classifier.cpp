@@ -103,15 +103,23 @@ uint16_t GoTarget(const char* tail) {
     return EntryKind::ServiceMove;
 }
 
+// The room a number after the tail's first space names, 1 to 20; 0 for
+// another number, -1 without a space.
+int8_t RoomOfNumber(const char* tail) {
+    const char* space = strchr(tail, ' ');
+    if (space == nullptr) return -1;
+    int8_t room = static_cast<int8_t>(ReadNumber(space) & 0xFF);
+    return room >= 1 && room <= RoomCount ? room : 0;
+}
+
 // `allWithoutNumber`: a command without a number expects every room.
 void ChooseRoomByNumber(const char* tail, bool allWithoutNumber) {
-    const char* space = strchr(tail, ' ');
-    if (space == nullptr) {
+    int8_t room = RoomOfNumber(tail);
+    if (room < 0) {
         if (allWithoutNumber) WantAllRooms(1);
         return;
     }
-    int8_t room = static_cast<int8_t>(ReadNumber(space) & 0xFF);
-    if (room < 1 || room > RoomCount) return;
+    if (room == 0) return;
     Rooms.currentRoom = room;
     WantAllRooms(0);
     WantRoom(room);
@@ -182,6 +190,18 @@ bool IsPromptLine(const char* line) {
         if (byte < 0x20 || byte > 0x7E) return false;
     }
     return true;
+}
+
+int8_t RoomChosenBy(const char* line) {
+    uint16_t prompt = MatchPrompt(line);
+    if (prompt == 0 || prompt == WelcomeCode) return 0;
+    const CommandRow* row = FindCommand(line + prompt);
+    if (row == nullptr ||
+        (row->handling != Handling::Room && row->handling != Handling::RoomOrAllRooms))
+        return 0;
+    const char* tail = line + prompt + row->length;
+    int8_t room = TailIsPlain(tail) ? RoomOfNumber(tail) : 0;
+    return room > 0 ? room : 0;
 }
 
 uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {

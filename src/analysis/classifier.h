@@ -41,6 +41,10 @@ inline bool MayBeginPrompt(uint8_t byte) {
 /// which a message's own text (a quote with "＞" and Japanese, say) never is.
 bool IsPromptLine(const char* line);
 
+/// The conference room, 1 to 20, that the MES or RX command on the line
+/// chooses by its number; 0 for none. The RoomSelection is not touched.
+int8_t RoomChosenBy(const char* line);
+
 /// 0, or the EntryKind (1 to 11, 17) of the command on the line; changes the
 /// RoomSelection. `commandStart`, when given, receives the column after a
 /// prompt whatever the result.

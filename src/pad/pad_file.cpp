@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "platform/paths.h"
 #include "pad/texts.h"
@@ -121,6 +122,24 @@ const char* MoveLineTarget(const char* line, int length) {
     return nullptr;
 }
 
+// The member ID typed at the move of entry j into `id`; false when it names
+// none. Only the entry's own lines count: an ID further on was typed at a
+// later move, into another PATIO or HomeParty.
+bool MoveIdOf(LogMap& map, int32_t j, char* id) {
+    SeekEntry(map, j);
+    const long end = HasMapEntry(map, j) ? static_cast<long>(EndOf(map, j)) : -1;
+    char line[LineBufferSize];
+    for (int k = 0; k < MoveTargetLines && (end < 0 || ftell(map.log) < end); ++k) {
+        int16_t length = ReadLine(map.log, line);
+        if (length < 0) break;
+        if (const char* found = MoveLineTarget(line, length)) {
+            CopyText(id, MemberIdLength + 1, found);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 FILE* OpenPad(DraftContext& draft) {
@@ -178,16 +197,29 @@ bool FinishDraft(DraftContext& draft) {
 }
 
 void FindMoveTarget(DraftContext& draft, LogMap& map, int32_t j) {
-    SeekEntry(map, j);
-    char line[LineBufferSize];
-    for (int k = 0; k < MoveTargetLines; ++k) {
-        int16_t length = ReadLine(map.log, line);
-        if (length < 0) break;
-        if (const char* id = MoveLineTarget(line, length)) {
-            CopyText(draft.moveTarget, sizeof draft.moveTarget, id);
-            break;
+    // A move that names no ID (an owner chosen from a list) re-enters the
+    // PATIO or HomeParty the log named last at a move of its kind.
+    uint16_t kind =
+        KindOf(map, j) == EntryKind::HomeParty ? EntryKind::HomeParty : EntryKind::Patio;
+    OwnerSeen& seen = kind == EntryKind::HomeParty ? draft.homePartyOwner : draft.patioOwner;
+    // The last look is kept, so that the walks of one run never cover an
+    // entry twice.
+    char id[MemberIdLength + 1] = "";
+    if (j == seen.entry) {
+        CopyText(id, sizeof id, seen.id);
+    } else if (!MoveIdOf(map, j, id)) {
+        for (int32_t k = j - 1; k >= 1; --k) {
+            if (k == seen.entry) {
+                CopyText(id, sizeof id, seen.id);
+                break;
+            }
+            if (KindOf(map, k) == kind && MoveIdOf(map, k, id)) break;
         }
     }
+    seen.entry = j;
+    CopyText(seen.id, sizeof seen.id, id);
+    CopyText(draft.moveTarget, sizeof draft.moveTarget, id);
+    draft.ownerUnknown = id[0] == '\0';
     CopyText(draft.area, sizeof draft.area, draft.moveTarget);
 }
 

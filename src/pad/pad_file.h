@@ -18,8 +18,9 @@ bool FinishDraft(DraftContext& draft);
 /// Prints the pad message for padName and the reason (padProblem) on
 /// standard error, and sets padFailed.
 void ReportPadFailure(DraftContext& draft);
-/// Finds the member ID typed at the move of entry j into moveTarget; area
-/// becomes moveTarget.
+/// Finds the member ID typed at the move of entry j into moveTarget, or the
+/// last one the log gave at an earlier move of its kind (PATIO or HomeParty);
+/// with none, moveTarget is empty and ownerUnknown set. area becomes moveTarget.
 void FindMoveTarget(DraftContext& draft, LogMap& map, int32_t j);
 /// Looks `key` up in the conversion file with `extension` and copies its name
 /// into `destination` (as large as DraftContext::area). 0, or -1 with its message.

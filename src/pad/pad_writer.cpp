@@ -15,9 +15,10 @@
 // in the pads; the entries left keep their marks.
 //
 // At the end one line for each pad file says how many drafts went into it,
-// so the user learns where they are. The files are tallied in a small fixed
-// table; a run that fills more pad files than it holds reports the table
-// whenever it is full and starts it again, so a file may then get two lines.
+// so the user learns where they are, and how many of them name a PATIO or
+// HomeParty owner the log never gave, which the user must fill in. The files are tallied in a small
+// fixed table; a run that fills more pad files than it holds reports the table whenever it is full
+// and starts it again, so a file may then get two lines.
 #include "pad/pad_writer.h"
 
 #include <cstdio>
@@ -46,6 +47,7 @@ constexpr int TalliedPads = 16;
 struct PadCount {
     char name[FileNameSize];  ///< the pad file as it was opened
     int32_t drafts;           ///< drafts written into it
+    int32_t needingHand;      ///< of them, drafts holding the owner placeholder
 };
 
 /// The drafts of this run per pad file, in the order the files were first used.
@@ -65,21 +67,30 @@ void ReportTally() {
         PutText(DraftsWrittenToText);
         PutName(TheTally.files[i].name);
         PutText(DraftsWrittenEndText);
+        if (TheTally.files[i].needingHand > 0) {
+            snprintf(number, sizeof number, "%ld",
+                     static_cast<long>(TheTally.files[i].needingHand));
+            PutText(DraftsNeedingHandText);
+            PutText(number);
+            PutText(DraftsNeedingHandEndText);
+        }
         EndLine();
     }
     TheTally.count = 0;
 }
 
-void CountDraft(const char* padName) {
+void CountDraft(const char* padName, bool needsHand) {
     for (int i = 0; i < TheTally.count; ++i)
         if (strcmp(TheTally.files[i].name, padName) == 0) {
             ++TheTally.files[i].drafts;
+            TheTally.files[i].needingHand += needsHand ? 1 : 0;
             return;
         }
     if (TheTally.count == TalliedPads) ReportTally();
     PadCount& file = TheTally.files[TheTally.count++];
     snprintf(file.name, sizeof file.name, "%s", padName);
     file.drafts = 1;
+    file.needingHand = needsHand ? 1 : 0;
 }
 
 // Writes the `length` bytes of a piece of a line. The line reader keeps a
@@ -164,6 +175,7 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
         // user's own sent mail has nobody to answer: neither gets a draft,
         // and a mark stored on one stays for the user to see.
         if (i == 0 || !IsPendingReply(map, i) || IsOwnSentMail(map, i)) continue;
+        draft.needsHand = false;
         FILE* pad = RouteDraft(draft, map, i, lastWritten);
         if (pad == nullptr) {
             ReportPadFailure(draft);
@@ -172,7 +184,7 @@ int WritePads(LogMap& map, const char* logName, const char* mapName) {
         WriteDraftBody(draft, map, i, pad);
         if (!FinishDraft(draft)) break;
         SetWritten(map, i);
-        CountDraft(draft.padName);
+        CountDraft(draft.padName, draft.needsHand);
         lastWritten = i;
     }
     ClosePad(draft);

@@ -1,12 +1,16 @@
 // Draft header routing.
 //
 // The log tells where a message was read only by what came before it: a
-// forum message follows its room header, which follows the move into the
-// forum; a HomeParty or PATIO message follows the move into it. RouteDraft
-// walks back from the marked entry, but never into entries at or before the
-// last draft written in this run: what lies there was already written into
-// the pad, so only the parts of the context that changed since are written
-// again (a new area, a new room header, a new move).
+// forum message follows its room header (or a banner, or a list of numbers),
+// which follows the move into the forum; a HomeParty or PATIO message
+// follows the move into it; a bulletin follows the move to its board.
+// RouteDraft walks back from the marked entry. What lies at or before the
+// last draft written in this run was already written into the pad, so only
+// the parts of the context that changed since are written again (a new
+// area, a new room, a new move). A forum or PATIO message names its room on
+// its own second line, and its place is found even when the walk must pass
+// the last draft (a board or mail draft came between): it stops at the last
+// forum draft, whose place it then shares, so no entry is walked twice.
 #include "pad/routing.h"
 
 #include <cstring>
@@ -147,55 +151,241 @@ void EnterOwnedArea(Route& route, int32_t j, const char* extension, const char* 
     DraftContext& draft = route.draft;
     draft.closingCount = 0;
     FindMoveTarget(draft, route.map, j);
-    ConvertName(extension, draft.moveTarget, draft.area);
+    if (draft.moveTarget[0] != '\0') ConvertName(extension, draft.moveTarget, draft.area);
     WriteIntoPad(route, text);
 }
 
-// The room header of entry j, for a forum or PATIO message.
-void EnterRoom(Route& route, int32_t j) {
-    DraftContext& draft = route.draft;
+// The text of the command on entry j's first line (empty without a prompt)
+// into `command`, and its first word after the command word, the place a
+// move goes to (FMUSIC of GO FMUSIC), into `target`.
+void ReadCommand(LogMap& map, int32_t j, char* command, char* target) {
     char line[LineBufferSize];
-    char header[AreaNameSize] = "";
-    SeekEntry(route.map, j);
-    int16_t length = ReadLine(route.map.log, line);
-    draft.currentRoom = static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, header));
-    // Compared as the area field holds it, so a long name still counts as
-    // the same area on the next draft.
-    char name[sizeof draft.area];
-    CopyText(name, sizeof name, header);
-    bool patio = StartsWith(name, "PATIO");
-    int32_t move = j - 1;
-    while (move >= route.oldest && KindOf(route.map, move) != EntryKind::ServiceMove &&
-           KindOf(route.map, move) != EntryKind::Patio)
-        --move;
-    if (move >= route.oldest && strcmp(draft.area, name) != 0) {
-        CopyText(draft.area, sizeof draft.area, name);
-        draft.closingCount = 0;
-        if (patio) {
-            FindMoveTarget(draft, route.map, move);
-            ConvertName("PTO", draft.moveTarget, draft.area);
-        }
-        WriteIntoPad(route, patio ? TheSettings.PatioTemplate : TheSettings.AreaTemplate);
-    }
-    if (patio) return;
-    if (route.pad == nullptr) route.pad = OpenPad(draft);
-    if (route.pad != nullptr) ExpandTemplate(draft, TheSettings.RoomTemplate, route.pad);
+    ReadFirstLine(map, j, line);
+    uint16_t prompt = MatchPrompt(line);
+    CopyText(command, LineBufferSize, prompt != 0 && prompt != WelcomeCode ? line + prompt : "");
+    const char* space = strchr(command, ' ');
+    CopyWordBounded(target, sizeof DraftContext::area, space != nullptr ? space + 1 : "");
 }
 
-// A move to another service: its command becomes the area.
+// A move to another service: the place it goes to becomes the area.
 FILE* EnterService(Route& route, int32_t j) {
     DraftContext& draft = route.draft;
     draft.closingCount = 0;
-    char line[LineBufferSize];
-    ReadFirstLine(route.map, j, line);
-    uint16_t command = LineBufferSize;
-    ClassifyLine(line, &command);
-    CopyText(draft.area, sizeof draft.area, command < LineBufferSize ? line + command : "");
+    char command[LineBufferSize];
+    ReadCommand(route.map, j, command, draft.area);
     FILE* pad = OpenPad(draft);
     if (pad == nullptr) return nullptr;
     ExpandTemplate(draft, TheSettings.AreaTemplate, pad);
     ExpandTemplate(draft, TheSettings.ShortTemplate, pad);
     return pad;
+}
+
+// The room number that a forum or PATIO message's second line begins with,
+// "(05)" or "( 5)"; 0 when it names none. The log stands at that line.
+int8_t RoomOfMessage(LogMap& map) {
+    char line[LineBufferSize];
+    if (ReadLine(map.log, line) < 0) return 0;
+    int16_t room = RoomOfSecondLine(line);
+    return room >= 1 && room <= RoomCount ? static_cast<int8_t>(room) : 0;
+}
+
+/// What the walk back from a forum or PATIO message found.
+struct ForumWalk {
+    int32_t header;           ///< its room header, 0 for none
+    int32_t move;             ///< the move into its forum or PATIO, 0 for none
+    bool inherited;           ///< the walk reached the last forum draft: the place is that one's
+    int8_t room;              ///< the room of the nearest room header or room command, or 0
+    char name[AreaNameSize];  ///< the room header's area name
+};
+
+// Walks back from message i to its room header, or to the move into its
+// forum or PATIO, noting the nearest room a header or a room command (MES 5)
+// gives. The walk ends at the entry of the last forum draft, whose place is
+// then this one's too, so no entry is walked twice in a run.
+ForumWalk WalkToForum(const DraftContext& draft, LogMap& map, int32_t i) {
+    ForumWalk walk{};
+    int32_t j = i - 1;
+    for (; j >= 1; --j) {
+        uint16_t kind = KindOf(map, j);
+        if (j == draft.forum.entry) {
+            walk.inherited = true;
+            return walk;
+        }
+        if (kind == EntryKind::ConferenceRoom && walk.room == 0) {
+            char line[LineBufferSize];
+            ReadFirstLine(map, j, line);
+            walk.room = RoomChosenBy(line);
+        } else if (kind == EntryKind::RoomHeader) {
+            char line[LineBufferSize];
+            SeekEntry(map, j);
+            int16_t length = ReadLine(map.log, line);
+            int8_t room =
+                static_cast<int8_t>(MatchRoomHeader(line, length < 0 ? 0 : length, walk.name));
+            if (walk.room == 0) walk.room = room;
+            walk.header = j;
+            break;
+        } else if (kind == EntryKind::ServiceMove || kind == EntryKind::Patio) {
+            walk.move = j;
+            return walk;
+        } else if (kind == EntryKind::Login || kind == EntryKind::Logout ||
+                   kind == EntryKind::Mail || kind == EntryKind::HomeParty) {
+            return walk;
+        }
+    }
+    // Behind the room header: the move that brought the user there.
+    for (--j; j >= 1; --j) {
+        uint16_t kind = KindOf(map, j);
+        if (j == draft.forum.entry) {
+            walk.inherited = true;
+            break;
+        }
+        if (kind == EntryKind::ServiceMove || kind == EntryKind::Patio) {
+            walk.move = j;
+            break;
+        }
+    }
+    return walk;
+}
+
+/// Where a forum or PATIO message was read.
+struct ForumPlaceFound {
+    bool known;     ///< the log names the place
+    bool patio;     ///< it is a PATIO
+    bool enter;     ///< the draft must enter it (the area template)
+    char area[41];  ///< the area: the forum's name, or the PATIO's as converted
+    char owner[9];  ///< the PATIO's owner ID
+};
+
+// The place of the walk, and whether the draft enters it. A move since the
+// last draft enters a PATIO always (the log names a PATIO by its owner, and
+// its room header by a title) and a forum whose name differs from the area;
+// a place that differs from the area without such a move is entered too,
+// unless no draft of the run has named a place yet.
+ForumPlaceFound PlaceOfWalk(Route& route, const ForumWalk& walk) {
+    DraftContext& draft = route.draft;
+    ForumPlaceFound place{};
+    char before[sizeof draft.area];
+    CopyText(before, sizeof before, draft.area);
+    place.patio = walk.header != 0
+                      ? StartsWith(walk.name, "PATIO")
+                      : walk.move != 0 && KindOf(route.map, walk.move) == EntryKind::Patio;
+    if (walk.inherited && (walk.header == 0 || place.patio)) {
+        // Nothing of its own since the last forum draft: that draft's place.
+        place.known = true;
+        place.patio = draft.forum.patio;
+        CopyText(place.area, sizeof place.area, draft.forum.area);
+        CopyText(place.owner, sizeof place.owner, draft.forum.owner);
+    } else if (place.patio && walk.move != 0) {
+        FindMoveTarget(draft, route.map, walk.move);
+        if (draft.moveTarget[0] != '\0') ConvertName("PTO", draft.moveTarget, draft.area);
+        place.known = true;
+        CopyText(place.area, sizeof place.area, draft.area);
+        CopyText(place.owner, sizeof place.owner, draft.moveTarget);
+        CopyText(draft.area, sizeof draft.area, before);
+    } else if (walk.header != 0 && !place.patio) {
+        place.known = true;
+        CopyText(place.area, sizeof place.area, walk.name);
+    } else if (walk.move != 0 && !place.patio) {
+        char command[LineBufferSize];
+        ReadCommand(route.map, walk.move, command, place.area);
+        place.known = place.area[0] != '\0';
+    }
+    if (!place.known) return place;
+    bool moved = walk.move >= route.oldest;
+    bool differs = strcmp(place.area, before) != 0;
+    place.enter = (moved && (place.patio || differs)) ||
+                  (differs && (walk.move != 0 || walk.inherited || before[0] != '\0'));
+    return place;
+}
+
+// The message header of a draft: the message template and the opening line.
+FILE* WriteMessageHeader(Route& route, const char* text, int room) {
+    DraftContext& draft = route.draft;
+    if (route.pad == nullptr) route.pad = OpenPad(draft);
+    if (route.pad == nullptr) return nullptr;
+    ExpandTemplate(draft, text, route.pad);
+    WriteOpening(draft, draft.area, room, route.pad);
+    return route.pad;
+}
+
+// A forum or PATIO message, i. Its room is the one its second line names;
+// without one, the nearest room header or room command gives it, and
+// without those it is the room of the draft before. The room is chosen
+// whenever the place is entered, the room differs from the draft before's,
+// or (as the drafts have always had it) a forum's room header was read again.
+FILE* RouteForumMessage(Route& route, int32_t i) {
+    DraftContext& draft = route.draft;
+    int8_t room = RoomOfMessage(route.map);
+    ForumWalk walk = WalkToForum(draft, route.map, i);
+    if (room == 0) room = walk.room;
+    if (room == 0) room = walk.inherited ? draft.forum.room : draft.currentRoom;
+    ForumPlaceFound place = PlaceOfWalk(route, walk);
+    bool chooseRoom = room != draft.currentRoom || (walk.header >= route.oldest && !place.patio);
+    draft.currentRoom = room;
+    if (place.enter) {
+        draft.closingCount = 0;
+        CopyText(draft.area, sizeof draft.area, place.area);
+        CopyText(draft.moveTarget, sizeof draft.moveTarget, place.owner);
+        WriteIntoPad(route, place.patio ? TheSettings.PatioTemplate : TheSettings.AreaTemplate);
+        chooseRoom = !place.patio;  // the PATIO template chooses its room itself
+    }
+    if (chooseRoom && room != 0) {
+        if (route.pad == nullptr) route.pad = OpenPad(draft);
+        if (route.pad != nullptr) ExpandTemplate(draft, TheSettings.RoomTemplate, route.pad);
+    }
+    // A PATIO entered with no room header before the message has its own template.
+    bool patioMove = walk.header == 0 && walk.move >= route.oldest && place.patio;
+    FILE* pad = WriteMessageHeader(
+        route, patioMove ? TheSettings.PatioMessageTemplate : TheSettings.MessageTemplate, room);
+    if (place.known) {
+        draft.forum.entry = i;
+        draft.forum.patio = place.patio;
+        CopyText(draft.forum.area, sizeof draft.forum.area, draft.area);
+        CopyText(draft.forum.owner, sizeof draft.forum.owner, place.patio ? draft.moveTarget : "");
+        draft.forum.room = room;
+    }
+    return pad;
+}
+
+// A bulletin board message, i. The draft moves to its board first, as the
+// log shows the move, unless the draft before was on the same board.
+FILE* RouteBulletin(Route& route, int32_t i, int32_t lastWritten) {
+    DraftContext& draft = route.draft;
+    int32_t board = i - 1;
+    while (board >= 1 && (KindOf(route.map, board) == EntryKind::BulletinMessage ||
+                          KindOf(route.map, board) == EntryKind::PostComment))
+        --board;
+    uint16_t kind = KindOf(route.map, board);
+    if (kind != EntryKind::BulletinBoard && kind != EntryKind::ServiceMove) board = 0;
+    bool moved = board >= route.oldest;
+    if (lastWritten >= 1 && KindOf(route.map, lastWritten) == EntryKind::BulletinMessage &&
+        !moved) {
+        draft.closingCount = 0;
+        FILE* pad = OpenPad(draft);
+        if (pad != nullptr) ExpandTemplate(draft, TheSettings.ShortTemplate, pad);
+        return pad;
+    }
+    if (kind == EntryKind::ServiceMove && moved) return EnterService(route, board);
+    if (board == 0)
+        return WriteMessageHeader(route, TheSettings.MessageTemplate, draft.currentRoom);
+    char command[LineBufferSize];
+    char name[sizeof draft.area];
+    ReadCommand(route.map, board, command, name);
+    if (kind == EntryKind::BulletinBoard) CopyWordBounded(name, sizeof name, command);
+    if (moved || strcmp(name, draft.area) != 0) {
+        draft.closingCount = 0;
+        CopyText(draft.area, sizeof draft.area, name);
+        route.pad = OpenPad(draft);
+        if (route.pad != nullptr) {
+            if (kind == EntryKind::BulletinBoard) {
+                fputs(command, route.pad);
+                fputs("\r\n", route.pad);
+            } else {
+                ExpandTemplate(draft, TheSettings.AreaTemplate, route.pad);
+            }
+        }
+    }
+    return WriteMessageHeader(route, TheSettings.MessageTemplate, 0);
 }
 
 }  // namespace
@@ -207,8 +397,11 @@ FILE* RouteDraft(DraftContext& draft, LogMap& map, int32_t i, int32_t lastWritte
     ReadFirstLine(map, i, line);
     ParseDraftHeader(draft, kind, line);
     if (kind == EntryKind::MailMessage) return RouteMail(draft, map);
+    Route route{draft, map, lastWritten + 1 > 1 ? lastWritten + 1 : 1, nullptr};
+    if (kind == EntryKind::ForumMessage) return RouteForumMessage(route, i);
+    if (kind == EntryKind::BulletinMessage) return RouteBulletin(route, i, lastWritten);
 
-    if (lastWritten >= 1 && KindOf(map, lastWritten) == kind && kind != EntryKind::ForumMessage &&
+    if (lastWritten >= 1 && KindOf(map, lastWritten) == kind &&
         kind != EntryKind::HomePartyMessage) {
         draft.closingCount = 0;
         FILE* pad = OpenPad(draft);
@@ -216,14 +409,9 @@ FILE* RouteDraft(DraftContext& draft, LogMap& map, int32_t i, int32_t lastWritte
         return pad;
     }
 
-    Route route{draft, map, lastWritten + 1 > 1 ? lastWritten + 1 : 1, nullptr};
     uint16_t stop = kind;
     for (int32_t j = i; j >= route.oldest; --j) {
         stop = KindOf(map, j);
-        if (stop == EntryKind::RoomHeader && kind == EntryKind::ForumMessage) {
-            EnterRoom(route, j);
-            break;
-        }
         if (stop == EntryKind::HomeParty) {
             EnterOwnedArea(route, j, "HP", TheSettings.HomePartyTemplate);
             break;
@@ -235,20 +423,12 @@ FILE* RouteDraft(DraftContext& draft, LogMap& map, int32_t i, int32_t lastWritte
         if (stop == EntryKind::ServiceMove) return EnterService(route, j);
         if (stop == EntryKind::Login || stop == EntryKind::Logout || stop == EntryKind::Mail) break;
     }
-
-    if (route.pad == nullptr) route.pad = OpenPad(draft);
-    if (route.pad == nullptr) return nullptr;
-    if (kind == EntryKind::HomePartyMessage) {
-        ExpandTemplate(draft, TheSettings.HomePartyMessageTemplate, route.pad);
-        WriteOpening(draft, draft.area, 0, route.pad);
-    } else {
-        ExpandTemplate(draft,
-                       stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate
-                                                : TheSettings.MessageTemplate,
-                       route.pad);
-        WriteOpening(draft, draft.area, draft.currentRoom, route.pad);
-    }
-    return route.pad;
+    if (kind == EntryKind::HomePartyMessage)
+        return WriteMessageHeader(route, TheSettings.HomePartyMessageTemplate, 0);
+    return WriteMessageHeader(
+        route,
+        stop == EntryKind::Patio ? TheSettings.PatioMessageTemplate : TheSettings.MessageTemplate,
+        draft.currentRoom);
 }
 
 void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line) {

@@ -24,6 +24,10 @@ constexpr int ShortClosingWidth = 321;
 
 char DecimalBuffer[16];
 
+/// What $I writes for a PATIO or HomeParty whose owner the log never gave:
+/// visible, and no member ID, so the service refuses the move as it stands.
+constexpr char OwnerPlaceholder[] = "????????";
+
 void WriteText(const char* text, FILE* pad) { fputs(text, pad); }
 
 // The text a "$" code stands for, or null for a code that prints nothing.
@@ -34,7 +38,9 @@ const char* DollarCode(const DraftContext& draft, char code, const ClockTime& no
         case 'D': return FormatDecimal(static_cast<uint16_t>(now.day), 2);
         case 'F': return draft.area;
         case 'H': return FormatDecimal(static_cast<uint16_t>(now.hour), 2);
-        case 'I': return draft.moveTarget;
+        case 'I':
+            return draft.ownerUnknown && draft.moveTarget[0] == '\0' ? OwnerPlaceholder
+                                                                     : draft.moveTarget;
         case 'J': return FormatDecimal(static_cast<uint16_t>(now.hour % 12), 2);
         case 'M': return FormatDecimal(static_cast<uint16_t>(now.minute), 2);
         case 'P': return now.hour < 12 ? "AM" : "PM";
@@ -85,7 +91,9 @@ void ExpandTemplate(DraftContext& draft, const char* text, FILE* pad) {
             char code = *++p;
             if (code == '\0') return;
             if (p[-1] == '$') {
-                if (const char* expansion = DollarCode(draft, code, now)) WriteText(expansion, pad);
+                const char* expansion = DollarCode(draft, code, now);
+                if (expansion == OwnerPlaceholder) draft.needsHand = true;
+                if (expansion != nullptr) WriteText(expansion, pad);
             } else if (code == '\\') {
                 fputc('\\', pad);
             } else if (code == 'n') {

@@ -179,6 +179,24 @@ TEST(ClassifyLine, ChoosesRoomsByNumber) {
     }
 }
 
+// What MES or RX chose, asked of a stored line without changing the selection.
+TEST(RoomChosenBy, IsTheRoomTheCommandChoosesAndChangesNothing) {
+    struct Case {
+        std::string line;
+        int8_t room;
+    } cases[] = {
+        {"FORUM>MES 5", 5},   {"FORUM>mes 12", 12}, {"PATIO(R)>RX 3", 3},
+        {"FORUM>MES 259", 3}, {"FORUM>MES", 0},     {"FORUM>MES 25", 0},
+        {"FORUM>RE 5", 0},    {"MES 5", 0},         {"FORUM>MES 5" + Sjis("番"), 0},
+    };
+    for (const Case& c : cases) {
+        SetRooms(7, {7});
+        EXPECT_EQ(RoomChosenBy(c.line.c_str()), c.room) << c.line;
+        EXPECT_EQ(Rooms.currentRoom, 7);
+        EXPECT_EQ(Wanted(), "7");
+    }
+}
+
 TEST(ClassifyLine, AppliesTheRoomListOfMre) {
     struct Case {
         const char* line;

@@ -13,16 +13,18 @@ namespace {
 
 using namespace EntryKind;
 
-const std::string Divider = "---/ Sent mail /---------------------/ 96/03/08 08:40 -------------------";
+const std::string Divider =
+    "---/ Sent mail /---------------------/ 96/03/08 08:40 -------------------";
 
 TEST(IsOwnSentMail, OnlyAMailEntryOpenedByTheDivider) {
     ASSERT_EQ(Divider.size(), 73u);
-    test_files::TestMap log({{None, Divider + "\r\n"},
-                             {MailMessage, " 2  name              HJK30877          96/03/07 22:18\r\n"},
-                             {MailMessage, Divider + "\r\nbody\r\n"},
-                             {ForumMessage, Divider + "\r\n"},
-                             {MailMessage, Divider + "-\r\n"},
-                             {EndOfLog, ""}});
+    test_files::TestMap log(
+        {{None, Divider + "\r\n"},
+         {MailMessage, " 2  name              HJK30877          96/03/07 22:18\r\n"},
+         {MailMessage, Divider + "\r\nbody\r\n"},
+         {ForumMessage, Divider + "\r\n"},
+         {MailMessage, Divider + "-\r\n"},
+         {EndOfLog, ""}});
     fseek(log.map.log, 7, SEEK_SET);
     const bool expected[] = {false, false, true, false, false, false, false};
     for (int32_t e = 0; e <= 6; ++e) {

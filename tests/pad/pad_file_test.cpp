@@ -107,6 +107,7 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
         {{"HP>MOV", std::string(FullWidthColon) + "XYZ00001"}, "XYZ00001"},
         {{"x", "HP>MOVE ABC12345"}, "ABC12345"},
         {{"PATIO(A)>MOVE DEF54321"}, "DEF54321"},
+        // A move without an ID takes the one the last HomeParty move gave.
         {{"HP>MOVE ABC12345 "}, "OLD11111"},  // the ID must end the line
         {{"HP>MOVE ABC00000"}, "OLD11111"},   // no member ID
         {{"HP>MOVE abc12345"}, "OLD11111"},
@@ -114,14 +115,29 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;
-        BuildLog(
-            {{0, {"before"}}, {EntryKind::HomeParty, lines}, {EntryKind::HomePartyMessage, {"m"}}});
-        strcpy(draft.moveTarget, "OLD11111");
+        BuildLog({{0, {"before"}},
+                  {EntryKind::HomeParty, {"HP>MOVE OLD11111"}},
+                  {EntryKind::HomePartyMessage, {"m"}},
+                  {EntryKind::Patio, {"PATIO(A)>MOVE PAT22222"}},  // another kind of move
+                  {EntryKind::HomeParty, lines},
+                  {EntryKind::HomePartyMessage, {"m"}}});
+        draft = {};
+        strcpy(draft.moveTarget, "PAT22222");
         strcpy(draft.area, "something");
-        FindMoveTarget(draft, map, 1);
+        FindMoveTarget(draft, map, 4);
         EXPECT_STREQ(draft.moveTarget, c.expected) << lines[0];
         EXPECT_STREQ(draft.area, c.expected);
+        EXPECT_FALSE(draft.ownerUnknown);
     }
+    // With no earlier ID the owner is unknown.
+    BuildLog(
+        {{0, {}}, {EntryKind::HomeParty, {"HP>MOVE 1"}}, {EntryKind::HomePartyMessage, {"m"}}});
+    draft = {};
+    strcpy(draft.moveTarget, "PAT22222");
+    FindMoveTarget(draft, map, 1);
+    EXPECT_STREQ(draft.moveTarget, "");
+    EXPECT_STREQ(draft.area, "");
+    EXPECT_TRUE(draft.ownerUnknown);
 }
 
 TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
@@ -133,7 +149,7 @@ TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
     EXPECT_STREQ(draft.moveTarget, "ABC12345");
     lines.insert(lines.begin(), "one more");
     BuildLog({{0, {}}, {EntryKind::HomeParty, lines}});
-    draft.moveTarget[0] = '\0';
+    draft = {};
     FindMoveTarget(draft, map, 1);
     EXPECT_STREQ(draft.moveTarget, "");
 }

@@ -173,13 +173,15 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
                   Sjis("    題名：") +
                   "RE:Meeting\r\n>mail body\r\n"
                   "mail short\r\n/POST\r\n");
-    EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
-              "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
+    // The board's drafts go to the board's pad, not the mail sender's.
+    EXPECT_EQ(ReadFile(Path("pads/BUL")),
+              "BUL\r\n<msg 1  PQR12345 Bulletin one>\r\nhp open BUL\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
-              "mail short\r\n/POST\r\n"
+              "hp full\r\n/POST\r\n"
               "<short>\r\n"
               ">  2   STU12345   2/01 ........Bulletin two\r\n"
-              "mail short\r\n/POST\r\n");
+              "hp full\r\n/POST\r\n");
+    EXPECT_FALSE(Exists(Path("pads/MAIL:MNO12345")));
     for (int16_t i : {4, 5, 10, 12, 14, 16, 17})
         EXPECT_TRUE(map.words[i] & EntryFlag::Written) << i;
     EXPECT_TRUE(Pending().empty());
@@ -220,6 +222,26 @@ TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
     testing::internal::CaptureStdout();
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A HomeParty whose owner the log never gave is written with a placeholder
+// for the ID, and the leaving line says how many drafts hold one.
+TEST_F(PadWriterTest, LeavingLineCountsTheDraftsThatNeedAnOwner) {
+    Set(TheSettings.PadFile, Path("all.pad"));
+    Set(TheSettings.HomePartyTemplate, "GO HP\\nMOVE $I\\n");
+    const std::string prompt = Sjis("＞");
+    BuildLog({{0, {}},
+              {EntryKind::HomeParty, {prompt + "GO HP", "HP>MOVE 1"}},
+              {EntryKind::HomePartyMessage, {"001  [96/02/01 10:00]  JKL12345      Owner  x"}},
+              {EntryKind::HomePartyMessage, {"002  [96/02/01 10:00]  JKL12345      Owner  y"}}});
+    Mark({2, 3});
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              Sjis("返信の下書き 2 件を ") + Path("all.pad") + Sjis(" に書きました（うち 1 件は ") +
+                  std::string(8, '?') + Sjis(" をオーナーの ID に直して下さい）") + "\n");
+    EXPECT_EQ(ReadFile(Path("all.pad")).substr(0, 22),
+              "GO HP\r\nMOVE " + std::string(8, '?') + "\r\n");
 }
 
 TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {

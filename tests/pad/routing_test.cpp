@@ -51,10 +51,10 @@ TEST_F(RoutingTest, ContextIsWrittenOnlyWhereItChangedSinceTheLastDraft) {
         {12, 10, "<hp Hometown JKL12345>\r\n<hpmsg 1 Owner>\r\nhp open Hometown\r\n", "Hometown", 12,
          0},
         {14, 12, "<mail MNO12345 Meeting>\r\nmail open MNO12345\r\n", "MAIL:MNO12345", 12, 1},
-        // No context since the mail: the area stays, and so its section.
-        {16, 14, "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n", "MAIL:MNO12345", 12, 7},
-        // A draft of the same kind as the last: the short header alone.
-        {17, 16, "<short>\r\n", "MAIL:MNO12345", 12, 0},
+        // The board: its move as the log shows it, then the board's section.
+        {16, 14, "BUL\r\n<msg 1  PQR12345 Bulletin one>\r\nhp open BUL\r\n", "BUL", 12, 0},
+        // The same board and kind as the last: the short header alone.
+        {17, 16, "<short>\r\n", "BUL", 12, 0},
     };
     // clang-format on
     for (const Step& step : steps) {
@@ -100,15 +100,135 @@ TEST_F(RoutingTest, PatioIsNamedByItsOwnersId) {
     EXPECT_EQ(Route(5, 3), "<patio PTOWN>\r\n<pmsg 2>\r\nforum open PTOWN\r\n");
 }
 
-TEST_F(RoutingTest, ServiceMoveNamesTheAreaByItsCommand) {
+// A forum or PATIO draft goes to the room its message's second line names,
+// in the place the log read it in, whatever came between.
+TEST_F(RoutingTest, RoomAndPlaceAreTheMessagesOwn) {
+    const std::string prompt = FullWidthPrompt;
+    auto message = [](int number, const std::string& second) {
+        char head[64];
+        snprintf(head, sizeof head, "%03d/040   ABC12345  Taro              s%d", number, number);
+        return Entry{EntryKind::ForumMessage, {head, second, "text"}};
+    };
+    auto room = [](int number) {
+        char second[32];
+        snprintf(second, sizeof second, "(%02d)   96/02/01 13:00", number);
+        return std::string(second);
+    };
+    const std::string banner5 = Sjis("－会議室 5 食べ物  発言数 :9  未読 :2 －");
+    struct Step {
+        int16_t entry;
+        int16_t lastWritten;
+        std::string header;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> log;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a room read after its banner",
+         {{0, {}},
+          {EntryKind::ServiceMove, {prompt + "GO FXYZ"}},
+          {EntryKind::ConferenceRoom, {"FORUM>MES 3"}},
+          {EntryKind::RoomHeader, {"- FXYZ MES( 3):Talk room        96/02/01 -"}},
+          message(21, room(3)),
+          {EntryKind::ConferenceRoom, {"FORUM>MES 5", banner5}},
+          message(9, room(5))},
+         {{6, -1, "<area FXYZ>\r\n<room 5>\r\n<msg 9 Taro ABC12345 s9>\r\nforum open FXYZ\r\n"},
+          {4, -1, "<area FXYZ>\r\n<room 3>\r\n<msg 21 Taro ABC12345 s21>\r\nopen FXYZ room 3\r\n"},
+          {6, 4, "<room 5>\r\n<msg 9 Taro ABC12345 s9>\r\nforum open FXYZ\r\n"}}},
+        {"messages read by number",
+         {{0, {}},
+          {EntryKind::ServiceMove, {prompt + "GO FXYZ"}},
+          {EntryKind::ConferenceRoom, {"FORUM>MES 3"}},
+          {EntryKind::RoomHeader, {"- FXYZ MES( 3):Talk room        96/02/01 -"}},
+          {EntryKind::ForumMessage,
+           {"021/040   ABC12345  Taro              s21", room(3), "", "FORUM>#31,33", ""}},
+          message(31, room(4)),
+          message(33, room(4))},
+         {{4, -1, "<area FXYZ>\r\n<room 3>\r\n<msg 21 Taro ABC12345 s21>\r\nopen FXYZ room 3\r\n"},
+          {5, 4, "<room 4>\r\n<msg 31 Taro ABC12345 s31>\r\nforum open FXYZ\r\n"},
+          {6, 5, "<msg 33 Taro ABC12345 s33>\r\nforum open FXYZ\r\n"}}},
+        {"a move with no room header",
+         {{0, {}},
+          {EntryKind::ServiceMove, {prompt + "GO FMUSIC"}},
+          {EntryKind::ConferenceRoom, {"FORUM>MES 5", banner5}},
+          message(8, room(5)),
+          message(9, "no room on this line")},
+         {{3, -1, "<area FMUSIC>\r\n<room 5>\r\n<msg 8 Taro ABC12345 s8>\r\nforum open FMUSIC\r\n"},
+          {4, -1,
+           "<area FMUSIC>\r\n<room 5>\r\n<msg 9 Taro ABC12345 s9>\r\nforum open FMUSIC\r\n"}}},
+        {"the forum again after the board, with no move between",
+         {{0, {}},
+          {EntryKind::ServiceMove, {prompt + "GO FXYZ"}},
+          {EntryKind::ConferenceRoom, {"FORUM>MES 3"}},
+          {EntryKind::RoomHeader, {"- FXYZ MES( 3):Talk room        96/02/01 -"}},
+          message(21, room(3)),
+          {EntryKind::BulletinBoard, {"FORUM>BUL"}},
+          {EntryKind::BulletinMessage, {"  1   PQR12345   2/01 ........Notice"}},
+          {EntryKind::ConferenceRoom, {"BBS>MES 3"}},
+          message(22, room(3))},
+         {{4, -1, "<area FXYZ>\r\n<room 3>\r\n<msg 21 Taro ABC12345 s21>\r\nopen FXYZ room 3\r\n"},
+          {6, 4, "BUL\r\n<msg 1  PQR12345 Notice>\r\nhp open BUL\r\n"},
+          {8, 6, "<area FXYZ>\r\n<room 3>\r\n<msg 22 Taro ABC12345 s22>\r\nopen FXYZ room 3\r\n"}}},
+        {"another room of one PATIO",
+         {{0, {}},
+          {EntryKind::Patio, {prompt + "GO PATIO", Sjis("：") + "QRS12345"}},
+          {EntryKind::ConferenceRoom, {"PATIO(A)>MES 1"}},
+          {EntryKind::RoomHeader, {"- MES( 1):Chat room             96/02/01 -"}},
+          message(4, room(1)),
+          {EntryKind::ConferenceRoom, {"PATIO(A)>MES 2"}},
+          {EntryKind::RoomHeader, {"- MES( 2):Recipes               96/02/01 -"}},
+          message(7, room(2))},
+         {{4, -1, "<patio PTOWN>\r\n<msg 4 Taro ABC12345 s4>\r\nforum open PTOWN\r\n"},
+          {7, 4, "<room 2>\r\n<msg 7 Taro ABC12345 s7>\r\nforum open PTOWN\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildLog(c.log);
+        std::filesystem::remove(Path("all.pad"));
+        seen = 0;
+        for (const Step& step : c.steps) {
+            if (step.lastWritten < 0) {
+                if (draft.pad) fclose(draft.pad);
+                FILE* templates = draft.templates;
+                draft = {};
+                draft.templates = templates;
+            }
+            EXPECT_EQ(Route(step.entry, step.lastWritten), step.header) << "entry " << step.entry;
+        }
+    }
+}
+
+// A HomeParty entered from a list names no owner: the one the log gave at
+// the last HomeParty move is taken, and without one the user is left a
+// placeholder to fill in.
+TEST_F(RoutingTest, AHomePartyMoveWithoutAnIdTakesTheLastOneGiven) {
+    const std::string prompt = FullWidthPrompt;
+    BuildLog({{0, {}},
+              {EntryKind::HomeParty, {prompt + "GO HP", "HP>MOVE 1"}},
+              {EntryKind::HomePartyMessage, {"001  [96/02/01 10:00]  JKL12345      Owner  x"}},
+              {EntryKind::HomeParty, {"HP>MOVE JKL12345"}},
+              {EntryKind::HomePartyMessage, {"002  [96/02/01 10:00]  JKL12345      Owner  y"}},
+              {EntryKind::Patio, {"PATIO(A)>MOVE QRS12345"}},
+              {EntryKind::HomeParty, {prompt + "GO HP", "HP>MOVE 1"}},
+              {EntryKind::HomePartyMessage, {"003  [96/02/01 10:00]  JKL12345      Owner  z"}}});
+    EXPECT_EQ(Route(2, -1), "<hp  " + std::string(8, '?') + ">\r\n<hpmsg 1 Owner>\r\nhp open \r\n");
+    EXPECT_TRUE(draft.needsHand);
+    draft.needsHand = false;
+    EXPECT_EQ(Route(4, 2), "<hp Hometown JKL12345>\r\n<hpmsg 2 Owner>\r\nhp open Hometown\r\n");
+    EXPECT_EQ(Route(7, 4), "<hp Hometown JKL12345>\r\n<hpmsg 3 Owner>\r\nhp open Hometown\r\n");
+    EXPECT_FALSE(draft.needsHand);
+}
+
+TEST_F(RoutingTest, ServiceMoveNamesTheAreaByThePlaceItGoesTo) {
     BuildLog({{0, {}},
               {EntryKind::ServiceMove, {"FORUM>GO FXYZ"}},
               {EntryKind::BulletinMessage, {"  1   PQR12345   2/01 ........Notice", "x"}},
               {EntryKind::Login, {"no prompt here"}},
               {EntryKind::ServiceMove, {"no prompt"}},
               {EntryKind::BulletinMessage, {"  2   PQR12345   2/01 ........Notice", "y"}}});
-    EXPECT_EQ(Route(2, -1), "<area GO FXYZ>\r\n<short>\r\n");
-    EXPECT_STREQ(draft.area, "GO FXYZ");
+    EXPECT_EQ(Route(2, -1), "<area FXYZ>\r\n<short>\r\n");
+    EXPECT_STREQ(draft.area, "FXYZ");
     EXPECT_EQ(draft.closingCount, 0);
     EXPECT_EQ(Route(5, 3), "<area >\r\n<short>\r\n");
 }
