@@ -35,20 +35,20 @@ struct Terminal {
 
 /// What is wrong with the drafts, draft by draft.
 struct Figures {
-    int drafts = 0;          ///< drafts in the pad
-    int forumDrafts = 0;     ///< of them answering forum and PATIO messages
-    int wrongRoom = 0;       ///< forum drafts whose room is not the message's
-    int wrongArea = 0;       ///< drafts sent elsewhere than where the message was read
-    int wrongNumber = 0;     ///< drafts answering another message number
-    int goGo = 0;            ///< lines beginning "GO GO"
-    int controlBytes = 0;    ///< drafts holding a control byte (or a lone CR or LF)
-    int quotedSession = 0;   ///< drafts quoting lines after the message (prompts, replies)
-    int quoteDiffers = 0;    ///< drafts whose quote is not the message otherwise
-    int sentAnswered = 0;    ///< drafts answering the user's own sent mail
-    int wrongSubject = 0;    ///< drafts whose Re: line is not the message's subject
-    int wrongName = 0;       ///< forum drafts whose greeting does not name the sender
-    int placeholders = 0;    ///< MOVE lines the user must complete
-    std::string leaving;     ///< what the pad writer printed
+    int drafts = 0;         ///< drafts in the pad
+    int forumDrafts = 0;    ///< of them answering forum and PATIO messages
+    int wrongRoom = 0;      ///< forum drafts whose room is not the message's
+    int wrongArea = 0;      ///< drafts sent elsewhere than where the message was read
+    int wrongNumber = 0;    ///< drafts answering another message number
+    int goGo = 0;           ///< lines beginning "GO GO"
+    int controlBytes = 0;   ///< drafts holding a control byte (or a lone CR or LF)
+    int quotedSession = 0;  ///< drafts quoting lines after the message (prompts, replies)
+    int quoteDiffers = 0;   ///< drafts whose quote is not the message otherwise
+    int sentAnswered = 0;   ///< drafts answering the user's own sent mail
+    int wrongSubject = 0;   ///< drafts whose Re: line is not the message's subject
+    int wrongName = 0;      ///< forum drafts whose greeting does not name the sender
+    int placeholders = 0;   ///< MOVE lines the user must complete
+    std::string leaving;    ///< what the pad writer printed
 };
 
 // The line as the line reader gives it: bytes below 0x20 vanish but a tab,
@@ -130,7 +130,8 @@ void CheckDraft(const std::string& draft, const Message& m, Terminal& at, Figure
     while (quote < lines.size() && !Begins(lines[quote], ">")) ++quote;
     std::vector<std::string> header(lines.begin(), lines.begin() + quote);
     std::vector<std::string> quoted;
-    for (size_t k = quote; k < lines.size() && Begins(lines[k], ">"); ++k) quoted.push_back(lines[k]);
+    for (size_t k = quote; k < lines.size() && Begins(lines[k], ">"); ++k)
+        quoted.push_back(lines[k]);
 
     std::vector<std::string> expected;
     for (const std::string& line : m.lines) expected.push_back(">" + Clean(line));
@@ -211,25 +212,22 @@ TEST(GeneratedLog, EveryDraftAnswersTheMessageItQuotes) {
 
     size_t answerable = 0;
     for (const Message& m : log.messages) answerable += m.place != Place::SentMail ? 1 : 0;
-    std::cout << "drafts " << f.drafts << " of " << answerable << " messages; forum drafts "
-              << f.forumDrafts << ": wrong room " << f.wrongRoom << "; wrong place "
-              << f.wrongArea << ", wrong number " << f.wrongNumber << ", GO GO " << f.goGo
-              << ", control bytes " << f.controlBytes << ", quoted session " << f.quotedSession
-              << ", other quote " << f.quoteDiffers << ", sent mail answered " << f.sentAnswered
-              << ", wrong subject " << f.wrongSubject << ", wrong name " << f.wrongName
-              << ", MOVE ???????? " << f.placeholders << "\n";
+    const std::pair<const char*, int> faults[] = {
+        {"wrong room", f.wrongRoom},       {"wrong place", f.wrongArea},
+        {"wrong number", f.wrongNumber},   {"GO GO", f.goGo},
+        {"control bytes", f.controlBytes}, {"quoted session", f.quotedSession},
+        {"other quote", f.quoteDiffers},   {"sent mail answered", f.sentAnswered},
+        {"wrong subject", f.wrongSubject}, {"wrong name", f.wrongName},
+    };
+    std::cout << "drafts " << f.drafts << " of " << answerable << " messages, " << f.forumDrafts
+              << " of them forum drafts; MOVE ???????? " << f.placeholders;
+    for (const auto& [what, count] : faults) {
+        std::cout << "; " << what << " " << count;
+        EXPECT_EQ(count, 0) << what;
+    }
+    std::cout << "\n";
     EXPECT_EQ(static_cast<size_t>(f.drafts), answerable);
     EXPECT_GT(f.forumDrafts, 1000);
-    EXPECT_EQ(f.wrongRoom, 0);
-    EXPECT_EQ(f.wrongArea, 0);
-    EXPECT_EQ(f.wrongNumber, 0);
-    EXPECT_EQ(f.goGo, 0);
-    EXPECT_EQ(f.controlBytes, 0);
-    EXPECT_EQ(f.quotedSession, 0);
-    EXPECT_EQ(f.quoteDiffers, 0);
-    EXPECT_EQ(f.sentAnswered, 0);
-    EXPECT_EQ(f.wrongSubject, 0);
-    EXPECT_EQ(f.wrongName, 0);
     // An owner the log never gave is left for the user, who is told how often.
     EXPECT_GT(f.placeholders, 0);
     EXPECT_NE(f.leaving.find(Sjis("（うち ") + std::to_string(f.placeholders) + Sjis(" 件は")),

@@ -28,12 +28,12 @@ enum class Place : uint8_t { Forum, Patio, HomeParty, Board, Mail, SentMail };
 
 /// One message of the log.
 struct Message {
-    Place place;                     ///< where it was read
-    std::string area;                ///< forum name, owner ID (empty when never given), "BUL", sender ID
-    int room;                        ///< conference room of a forum or PATIO message, else 0
-    int number;                      ///< message or mail number
-    std::string name;                ///< the sender's handle, Shift-JIS; empty for the board
-    std::string subject;             ///< the subject without reply prefixes, cut to 40 bytes
+    Place place;          ///< where it was read
+    std::string area;     ///< forum name, owner ID (empty when never given), "BUL", sender ID
+    int room;             ///< conference room of a forum or PATIO message, else 0
+    int number;           ///< message or mail number
+    std::string name;     ///< the sender's handle, Shift-JIS; empty for the board
+    std::string subject;  ///< the subject without reply prefixes, cut to 40 bytes
     std::vector<std::string> lines;  ///< the message's lines in the log, control bytes included
 };
 
@@ -48,13 +48,13 @@ namespace detail {
 /// Texts drawn from, converted to Shift-JIS once.
 struct Words {
     std::vector<std::string> forums, names, mailNames, subjects, bodies, titles;
-    std::string welcome, fullSpace, prompt, topics, sysop, board, hp, hpList, patio, patioAsk, mailNew,
-        title, writeAsk, sent, to, comment, welcomeTo, posted, registered;
+    std::string welcome, fullSpace, prompt, topics, sysop, board, hp, hpList, patio, patioAsk,
+        mailNew, title, writeAsk, sent, to, comment, welcomeTo, posted, registered;
     Words() {
         forums = {"FMUSIC", "FKAIDO", "FPANYA", "FGAME", "FTRAIN"};
-        for (const char* s : {"旅がらす", "ちどり", "街道おやじ", "山田　花子", "ｹﾞｰﾑ好き", "Taro",
-                              "こむぎ", "長い名前の会員です", "とても長い名前の会員さん", "ﾀﾛｳ",
-                              "石窯"})
+        for (const char* s :
+             {"旅がらす", "ちどり", "街道おやじ", "山田　花子", "ｹﾞｰﾑ好き", "Taro", "こむぎ",
+              "長い名前の会員です", "とても長い名前の会員さん", "ﾀﾛｳ", "石窯"})
             names.push_back(Sjis(s));
         for (const char* s : {"ちどり", "街道おやじ", "こまどり", "ﾊﾅｺ", "Jiro"})
             mailNames.push_back(Sjis(s));
@@ -63,11 +63,12 @@ struct Words {
               "箱根越えの服装", "冬の二次発酵", "Question", "質問です（初心者）",
               "とても長い題名なので四十バイトを超えますね", "ﾃｽﾄです"})
             subjects.push_back(Sjis(s));
-        for (const char* s : {"　先週の日曜日、品川から川崎まで歩いてきました。",
-                              "八ツ山橋を渡ったあたりから急に旧道らしくなって、",
-                              "データライブラリの１番に登録しましたので、よろしければどうぞ。",
-                              "雨の後はかなり滑ると聞きました。", "ＦＯＲＵＭの皆さん、こんにちは。",
-                              "＞引用された行です。", "よろしくお願いします。"})
+        for (const char* s :
+             {"　先週の日曜日、品川から川崎まで歩いてきました。",
+              "八ツ山橋を渡ったあたりから急に旧道らしくなって、",
+              "データライブラリの１番に登録しましたので、よろしければどうぞ。",
+              "雨の後はかなり滑ると聞きました。", "ＦＯＲＵＭの皆さん、こんにちは。",
+              "＞引用された行です。", "よろしくお願いします。"})
             bodies.push_back(Sjis(s));
         for (const char* s : {"雑談室", "質問の部屋", "東海道を歩く", "生地と発酵"})
             titles.push_back(Sjis(s));
@@ -157,7 +158,9 @@ struct Generator {
     }
     std::string Date() { return Format("96/%02d/%02d", 1 + Pick(12), 1 + Pick(28)); }
     std::string Time() { return Format("%02d:%02d", Pick(24), Pick(60)); }
-    std::string Member() { return std::string(1, 'A' + Pick(26)) + "BC" + Format("%05d", 10000 + Pick(80000)); }
+    std::string Member() {
+        return std::string(1, 'A' + Pick(26)) + "BC" + Format("%05d", 10000 + Pick(80000));
+    }
 
     // A body line: Japanese, a quote, a colour code, a backspace, a tab, a long line.
     std::string BodyLine() {
@@ -191,7 +194,8 @@ struct Generator {
 
     // The line after a forum or PATIO header.
     std::string SecondLine(int room, int commentTo) {
-        std::string line = Format(Chance(25) ? "(%2d)   " : "(%02d)   ", room) + Date() + " " + Time();
+        std::string line =
+            Format(Chance(25) ? "(%2d)   " : "(%02d)   ", room) + Date() + " " + Time();
         if (commentTo > 0) line += Format("   %d", commentTo) + w.comment;
         return line;
     }
@@ -339,8 +343,8 @@ struct Generator {
             int number = ++hpNumber;
             if (hpNumber > 990) hpNumber = 0;
             Message m{Place::HomeParty, owner, 0, number, Any(w.names), Any(w.subjects), {}};
-            std::string head = Format("%03d  [", number) + Date() + " " + Time() + "]  " + Member() +
-                               "      " + m.name + "  ";
+            std::string head = Format("%03d  [", number) + Date() + " " + Time() + "]  " +
+                               Member() + "      " + m.name + "  ";
             while (head.size() + m.subject.size() >= 80) m.subject = Any(w.subjects);
             if (k == 0) Put("");
             m.lines = {head + m.subject};
@@ -362,8 +366,9 @@ struct Generator {
             int number = --bulletinNumber;
             Message m{Place::Board, "BUL", 0, number, "", Any(w.subjects), {}};
             if (k == 0) Put("");
-            m.lines = {Format("%3d   ", number) + Member() + Format("  %2d/%02d ", 1 + Pick(12), 1 + Pick(28)) +
-                       Time() + "   " + m.subject};
+            m.lines = {Format("%3d   ", number) + Member() +
+                       Format("  %2d/%02d ", 1 + Pick(12), 1 + Pick(28)) + Time() + "   " +
+                       m.subject};
             m.subject = ReplySubject(m.subject);
             Body(m);
         }
@@ -383,11 +388,11 @@ struct Generator {
             sender = Member();
             Message m{Place::Mail, sender, 0, number, Any(w.mailNames), Any(w.subjects), {}};
             std::string name = Pad(m.name, 16, w.fullSpace);
-            std::string list = Chance(70) ? Format("%2d  ", number) + name + "  " + sender +
-                                                std::string(10, ' ') + Date() + " " + Time()
-                                          : Format("%2d  ", number) + name + "  " + sender +
-                                                Format("  %02d/%02d  ", 1 + Pick(12), 1 + Pick(28)) +
-                                                Sjis("既読");
+            std::string list =
+                Chance(70) ? Format("%2d  ", number) + name + "  " + sender + std::string(10, ' ') +
+                                 Date() + " " + Time()
+                           : Format("%2d  ", number) + name + "  " + sender +
+                                 Format("  %02d/%02d  ", 1 + Pick(12), 1 + Pick(28)) + Sjis("既読");
             if (number == count) Put("");
             m.lines = {list, w.title + m.subject, ""};
             m.subject = ReplySubject(m.subject);
