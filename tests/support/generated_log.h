@@ -96,10 +96,15 @@ struct Words {
 
 /// `text` filled to `width` bytes with `fill` (a full-width space) and then
 /// ASCII spaces; a longer text stays as it is.
-inline std::string Pad(std::string text, size_t width, const std::string& fill) {
-    while (text.size() + fill.size() <= width) text += fill;
-    while (text.size() < width) text += ' ';
-    return text;
+inline std::string Pad(const std::string& text, size_t width, const std::string& fill) {
+    size_t fills = text.size() < width ? (width - text.size()) / fill.size() : 0;
+    size_t length = text.size() + fills * fill.size();
+    std::string padded;
+    padded.reserve(length < width ? width : length);
+    padded.append(text);
+    for (size_t k = 0; k < fills; ++k) padded.append(fill);
+    padded.append(length < width ? width - length : 0, ' ');
+    return padded;
 }
 
 /// The subject as a reply names it: reply prefixes removed, cut to 40 bytes
