@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "analysis/texts.h"
 #include "text/line_reader.h"

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/texts.h"
 #include "text/text.h"
 

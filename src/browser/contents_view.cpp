@@ -28,7 +28,7 @@
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/bottom_row.h"
 #include "browser/jumps.h"
 #include "browser/key_wait.h"

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "browser/bottom_row.h"
 #include "browser/texts.h"
@@ -57,22 +57,6 @@ MessageLines ReadMessageLines(LogMap& map, int32_t e) {
     return lines;
 }
 
-// Kinds that begin another area: forum numbers mean nothing across them.
-bool BeginsArea(uint16_t kind) {
-    switch (kind) {
-        case EntryKind::Login:
-        case EntryKind::ServiceMove:
-        case EntryKind::Mail:
-        case EntryKind::Patio:
-        case EntryKind::BulletinBoard:
-        case EntryKind::HomeParty:
-        case EntryKind::OtherService:
-        case EntryKind::Logout:
-        case EntryKind::EndOfLog: return true;
-        default: return false;
-    }
-}
-
 bool IsForumMessage(const LogMap& map, int32_t e) {
     return KindOf(map, e) == EntryKind::ForumMessage;
 }
@@ -83,13 +67,13 @@ int32_t FindMessage(LogMap& map, int32_t e, int32_t step, int16_t room, int32_t 
                     bool byAnswer) {
     for (int32_t f = e + step; f > 0 && f < Count(map); f += step) {
         uint16_t kind = KindOf(map, f);
-        if (step > 0 && BeginsArea(kind)) return -1;
+        if (step > 0 && BeginsAreaKind(kind)) return -1;
         if (kind == EntryKind::ForumMessage) {
             MessageLines lines = ReadMessageLines(map, f);
             if (lines.room == room && (byAnswer ? lines.answers : lines.number) == wanted) return f;
         }
         // Going back, an area's first entry is still in it; the one before is not.
-        if (step < 0 && BeginsArea(kind)) return -1;
+        if (step < 0 && BeginsAreaKind(kind)) return -1;
     }
     return -1;
 }
@@ -123,8 +107,7 @@ bool AskPattern(bool forward) {
 
 bool IsMessage(const LogMap& map, int32_t e) {
     if (e < 0 || e > Count(map)) return false;
-    uint16_t kind = KindOf(map, e);
-    return kind >= EntryKind::ForumMessage && kind <= EntryKind::BulletinMessage;
+    return IsMessageKind(KindOf(map, e));
 }
 
 int32_t NextUnread(const LogMap& map, int32_t e) {

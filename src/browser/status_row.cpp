@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/screen.h"
 #include "browser/texts.h"
 #include "logstore/log_map.h"
@@ -18,17 +18,6 @@ struct StatusState {
 };
 
 StatusState TheStatus = {false};
-
-const char* KindWord(uint16_t kind) {
-    static const char* const Words[] = {
-        LogStartKind,        LoginKind,          ServiceMoveWord,  MailWord,
-        AnnouncementsWord,   ConferenceRoomWord, PatioWord,        BulletinBoardWord,
-        DataLibraryWord,     HomePartyWord,      OtherServiceKind, LogoutKind,
-        RoomHeaderKind,      ForumMessageKind,   MailMessageKind,  HomePartyMessageKind,
-        BulletinMessageKind, PostCommentWord,    EndOfLogKind,     LoginNoticeKind,
-    };
-    return kind < sizeof Words / sizeof Words[0] ? Words[kind] : "?";
-}
 
 // Appends `piece` and a blank to `text` (81 bytes) while it fits whole.
 void Append(char* text, const char* piece) {
@@ -88,7 +77,7 @@ void ComposeStatus(const StatusInfo& info, char* text) {
                  static_cast<long>(info.count));
     Append(text, position);
     if (info.entry >= 0) {
-        Append(text, KindWord(info.kind));
+        Append(text, DescribeKind(info.kind).label);
         AppendMarks(text, info.flags);
     }
     if (info.contents)

@@ -20,7 +20,7 @@
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/bottom_row.h"
 #include "browser/contents_view.h"
 #include "browser/jumps.h"
@@ -48,11 +48,7 @@ int32_t LastEntry(const LogMap& map) { return static_cast<int32_t>(map.count); }
 /// Entry a + r, or an empty row where that is above count.
 int32_t EntryOrEmpty(const LogMap& map, int32_t e) { return e > LastEntry(map) ? NoEntry : e; }
 
-/// Entries the outline lists: kinds up to RoomHeader except ConferenceRoom.
-bool IsHeading(const LogMap& map, int32_t e) {
-    uint16_t kind = KindOf(map, e);
-    return kind <= EntryKind::RoomHeader && kind != EntryKind::ConferenceRoom;
-}
+bool IsHeading(const LogMap& map, int32_t e) { return IsHeadingKind(KindOf(map, e)); }
 
 int32_t NextHeading(const LogMap& map, int32_t a) {
     if (AboveCount(map, a)) return NoEntry;
@@ -223,7 +219,7 @@ void SwitchOutline(LogMap& map) {
     if (map.outlineMode) {
         // An empty row's -1 from SeekEntry reads as kind 31: no heading.
         uint16_t kind = static_cast<uint16_t>(SeekEntry(map, e)) & KindMask;
-        map.topEntry = kind <= EntryKind::RoomHeader ? e : PrevHeading(map, e);
+        map.topEntry = KeptOnTopByOutline(kind) ? e : PrevHeading(map, e);
     } else {
         map.topEntry = e;
     }

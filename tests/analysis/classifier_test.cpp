@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "support/sjis.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "settings/settings.h"
 #include "support/test_map.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
 #include "fake/fake_terminal.h"

@@ -219,6 +219,24 @@ TEST_F(TitleListTest, OutlineModeOnShowsTheHeadingBeforeAndOffTheEntryUnderTheBa
     EXPECT_EQ(HighlightedRow(), 0);
 }
 
+// The outline does not list a conference room command, but switching it on at
+// one keeps that command on top; at a message the heading before it, passing
+// over the command, goes there.
+TEST_F(TitleListTest, OutlineModeOnKeepsAConferenceRoomCommandOnTop) {
+    TestMap log(Numbered({RoomHeader, ForumMessage, ConferenceRoom, ForumMessage, RoomHeader}));
+    struct Case {
+        int32_t bar;  ///< the entry under the bar when the outline goes on
+        int32_t top;  ///< the entry on the top row, under the bar, afterwards
+    } cases[] = {{3, 3}, {4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        ResetBrowser();
+        FakeKeys({CmdOutline});
+        EXPECT_EQ(Run(log, c.bar), c.top);
+        EXPECT_EQ(Shown(3), (std::vector<std::string>{FakeShownText(0), "entry 5", ""}));
+    }
+}
+
 TEST_F(TitleListTest, OutlineBarCanRestOnTheEmptyRowAfterTheLastHeading) {
     TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdOutline, CmdDown, CmdDown, CmdDown, CmdDown, CmdDown, CmdOpen});

@@ -8,6 +8,7 @@
 
 #include "browser/log_fixture.h"
 #include "browser/texts.h"
+#include "logstore/texts.h"
 #include "text/sjis.h"
 
 namespace {
