@@ -44,13 +44,13 @@ enum class AreaMarker : uint8_t {
 
 /// What one kind is.
 struct KindRow {
-    const char* name;    ///< its name in the code, for messages and tests
-    const char* label;   ///< the word the screens call it by, Shift-JIS
-    AreaMarker marker;   ///< the marker of its title row
-    bool message;        ///< a message: forum, mail, HomeParty, bulletin board
-    bool replyable;      ///< a reply can be drafted for it: it takes the reply mark
-    bool heading;        ///< outline mode lists it
-    bool beginsArea;     ///< it leaves the area before: message numbers start again
+    const char* name;   ///< its name in the code, for messages and tests
+    const char* label;  ///< the word the screens call it by, Shift-JIS
+    AreaMarker marker;  ///< the marker of its title row
+    bool message;       ///< a message: forum, mail, HomeParty, bulletin board
+    bool replyable;     ///< a reply can be drafted for it: it takes the reply mark
+    bool heading;       ///< outline mode lists it
+    bool beginsArea;    ///< it leaves the area before: message numbers start again
 };
 
 /// The row of `kind`; a kind outside the table gets a row that answers no to

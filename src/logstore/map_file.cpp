@@ -99,7 +99,8 @@ int WriteRecords(const LogMap& map, Replacement& file) {
 const char* FaultInRecord(const LogMap& map, uint32_t k) {
     uint32_t word = map.words[k];
     uint32_t kind = word & KindMask;
-    if (kind == EntryKind::None || kind >= EntryKind::KindCount) return "an entry of a kind that does not exist";
+    if (kind == EntryKind::None || kind >= EntryKind::KindCount)
+        return "an entry of a kind that does not exist";
     if ((word & ~(KindMask | AllFlags)) != 0) return "bits that are neither kind nor flag";
     if (k > 0 && map.ends[k] < map.ends[k - 1]) return "entry ends that fall";
     if (kind == EntryKind::EndOfLog && k + 1 != map.count)
