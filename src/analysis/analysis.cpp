@@ -187,7 +187,9 @@ void PrintAreaLine(uint16_t area) {
 
 Outcome CommandLine(Pass& pass) {
     if (pass.listing) return Outcome::Done;
-    uint16_t code = ClassifyLine(pass.line, nullptr);
+    RoomCommand rooms;
+    uint16_t code = ClassifyLine(pass.line, nullptr, &rooms);
+    TrackRooms(Rooms, rooms);
     if (code == 0) return Outcome::Done;
     if (code <= EntryKind::Logout) {
         pass.area = code;

@@ -65,9 +65,7 @@ const char* FaultAt(LogMap& map, uint32_t k) {
     fseek(map.log, static_cast<long>(position), SEEK_SET);
     char line[LineBufferSize];
     int16_t length = ReadLine(map.log, line);
-    RoomSelection rooms = Rooms;
     bool fits = length > 0 && HasShape(kind, line, length);
-    Rooms = rooms;
     return fits ? nullptr : "an entry whose line in the log is not of its kind";
 }
 
