@@ -12,13 +12,6 @@
 
 namespace {
 
-/// The status row's one piece of state.
-struct StatusState {
-    bool on;  ///< shown on the window's last row
-};
-
-StatusState TheStatus = {false};
-
 // Appends `piece` and a blank to `text` (81 bytes) while it fits whole.
 void Append(char* text, const char* piece) {
     size_t used = strlen(text);
@@ -51,21 +44,6 @@ void AppendLines(char* text, const StatusInfo& info) {
 
 }  // namespace
 
-void FitViewRows() {
-    int rows = TheScreen.windowRows - (TheStatus.on && TheScreen.windowRows > 1 ? 1 : 0);
-    TheScreen.rows = static_cast<int16_t>(rows < 1 ? 1 : rows);
-}
-
-void ResetStatusRow() {
-    TheStatus.on = false;
-    FitViewRows();
-}
-
-void ToggleStatusRow() {
-    TheStatus.on = !TheStatus.on;
-    FitViewRows();
-}
-
 void ComposeStatus(const StatusInfo& info, char* text) {
     text[0] = '\0';
     Append(text, info.contents ? ContentsViewWord : ListViewWord);
@@ -88,8 +66,8 @@ void ComposeStatus(const StatusInfo& info, char* text) {
     if (length > 0) text[length - 1] = '\0';  // the blank after the last piece
 }
 
-void ShowStatus(const StatusInfo& info) {
-    if (!TheStatus.on || TheScreen.rows >= TheScreen.windowRows) return;
+void ShowStatus(bool on, const StatusInfo& info) {
+    if (!on || TheViewScreen.rows >= TheScreen.windowRows) return;
     char text[81];
     ComposeStatus(info, text);
     ShowBottomRow(text);
