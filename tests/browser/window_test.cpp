@@ -90,6 +90,23 @@ TEST_F(WindowTest, NoKeyActsWhileTheWindowIsTooNarrow) {
     EXPECT_EQ(log.Flags(3), 0u);
 }
 
+// Below 80 columns only the leave and suspend keys act: in the contents view
+// leave goes back to the list, there it ends the run, and the key after it is
+// never read.
+TEST_F(WindowTest, TheLeaveAndSuspendKeysStillWorkWhileTheWindowIsTooNarrow) {
+    TestMap log(Numbered(60));
+    FakeKeys({CmdDown, CmdOpen});
+    FakeResize(25, 60);
+    FakeKeys({CmdSuspend, CmdDown, CmdReplyMark, CmdLeave, CmdLeave, CmdDown});
+    EXPECT_EQ(RunTitleList(log.map, 0), 1);
+    EXPECT_EQ(Fake.nextKey, 8u);
+    long suspends = 0;
+    for (const DisplayEvent& event : Fake.events) suspends += event.kind == DisplayEvent::Suspend;
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(Fake.notice, NarrowWindowText);
+    EXPECT_EQ(log.Flags(1), EntryFlag::Read);
+}
+
 TEST_F(WindowTest, ContentsViewKeepsItsTopLine) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
