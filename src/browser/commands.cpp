@@ -61,9 +61,7 @@ Outcome NextUnreadJump(Browser& b) { return JumpTo(b, NextUnread(*b.map, Peer(b)
 
 Outcome NextMarkedJump(Browser& b) { return JumpTo(b, NextMarked(*b.map, Peer(b).entry(b), 1)); }
 
-Outcome PrevMarkedJump(Browser& b) {
-    return JumpTo(b, NextMarked(*b.map, Peer(b).entry(b), -1));
-}
+Outcome PrevMarkedJump(Browser& b) { return JumpTo(b, NextMarked(*b.map, Peer(b).entry(b), -1)); }
 
 Outcome CommentJump(Browser& b) { return JumpTo(b, CommentTarget(*b.map, Peer(b).entry(b))); }
 
