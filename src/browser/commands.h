@@ -11,9 +11,10 @@
 //
 // Adding a command: its code below, a row in the table (commands.cpp) with
 // its words (texts in tools/make_texts.py) and handlers, a pair in the
-// shipped key map (tools/data_files.py), and a line in the reference's table
-// of codes (doc/reference.md) and the manual page; the browser's tests check
-// the last two against the table.
+// shipped key map (tools/data_files.py, then tools/make_data.py), a line in
+// the tables of codes of doc/reference.md and doc/quv.1, and its key in the
+// README's table of keys. tests/browser/commands_test.cpp checks both tables
+// of codes against this one and the README against the shipped key map.
 #pragma once
 #include <cstdint>
 
