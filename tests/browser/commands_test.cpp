@@ -77,7 +77,8 @@ std::set<std::string> ReadmeKeys() {
         if (!inSection || line.rfind("| ", 0) != 0 || line.rfind("| Key |", 0) == 0) continue;
         std::string cell = line.substr(2, line.find(" |", 2) - 2);
         std::string capital = " (capital)";
-        for (size_t at; (at = cell.find(capital)) != std::string::npos;) cell.erase(at, capital.size());
+        for (size_t at; (at = cell.find(capital)) != std::string::npos;)
+            cell.erase(at, capital.size());
         for (const char* separator : {" or ", ", "})
             for (size_t at; (at = cell.find(separator)) != std::string::npos;)
                 cell.replace(at, strlen(separator), "\n");
