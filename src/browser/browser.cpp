@@ -103,8 +103,8 @@ Outcome TakeInput(Browser& b) {
     if (b.help.open && !Narrow()) return HelpInput(b);
     uint8_t code = WaitCommand(b, Peer(b).section);
     if (code == CmdLayOut) return WindowChanged(b);
-    if (Narrow() && code != CmdLeave && code != CmdSuspend) return Outcome::Waiting;
-    if (b.help.open && code == CmdLeave) CloseHelp(b);
+    if (Narrow() && !ActsUnseen(code)) return Outcome::Waiting;
+    if (b.help.open) CloseHelp(b);  // only a key that acts unseen gets here
     return CarryOut(b, code);
 }
 

@@ -131,7 +131,8 @@ Outcome StatusRow(Browser& b) {
 }
 
 // clang-format off
-/// Words and handlers per view: the title list, the contents view.
+/// Words and handlers per view (the title list, the contents view), the
+/// prompt, and whether the command acts in a window too narrow.
 constexpr Command Table[] = {
     {CmdUp, "CmdUp", {BarUpWords, LineBackWords}, {ListUp, ContentsUp}, nullptr},
     {CmdDown, "CmdDown", {BarDownWords, LineOnWords}, {ListDown, ContentsDown}, nullptr},
@@ -161,9 +162,9 @@ constexpr Command Table[] = {
     {CmdNextReply, "CmdNextReply", {NextReplyWords, NextReplyWords}, {NextReplyJump, NextReplyJump}, nullptr},
     {CmdHelp, "CmdHelp", {HelpWords, HelpWords}, {Help, Help}, nullptr},
     {CmdRedraw, "CmdRedraw", {RedrawWords, RedrawWords}, {Redraw, Redraw}, nullptr},
-    {CmdSuspend, "CmdSuspend", {SuspendWords, SuspendWords}, {Suspend, Suspend}, nullptr},
+    {CmdSuspend, "CmdSuspend", {SuspendWords, SuspendWords}, {Suspend, Suspend}, nullptr, true},
     {CmdStatusRow, "CmdStatusRow", {StatusRowWords, StatusRowWords}, {StatusRow, StatusRow}, nullptr},
-    {CmdLeave, "CmdLeave", {LeaveWords, BackToListWords}, {ListLeave, ContentsLeave}, nullptr},
+    {CmdLeave, "CmdLeave", {LeaveWords, BackToListWords}, {ListLeave, ContentsLeave}, nullptr, true},
 };
 // clang-format on
 
@@ -181,6 +182,11 @@ const char* CommandWords(ViewId view, uint8_t code) {
     const Command* command = FindCommand(code);
     const char* words = command ? command->words[static_cast<int>(view)] : nullptr;
     return words ? words : NothingWords;
+}
+
+bool ActsUnseen(uint8_t code) {
+    const Command* command = FindCommand(code);
+    return command != nullptr && command->unseen;
 }
 
 Outcome CarryOut(Browser& b, uint8_t code) {

@@ -73,6 +73,7 @@ struct Command {
     const char* words[ViewCount];        ///< what it does in each view, Shift-JIS; null: nothing
     CommandHandler carryOut[ViewCount];  ///< what carries it out in each view; null: nothing
     const CommandPrompt* prompt;         ///< the prompt it reads its text with; null for none
+    bool unseen = false;  ///< it acts while the window is too narrow to show the view
 };
 
 /// The rows of the table, in code order.
@@ -87,6 +88,9 @@ CommandTable Commands();
 const Command* FindCommand(uint8_t code);
 /// What `code` does in `view`, in words (Shift-JIS): "何もしない" where nothing.
 const char* CommandWords(ViewId view, uint8_t code);
+/// True when `code` acts while the window is too narrow to show the view:
+/// the user can always leave and suspend, whatever they can see.
+bool ActsUnseen(uint8_t code);
 
 /// Carries out `code` in the view shown. A command that reads a text opens
 /// its prompt first and is carried out once the prompt is answered.
