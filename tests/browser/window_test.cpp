@@ -107,6 +107,32 @@ TEST_F(WindowTest, TheLeaveAndSuspendKeysStillWorkWhileTheWindowIsTooNarrow) {
     EXPECT_EQ(log.Flags(1), EntryFlag::Read);
 }
 
+// A signal asks to leave wherever the keys go: an open prompt or help page
+// closes, the contents view goes back to the list, and the list ends the run
+// with the entry the contents view showed under its bar.
+TEST_F(WindowTest, ALeaveRequestEndsTheRunWhateverIsOpen) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;  ///< the script; the request comes after its last key
+        int32_t bar;                ///< the entry the run ends with
+        int32_t top;                ///< the entry on the list's top row then
+    } cases[] = {
+        {"the list's prompt", {CmdDown, CmdSearchForward, 'e'}, 1, 0},
+        {"the contents view's prompt", {CmdDown, CmdDown, CmdOpen, CmdSearchForward, 'e'}, 2, 2},
+        {"the help page over the contents view", {CmdDown, CmdOpen, HelpKey}, 1, 1},
+        {"the contents view", {CmdDown, CmdDown, CmdDown, CmdOpen, CmdNextEntry}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TestMap log(Numbered(60));
+        for (KeyCode key : c.keys) FakeKeys({key});
+        EXPECT_EQ(RunTitleList(log.map, 0), c.bar);
+        EXPECT_EQ(Fake.nextKey, c.keys.size());
+        EXPECT_EQ(FakeShownText(0), "entry " + std::to_string(c.top));
+    }
+}
+
 TEST_F(WindowTest, ContentsViewKeepsItsTopLine) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
