@@ -1,7 +1,7 @@
 // The user's own sent mail, told by the first line of its mail entry.
 #include "analysis/sent_mail.h"
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
 

@@ -21,7 +21,7 @@
 #include "analysis/analysis.h"
 #include "analysis/map_check.h"
 #include "browser/reload.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"

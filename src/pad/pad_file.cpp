@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "platform/paths.h"
 #include "pad/texts.h"

@@ -25,9 +25,9 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
 #include "analysis/sent_mail.h"
 #include "analysis/texts.h"
+#include "logstore/entry_kind.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
 #include "pad/pad_file.h"

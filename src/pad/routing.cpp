@@ -16,8 +16,9 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
+#include "analysis/rooms.h"
 #include "text/line_reader.h"
 #include "text/sjis.h"
 #include "text/text.h"
@@ -178,6 +179,18 @@ FILE* EnterService(Route& route, int32_t j) {
     ExpandTemplate(draft, TheSettings.AreaTemplate, pad);
     ExpandTemplate(draft, TheSettings.ShortTemplate, pad);
     return pad;
+}
+
+// The room the MES or RX command on `line` chooses by its number, 0 for
+// none: what the analysis's room tracking makes of it, on a selection of its own.
+int8_t RoomChosenBy(const char* line) {
+    RoomCommand command;
+    ClassifyLine(line, nullptr, &command);
+    if (command.choice != RoomChoice::ByNumber && command.choice != RoomChoice::ByNumberOrAll)
+        return 0;
+    RoomSelection rooms{};
+    TrackRooms(rooms, command);
+    return rooms.currentRoom;
 }
 
 // The room number that a forum or PATIO message's second line begins with,

@@ -1,5 +1,5 @@
 // The line classifier: prompts, command words in their order, the tail check
-// and the room selection that MES, RX and MRE leave behind.
+// and the room selection that MES, RX and MRE leave behind once applied.
 #include "analysis/classifier.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "support/sjis.h"
 
 namespace {
@@ -24,6 +24,14 @@ std::string Wanted() {
         rooms += std::to_string(room);
     }
     return rooms;
+}
+
+// The line classified and its room command applied, as the analysis does.
+uint16_t ClassifyAndTrack(const char* line) {
+    RoomCommand rooms;
+    uint16_t kind = ClassifyLine(line, nullptr, &rooms);
+    TrackRooms(Rooms, rooms);
+    return kind;
 }
 
 void SetRooms(int current, std::initializer_list<int> wanted) {
@@ -173,27 +181,12 @@ TEST(ClassifyLine, ChoosesRoomsByNumber) {
     };
     for (const auto& c : cases) {
         SetRooms(c.currentBefore, c.wantedBefore);
-        EXPECT_EQ(ClassifyLine(c.line, nullptr), c.expected) << c.line;
+        RoomSelection before = Rooms;
+        ClassifyLine(c.line, nullptr);  // the classifier alone changes nothing
+        EXPECT_EQ(memcmp(&Rooms, &before, sizeof before), 0) << c.line;
+        EXPECT_EQ(ClassifyAndTrack(c.line), c.expected) << c.line;
         EXPECT_EQ(Rooms.currentRoom, c.currentAfter) << c.line;
         EXPECT_EQ(Wanted(), c.wantedAfter) << c.line;
-    }
-}
-
-// What MES or RX chose, asked of a stored line without changing the selection.
-TEST(RoomChosenBy, IsTheRoomTheCommandChoosesAndChangesNothing) {
-    struct Case {
-        std::string line;
-        int8_t room;
-    } cases[] = {
-        {"FORUM>MES 5", 5},   {"FORUM>mes 12", 12}, {"PATIO(R)>RX 3", 3},
-        {"FORUM>MES 259", 3}, {"FORUM>MES", 0},     {"FORUM>MES 25", 0},
-        {"FORUM>RE 5", 0},    {"MES 5", 0},         {"FORUM>MES 5" + Sjis("番"), 0},
-    };
-    for (const Case& c : cases) {
-        SetRooms(7, {7});
-        EXPECT_EQ(RoomChosenBy(c.line.c_str()), c.room) << c.line;
-        EXPECT_EQ(Rooms.currentRoom, 7);
-        EXPECT_EQ(Wanted(), "7");
     }
 }
 
@@ -220,7 +213,7 @@ TEST(ClassifyLine, AppliesTheRoomListOfMre) {
     };
     for (const auto& c : cases) {
         SetRooms(c.currentBefore, c.wantedBefore);
-        EXPECT_EQ(ClassifyLine(c.line, nullptr), 0) << c.line;
+        EXPECT_EQ(ClassifyAndTrack(c.line), 0) << c.line;
         EXPECT_EQ(Wanted(), c.wantedAfter) << c.line;
         EXPECT_EQ(Rooms.currentRoom, c.currentBefore) << c.line;
     }
@@ -228,9 +221,9 @@ TEST(ClassifyLine, AppliesTheRoomListOfMre) {
 
 TEST(ParseRoomList, IgnoresARoomOutsideTheRoomsAndAColonWithNothingBefore) {
     SetRooms(-5, {});
-    ParseRoomList("MRE", true);
+    ParseRoomList(Rooms, "MRE", true);
     EXPECT_EQ(Wanted(), "");
-    ParseRoomList(":M:4", false);  // the first colon has no byte before it
+    ParseRoomList(Rooms, ":M:4", false);  // the first colon has no byte before it
     EXPECT_EQ(Wanted(), "4");
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "support/test_map.h"
 
 namespace {

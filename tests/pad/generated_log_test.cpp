@@ -13,7 +13,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "pad/pad_writer.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
@@ -167,7 +167,7 @@ Figures DraftEveryMessage(const generated_log::Log& log, const std::string& dir)
     }
     size_t marked = 0;
     for (int32_t e = 1; HasMapEntry(map.map, e); ++e) {
-        if (!EntryKind::IsAnswerable(KindOf(map.map, e))) continue;
+        if (!IsReplyableKind(KindOf(map.map, e))) continue;
         ChangeReplyMark(map.map, e, MarkOp::Set);
         ++marked;
     }
