@@ -10,6 +10,7 @@
 #include "browser/screen.h"
 #include "platform/paths.h"
 #include "frame/texts.h"
+#include "frame/version.h"
 #include "text/text.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
@@ -25,7 +26,7 @@ uint32_t ClampMapSize(int32_t number) {
 }
 
 /// The version line, first of the usage lines.
-constexpr char VersionLine[] = "Quorvane. Version 0.43";
+constexpr char VersionLine[] = "Quorvane. Version " QUV_VERSION;
 
 void PrintUsage() {
     PutLine(VersionLine);
