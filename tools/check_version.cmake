@@ -1,4 +1,4 @@
-# Fails when the manual page's .TH line or a banner line in the docs names
+# Fails when the manual page's .TH line or a banner line in it or the docs names
 # another version than project() in CMakeLists.txt.
 #
 # Usage: cmake -DVERSION=0.43 -DSOURCE=<source dir> -P tools/check_version.cmake
@@ -15,7 +15,7 @@ elseif(NOT CMAKE_MATCH_1 STREQUAL VERSION)
 endif()
 
 set(banners 0)
-foreach(document README.md doc/reference.md doc/design.md)
+foreach(document README.md doc/reference.md doc/design.md doc/quv.1)
   file(STRINGS "${SOURCE}/${document}" lines REGEX "Quorvane\\. Version")
   foreach(line IN LISTS lines)
     string(REGEX MATCHALL "Quorvane\\. Version [0-9.]+" found "${line}")

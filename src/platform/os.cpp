@@ -3,9 +3,12 @@
 // Plain POSIX and C stdio; on Linux also mremap for growing the arena, the
 // zero pages that MADV_DONTNEED leaves, and glibc's __fpurge. A QUV_PORTABLE
 // build (for other systems, and tested on Linux too) maps a new block and
-// copies instead, zeroes by writing, and drops a stream's buffer through a
-// second descriptor. The terminal lives in terminal.cpp. Messages are converted from CP932 only
-// when standard output is a terminal, so a redirected run carries the exact Shift-JIS bytes.
+// copies instead, zeroes with a fresh mapping, and lets an abandoned stream
+// write out its buffer to cut it off again through a second descriptor.
+// The terminal lives in terminal.cpp. Messages are
+// converted from CP932 into the locale's character set where a person may
+// read them (see MessageCharset); a redirected run in a locale that cannot
+// show Japanese, or in a Shift-JIS one, carries the exact Shift-JIS bytes.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -288,18 +291,16 @@ namespace {
 
 bool Silenced = false;  // set while a pass runs under the full screen
 
-// The converter for messages, opened on first use; (iconv_t)-1 when standard
-// output is no terminal or no conversion is to be had.
+// The converter for messages, opened on first use; (iconv_t)-1 when they go
+// as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
 iconv_t MessageConverter() {
     static bool opened = false;
     static iconv_t converter = reinterpret_cast<iconv_t>(-1);
     if (!opened) {
         opened = true;
-        if (isatty(STDOUT_FILENO)) {
-            setlocale(LC_CTYPE, "");
-            const char* set = nl_langinfo(CODESET);
-            converter = iconv_open(CanShowJapanese(set) ? set : "UTF-8", "CP932");
-        }
+        setlocale(LC_CTYPE, "");
+        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(STDOUT_FILENO));
+        if (set != nullptr) converter = iconv_open(set, "CP932");
     }
     return converter;
 }
@@ -347,6 +348,8 @@ void PutLine(const char* sjis) {
     PutText(sjis);
     EndLine();
 }
+
+void ReportLine(const char* text) { fprintf(stderr, "%s\n", text); }
 
 void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
 

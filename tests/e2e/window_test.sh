@@ -93,8 +93,8 @@ quv_keys q
 # The shell's "echo status" ran at the stop; after fg the job's end is all there is.
 quv_until bash -c "! pgrep -x -P \$(tmux -L $QUV_SOCKET display -p -t quv '#{pane_pid}') quv >/dev/null" ||
   quv_fail "quv did not end"
-expected=$(printf '返信の下書き 1 件を quv.PAD に書きました' | iconv -f UTF-8 -t CP932)
-grep -qF -- "$expected" "$QUV_DIR/out.txt" || quv_fail "no line about the draft: $(cat "$QUV_DIR/out.txt")"
+# Into a file in a UTF-8 locale the line is UTF-8 too.
+grep -qF -- '返信の下書き 1 件を quv.PAD に書きました' "$QUV_DIR/out.txt" || quv_fail "no line about the draft: $(cat "$QUV_DIR/out.txt")"
 
 # The draft is written now: nothing to write, nothing said.
 quv_keys "clear; ./quv LOG >out2.txt; echo second-\$?" Enter
