@@ -69,17 +69,14 @@ bool BuildPadName(const DraftContext& draft, char* name) {
 }
 
 // True when `name` is a file quv reads: the log, its map file, the program,
-// or one of its own files, beside it or the user's copy.
+// or one of its own files in any of their places.
 bool NamesQuvsOwnFile(const DraftContext& draft, const char* name) {
     if (draft.logName != nullptr && SameFile(name, draft.logName)) return true;
     if (draft.mapName != nullptr && SameFile(name, draft.mapName)) return true;
     if (SameFile(name, ProgramPath)) return true;
     static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
-    for (const char* extension : OwnFiles) {
-        char own[FileNameSize];
-        if (NameBesideProgram(own, extension) == 0 && SameFile(name, own)) return true;
-        if (UserFileName(own, ProgramPath, extension) == 0 && SameFile(name, own)) return true;
-    }
+    for (const char* extension : OwnFiles)
+        if (IsProgramFile(name, ProgramPath, extension)) return true;
     return false;
 }
 
