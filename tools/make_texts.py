@@ -14,6 +14,29 @@ TEXTS = {
         ("MapFullText", "ログ管理テーブルの大きさが不足しています。"),
         ("MapFullAdviceText", "ログ管理テーブルを広げるメモリーが足りません。"),
     ],
+    # The words the screens call the entry kinds by, in the order of their numbers
+    "logstore": [
+        ("LogStartKind", "ログの先頭"),
+        ("LoginKind", "ログイン"),
+        ("ServiceMoveWord", "サービス移動"),
+        ("MailWord", "電子メール"),
+        ("AnnouncementsWord", "お知らせ"),
+        ("ConferenceRoomWord", "会議室"),
+        ("PatioWord", "パティオ"),
+        ("BulletinBoardWord", "掲示板"),
+        ("DataLibraryWord", "データライブラリ"),
+        ("HomePartyWord", "ホームパーティ"),
+        ("OtherServiceKind", "その他のサービス"),
+        ("LogoutKind", "ログアウト"),
+        ("RoomHeaderKind", "会議室の見出し"),
+        ("ForumMessageKind", "発言"),
+        ("MailMessageKind", "メール"),
+        ("HomePartyMessageKind", "ホームパーティの発言"),
+        ("BulletinMessageKind", "掲示板の発言"),
+        ("PostCommentWord", "発言／コメント"),
+        ("EndOfLogKind", "ログの終わり"),
+        ("LoginNoticeKind", "ログイン時のお知らせ"),
+    ],
     # Settings and key map files
     "settings": [
         ("SettingsUnreadableText", "設定ファイルが読み出せません。"),
@@ -50,15 +73,6 @@ TEXTS = {
         ("HollowMarker", "□□□ "),
         ("LoginBanner", "＝＝＝ ログイン   ＝＝＝"),
         ("LogoutBanner", "＝＝＝ ログアウト ＝＝＝"),
-        ("ServiceMoveWord", "サービス移動"),
-        ("MailWord", "電子メール"),
-        ("AnnouncementsWord", "お知らせ"),
-        ("ConferenceRoomWord", "会議室"),
-        ("PatioWord", "パティオ"),
-        ("BulletinBoardWord", "掲示板"),
-        ("DataLibraryWord", "データライブラリ"),
-        ("HomePartyWord", "ホームパーティ"),
-        ("PostCommentWord", "発言／コメント"),
         # The notice of a window too narrow for the screen
         ("NarrowWindowText", "画面の幅を80桁以上にして下さい"),
         # Key names of the help page
@@ -115,17 +129,6 @@ TEXTS = {
         ("WrittenReplyWord", "返信済"),
         ("OutlineModeWord", "見出しのみ"),
         ("LinesWord", "行"),
-        ("LogStartKind", "ログの先頭"),
-        ("LoginKind", "ログイン"),
-        ("OtherServiceKind", "その他のサービス"),
-        ("LogoutKind", "ログアウト"),
-        ("RoomHeaderKind", "会議室の見出し"),
-        ("ForumMessageKind", "発言"),
-        ("MailMessageKind", "メール"),
-        ("HomePartyMessageKind", "ホームパーティの発言"),
-        ("BulletinMessageKind", "掲示板の発言"),
-        ("EndOfLogKind", "ログの終わり"),
-        ("LoginNoticeKind", "ログイン時のお知らせ"),
         # Jumps, search and reload: the bottom row
         ("NotFoundText", "見つかりません"),
         ("NoPatternText", "検索する文字列がありません"),
@@ -145,6 +148,10 @@ TEXTS = {
         ("DraftsWrittenText", "返信の下書き "),
         ("DraftsWrittenToText", " 件を "),
         ("DraftsWrittenEndText", " に書きました"),
+        # ... and after it, when some of them hold the placeholder of an owner
+        # the log never gave: （うち 1 件は ???????? をオーナーの ID に直して下さい）
+        ("DraftsNeedingHandText", "（うち "),
+        ("DraftsNeedingHandEndText", " 件は ???????? をオーナーの ID に直して下さい）"),
     ],
 }
 
@@ -171,6 +178,7 @@ def literal(data: bytes) -> str:
 
 OWNERS = {
     "frame": "start-up",
+    "logstore": "log store's table of kinds",
     "settings": "settings and key map readers",
     "analysis": "analysis pass, line classifier and header recognisers",
     "browser": "browser's screens",

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
 
@@ -57,7 +57,7 @@ bool HasShape(uint16_t kind, const char* line, int16_t length) {
     }
 }
 
-const char* FaultAt(LogMap& map, uint16_t k) {
+const char* FaultAt(LogMap& map, uint32_t k) {
     uint32_t position = map.ends[k];
     uint16_t kind = static_cast<uint16_t>(map.words[k] & KindMask);
     if (!IsLineStart(map.log, position)) return "an entry that does not begin on a line of the log";
@@ -65,9 +65,7 @@ const char* FaultAt(LogMap& map, uint16_t k) {
     fseek(map.log, static_cast<long>(position), SEEK_SET);
     char line[LineBufferSize];
     int16_t length = ReadLine(map.log, line);
-    RoomSelection rooms = Rooms;
     bool fits = length > 0 && HasShape(kind, line, length);
-    Rooms = rooms;
     return fits ? nullptr : "an entry whose line in the log is not of its kind";
 }
 
@@ -75,10 +73,11 @@ const char* FaultAt(LogMap& map, uint16_t k) {
 
 const char* FaultAgainstLog(LogMap& map) {
     if (map.count == 0) return nullptr;
-    uint32_t last = map.count - 1u;
-    for (int j = 0; j <= SampledBoundaries + 1; ++j) {
-        uint16_t k =
-            static_cast<uint16_t>(last * static_cast<uint32_t>(j) / (SampledBoundaries + 1));
+    // In 64 bits: the product of a map's last record and a sample's number
+    // needs more than 32, and the last sample is the last record itself.
+    uint64_t last = map.count - 1u;
+    for (uint64_t j = 0; j <= SampledBoundaries + 1; ++j) {
+        auto k = static_cast<uint32_t>(last * j / (SampledBoundaries + 1));
         if (const char* fault = FaultAt(map, k)) return fault;
     }
     return nullptr;

@@ -42,6 +42,9 @@ constexpr bool BulletinLine(uint8_t first, uint8_t second) {
 constexpr bool LoginNotice(uint8_t first, uint8_t) { return first == ' '; }
 }  // namespace LineStart
 
+/// Bytes of a member ID.
+constexpr int MemberIdLength = 8;
+
 /// Three capitals and five digits, not all '0' nor all '9': 1, else 0.
 int16_t IsMemberId(const char* at);
 /// YY/MM/DD with month 1-12 and day 1-31: 1, else 0.

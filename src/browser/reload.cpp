@@ -48,34 +48,34 @@ bool AnalyseQuietly(LogMap& map) {
     return false;
 }
 
-void Save(const LogMap& map, int32_t barEntry) {
+void Save(BottomRow& bottom, const LogMap& map, int32_t barEntry) {
     if (!Saver.save) return;
     errno = 0;
     if (Saver.save(Saver.context, map, barEntry) == 0) return;
-    PostNotice(MapNotSavedText, errno != 0 ? strerror(errno) : "");
+    PostNotice(bottom, MapNotSavedText, errno != 0 ? strerror(errno) : "");
 }
 
 }  // namespace
 
 void SetMapSaver(MapSaver saver) { Saver = saver; }
 
-int32_t ReloadLog(LogMap& map, int32_t barEntry) {
+int32_t ReloadLog(BottomRow& bottom, LogMap& map, int32_t barEntry) {
     if (map.count == 0) return -1;
-    ShowBottomNotice(AnalysingText);
+    ShowBottomNotice(bottom, AnalysingText);
     FlushDisplay();
     uint32_t before = map.count;
     bool whole = AnalyseQuietly(map);
-    DismissNotice();
+    DismissNotice(bottom);
     int32_t added = static_cast<int32_t>(map.count - before);
     if (!whole) {
-        PostNotice(ReloadMapFullText);
+        PostNotice(bottom, ReloadMapFullText);
         return -1;
     }
     char count[16];
     snprintf(count, sizeof count, "%d", static_cast<int>(added));
     char detail[32];
     snprintf(detail, sizeof detail, "%s%s", count, CountUnitText);
-    PostNotice(NewEntriesText, detail);
-    Save(map, barEntry);
+    PostNotice(bottom, NewEntriesText, detail);
+    Save(bottom, map, barEntry);
     return added > 0 ? static_cast<int32_t>(before) : -1;
 }

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "browser/bottom_row.h"
 #include "logstore/log_map.h"
 
 /// How the map file is saved: set by the main sequence; without it a reload
@@ -23,7 +24,7 @@ struct MapSaver {
 void SetMapSaver(MapSaver saver);
 
 /// Analyses what the log gained since it was read and saves the map file,
-/// with `barEntry` as the entry to start at next time. Posts a notice with the
-/// number of new entries (or why there are none); gives the first new entry,
-/// or -1 when none came.
-int32_t ReloadLog(LogMap& map, int32_t barEntry);
+/// with `barEntry` as the entry to start at next time. Says on `bottom` what
+/// it does and posts a notice with the number of new entries (or why there
+/// are none); gives the first new entry, or -1 when none came.
+int32_t ReloadLog(BottomRow& bottom, LogMap& map, int32_t barEntry);

@@ -21,7 +21,7 @@
 #include "analysis/analysis.h"
 #include "analysis/map_check.h"
 #include "browser/reload.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
@@ -53,17 +53,26 @@ enum class MapState {
     Failed,  ///< nothing to show (after the message); the map file is as it was
 };
 
-void ReportCannotOpen(const char* name) {
+/// The log that cannot be opened, on standard output as it always was, and
+/// why on standard error; `error` is the errno of the failed opening.
+void ReportCannotOpen(const char* name, int error) {
     PutName(name);
     PutText(":can not open.");
     EndLine();
+    if (name[0] == '\0')
+        ReportFailure("no log file is named (quv --help shows the usage)");
+    else if (error == EINVAL)  // a FIFO, a device: never read
+        ReportFileFailure(name, "the log cannot be opened: it is no regular file", 0);
+    else
+        ReportFileFailure(name, "the log cannot be opened", error);
 }
 
 /// The one place that tells the user the index ran full: the index grows
 /// with the log, so only memory (or the index's top size) can stop it.
-void ReportIndexFull() {
+void ReportIndexFull(const char* logName) {
     PutLine(MapFullText);
     PutLine(MapFullAdviceText);
+    ReportFileFailure(logName, "the index of the log cannot grow", ENOMEM);
 }
 
 /// Whether the map file can be saved this run; says once why not.
@@ -118,7 +127,7 @@ bool LoadFittingMap(Run& run) {
 
 /// Analyses the log from the map's last boundary, or from its start with the
 /// old map's flags carried over.
-MapState Analyse(Run& run, bool resume) {
+MapState Analyse(Run& run, const char* logName, bool resume) {
     if (resume) {
         PrepareResume(run.map);
     } else {
@@ -126,7 +135,7 @@ MapState Analyse(Run& run, bool resume) {
         fseek(run.map.log, 0, SEEK_SET);
     }
     if (AnalyseLog(run.map) != 0) {
-        ReportIndexFull();
+        ReportIndexFull(logName);
         run.status = 1;
         return MapState::Failed;
     }
@@ -140,9 +149,9 @@ MapState BringMapUpToDate(Run& run, const char* logName) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, false);
+    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, logName, false);
     if (GetFileStamp(logName) <= run.map.stamp && !LineFollowsMap(run.map)) return MapState::Ready;
-    return Analyse(run, true);
+    return Analyse(run, logName, true);
 }
 
 /// The browser's save after a reload: the bar's entry is where the next run
@@ -176,12 +185,13 @@ void BrowseAndSave(Run& run, const char* logName) {
 bool OpenTheLog(Run& run, const char* logName) {
     LogOpening outcome;
     run.map.log = OpenLog(logName, &outcome);
+    int error = errno;
     if (outcome == LogOpening::TooLarge)
         ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
     else if (outcome == LogOpening::InUse)
         ReportFileFailure(logName, "the log is open in another quv", 0);
     else if (outcome == LogOpening::CannotOpen)
-        ReportCannotOpen(logName);
+        ReportCannotOpen(logName, error);
     return run.map.log != nullptr;
 }
 

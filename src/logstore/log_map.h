@@ -38,16 +38,13 @@ constexpr uint32_t MaxMapSize = 0x40000000;
 
 /// The one log map of the run.
 struct LogMap {
-    uint8_t* arena;       ///< the map arena holding both arrays; null while none is held
-    uint32_t count;       ///< MapEntry records in use
-    uint32_t capacity;    ///< MapEntry slots in the arrays
-    uint32_t stamp;       ///< DosStamp of the moment the last analysis pass ended
-    uint32_t* ends;       ///< capacity end positions, byte offsets into the log
-    uint32_t* words;      ///< capacity MapWords
-    FILE* log;            ///< the log stream, open for the whole run
-    int16_t cursorRow;    ///< title list: screen row of the highlight bar
-    int32_t topEntry;     ///< title list: entry shown on the top row
-    int16_t outlineMode;  ///< title list: non-zero while only headings are listed
+    uint8_t* arena;     ///< the map arena holding both arrays; null while none is held
+    uint32_t count;     ///< MapEntry records in use
+    uint32_t capacity;  ///< MapEntry slots in the arrays
+    uint32_t stamp;     ///< DosStamp of the moment the last analysis pass ended
+    uint32_t* ends;     ///< capacity end positions, byte offsets into the log
+    uint32_t* words;    ///< capacity MapWords
+    FILE* log;          ///< the log stream, open for the whole run
 };
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,

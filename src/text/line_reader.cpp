@@ -20,7 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+#if defined(__SSE2__) && !QUV_PORTABLE
 #include <emmintrin.h>
 #endif
 
@@ -81,7 +81,7 @@ struct BlockSource {
 // LineWidth). The tests load LineWidth bytes whatever `limit` is, which the
 // scanner's buffer holds past every byte it read (ScanSlack), and decide
 // without a branch.
-#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+#if defined(__SSE2__) && !QUV_PORTABLE
 uint64_t ControlBytes16(const uint8_t* p) {
     const __m128i below = _mm_set1_epi8(FirstPlain - 1);
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -120,7 +120,7 @@ size_t FirstControlByte(const uint8_t* p) {
 #endif
 
 // One bit for each of the 64 bytes at `p` that is below 0x20.
-#if defined(__SSE2__) && !defined(QUV_PORTABLE)
+#if defined(__SSE2__) && !QUV_PORTABLE
 [[gnu::always_inline]] inline uint64_t ControlWord(const uint8_t* p) {
     return ControlBytes16(p) | ControlBytes16(p + 16) << 16 | ControlBytes16(p + 32) << 32 |
            ControlBytes16(p + 48) << 48;
@@ -244,8 +244,10 @@ bool TakeLineFeed(Source& source, LineState& s) {
     return true;
 }
 
+// `ended`, when given, learns whether the line stopped at a line end rather
+// than at the width.
 template <class Source, bool Short>
-int16_t TakeLine(Source& source, char* line, LastLine last) {
+int16_t TakeLine(Source& source, char* line, LastLine last, bool* ended = nullptr) {
     LineState s{line, 0, 0};
     while (s.n < LineWidth) {
         if (source.next == source.end && !source.Refill()) return EndOfFile(source, s, last, false);
@@ -276,8 +278,9 @@ int16_t TakeLine(Source& source, char* line, LastLine last) {
         }
         uint8_t c = *source.next++;  // a control byte
         ++s.taken;
-        if (c == LineFeed) break;
-        if (c == CarriageReturn) {
+        if (c == LineFeed || c == CarriageReturn) {
+            if (ended != nullptr) *ended = true;
+            if (c == LineFeed) break;
             if (!TakeLineFeed(source, s)) return EndOfFile(source, s, last, false);
             break;
         }
@@ -296,6 +299,13 @@ int16_t ReadLine(FILE* stream, char* line, LastLine last) {
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
     return TakeLine<StdioSource, true>(source, line, last);
+}
+
+int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended) {
+    StdioSource source{stream, 0, nullptr, nullptr};
+    source.next = source.end = &source.byte + 1;
+    ended = false;
+    return TakeLine<StdioSource, true>(source, line, last, &ended);
 }
 
 void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {

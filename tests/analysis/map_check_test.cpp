@@ -11,7 +11,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "settings/settings.h"
 #include "support/test_map.h"
 
@@ -84,6 +84,39 @@ TEST(FaultAgainstLog, AForgedBoundaryIsFound) {
         if (c.kind != 0) t.words[k] = (t.words[k] & ~KindMask) | c.kind;
         EXPECT_NE(FaultAgainstLog(t.map), nullptr);
         EXPECT_EQ(memcmp(&Rooms, &rooms, sizeof rooms), 0) << "the room selection changed";
+    }
+}
+
+// Samples above entry 65,535 are read where they are, and the last boundary is
+// always read: a map whose records above 65,536 are forged does not pass.
+TEST(FaultAgainstLog, AMapOfMoreThan65536RecordsIsCheckedToItsEnd) {
+    const std::string line = "FORUM>BUL\r\n";
+    constexpr uint32_t Lines = 140000;
+    std::string log;
+    log.reserve(line.size() * Lines);
+    for (uint32_t k = 0; k < Lines; ++k) log += line;
+    struct {
+        const char* name;
+        uint32_t from;  ///< the first record forged
+        uint32_t kind;  ///< the kind the forged records get
+        int64_t shift;  ///< added to the last boundary
+        bool fits;
+    } cases[] = {
+        {"as made", Lines, 0, 0, true},
+        {"kinds above 65,536 forged", 65536, EntryKind::DataLibrary, 0, false},
+        {"the last boundary off the log's end", Lines, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMap t(Lines, log);
+        for (uint32_t k = 0; k + 1 < Lines; ++k) {
+            t.ends[k] = static_cast<uint32_t>(line.size() * (k + 1));
+            t.words[k] = k >= c.from ? c.kind : uint32_t{EntryKind::BulletinBoard};
+        }
+        t.ends[Lines - 1] = static_cast<uint32_t>(log.size() + c.shift);
+        t.words[Lines - 1] = EntryKind::EndOfLog;
+        t.map.count = Lines;
+        EXPECT_EQ(FaultAgainstLog(t.map) == nullptr, c.fits);
     }
 }
 

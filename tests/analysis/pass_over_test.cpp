@@ -213,11 +213,9 @@ const Recogniser Recognisers[] = {
     {"prompt", MayBeginPrompt, [](const char* l, int16_t) { return MatchPrompt(l) != 0; }},
     {"command", MayBeginPrompt,
      [](const char* l, int16_t) {
-         Rooms = {};
-         Rooms.currentRoom = 4;
-         bool changed =
-             ClassifyLine(l, nullptr) != 0 || Rooms.currentRoom != 4 || Rooms.roomWanted[0] != 0;
-         return changed;
+         RoomCommand rooms{};
+         uint16_t kind = ClassifyLine(l, nullptr, &rooms);
+         return kind != 0 || rooms.leavesRoom || rooms.choice != RoomChoice::None;
      }},
 };
 

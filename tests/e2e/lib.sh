@@ -4,13 +4,15 @@
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
 #                             beside $QUV (minimal ones when there are none),
-#                             and exports XDG_CONFIG_HOME as an empty directory
-#                             of its own, so no user's files are read;
+#                             and exports XDG_CONFIG_HOME and XDG_CONFIG_DIRS
+#                             as an empty directory of its own, so no user's
+#                             or system's files are read;
 #                             everything is removed again on EXIT
 #   quv_session COMMAND       runs COMMAND in a fresh 80x25 tmux session
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
-#                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
-#                             file name, standard output goes to that file
+#                             session (LANG=C.UTF-8, or $QUV_LANG; LOCPATH is
+#                             passed on); with QUV_STDOUT (QUV_STDERR) set to a
+#                             file name, standard output (error) goes there
 #   run_log [OUT]             runs quv on $QUV_DIR/LOG (standard output into
 #                             OUT when given), leaves it with q as soon as it
 #                             reads keys, and checks that it ended with status 0
@@ -26,6 +28,16 @@
 #   quv_blank [N]             succeeds when row N (the whole screen without N)
 #                             shows nothing but spaces now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_key_then KEY N TEXT [HOW]
+#                             sends KEY and waits until row N is TEXT (HOW
+#                             "is", the default), begins with it ("begins") or
+#                             holds it ("holds"): keys typed ahead would replace
+#                             each other, so every key waits for its effect
+#   quv_leave                 leaves quv with q and checks its exit status is 0
+#   quv_pid [SESSION]         prints the pid of the quv running in the session
+#                             (default quv), waiting for it to start
+#   quv_in_full_screen        succeeds while the pane shows the alternate screen
+#   quv_ended                 succeeds when no quv runs in the pane any more
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
 #   quv_press KEY COUNT       sends KEY COUNT times, each after the screen showed
@@ -70,7 +82,7 @@ trap quv_cleanup EXIT
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
   mkdir "$QUV_DIR/.config"
-  export XDG_CONFIG_HOME="$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config" XDG_CONFIG_DIRS="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -94,10 +106,13 @@ quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
-    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
-    printf 'LANG=C.UTF-8 ./quv'
+    printf 'XDG_CONFIG_HOME=%q XDG_CONFIG_DIRS=%q; export XDG_CONFIG_HOME XDG_CONFIG_DIRS\n' \
+      "$QUV_DIR/.config" "$QUV_DIR/.config"
+    if [ -n "${LOCPATH:-}" ]; then printf 'LOCPATH=%q; export LOCPATH\n' "$LOCPATH"; fi
+    printf 'LANG=%q ./quv' "${QUV_LANG:-C.UTF-8}"
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
+    if [ -n "${QUV_STDERR:-}" ]; then printf ' 2>%q' "$QUV_STDERR"; fi
     printf '\necho $? >.status\n'
     # Keep the pane, and with it the last screen, until the test is done.
     printf 'exec sleep 600\n'
@@ -172,6 +187,42 @@ quv_press() {
     done
   done
 }
+
+quv_row_shows() {
+  local row
+  row=$(quv_row "$1")
+  case ${3:-is} in
+    is) [ "$row" = "$2" ] ;;
+    begins) [[ "$row" == "$2"* ]] ;;
+    holds) [[ "$row" == *"$2"* ]] ;;
+  esac
+}
+
+quv_key_then() {
+  quv_keys "$1"
+  quv_until quv_row_shows "$2" "$3" "${4:-is}" ||
+    quv_fail "after key $1 row $2 is '$(quv_row "$2")', which does not ${4:-is} '$3'"
+}
+
+quv_leave() {
+  quv_keys q
+  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
+}
+
+quv_pid() {
+  local pane deadline=$((SECONDS + 10)) pid=""
+  pane=$(quv_tmux list-panes -t "${1:-quv}" -F '#{pane_pid}')
+  until [ -n "$pid" ]; do
+    pid=$(pgrep -P "$pane" -x quv || true)
+    if ((SECONDS >= deadline)); then quv_fail "no quv process in ${1:-quv}"; fi
+    sleep 0.05
+  done
+  echo "$pid"
+}
+
+quv_in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
+
+quv_ended() { ! pgrep -x -P "$(quv_tmux display -p -t quv '#{pane_pid}')" quv >/dev/null; }
 
 quv_flagged() {
   local k=0 word end
