@@ -377,6 +377,7 @@ int16_t Analyse(LogMap& map, uint32_t* entriesNeeded, bool everyLine) {
     }
     PutLine(AnalysisEndText);
     map.stamp = PackDosStamp(CurrentTime());
+    ++map.edits;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "analysis/map_check.h"
 #include "browser/bottom_row.h"
 #include "browser/texts.h"
 #include "logstore/map_file.h"
@@ -32,10 +33,13 @@ void PutBack(LogMap& map, const OldEnd& old) {
     map.count = old.count;
     map.ends[old.count - 1] = old.end;
     map.words[old.count - 1] = old.word;
+    ++map.edits;
 }
 
 // The pass itself; false when the map ran full (the old map is then back).
+// A log with no whole line beyond its map has nothing to give: no pass.
 bool AnalyseQuietly(LogMap& map) {
+    if (!LineFollowsMap(map)) return true;
     OldEnd old{map.count, map.ends[map.count - 1], map.words[map.count - 1]};
     uint32_t stamp = map.stamp;
     SilenceMessages(true);

@@ -5,8 +5,10 @@
 // messages are silenced while it runs and the bottom row says what happens.
 // Every flag stays where it was, since entries before the old end keep their
 // records. A map that runs full keeps the map it had: half an analysis would
-// leave no end-of-log entry. The map file is saved afterwards through the
-// routine the main sequence saves it with, so there is one way to save it.
+// leave no end-of-log entry. A log with no whole line beyond its map is not
+// read at all. The map file is saved afterwards through the routine the main
+// sequence saves it with, so there is one way to save it (and one rule for
+// when a save that would change nothing is left out).
 #pragma once
 #include <cstdint>
 

@@ -43,6 +43,9 @@ struct Run {
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapReadable;            ///< false when there is no map file name, or it names the log
     bool keepMap;                ///< false when the map file cannot be written this run
+    bool mapSaved;               ///< the map file holds the map as `savedEdits` found it
+    uint32_t savedEdits;         ///< the map's edits when it was last loaded or saved
+    int32_t savedEntry;          ///< and the bar's entry then
     int status;                  ///< the exit status so far
     char mapName[FileNameSize];  ///< the map file of the log
 };
@@ -97,9 +100,23 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     return false;
 }
 
-/// The one save of the run's map file; 0, or -1 with errno at the cause.
-int16_t WriteRunMap(const Run& run) {
-    return run.keepMap ? SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) : 0;
+/// Notes that the map file holds the map as it is now.
+void NoteSaved(Run& run) {
+    run.mapSaved = true;
+    run.savedEdits = run.map.edits;
+    run.savedEntry = run.lastEntry;
+}
+
+/// The one save of the run's map file; 0, or -1 with errno at the cause. A
+/// map the file holds already, with the bar where it was, is not written
+/// again: a quit or a reload that changed nothing costs no write.
+int16_t WriteRunMap(Run& run) {
+    if (!run.keepMap) return 0;
+    if (run.mapSaved && run.savedEdits == run.map.edits && run.savedEntry == run.lastEntry)
+        return 0;
+    if (SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) != 0) return -1;
+    NoteSaved(run);
+    return 0;
 }
 
 /// Saves the map file when it can be kept; false after the message when saving failed.
@@ -117,7 +134,10 @@ bool LoadFittingMap(Run& run) {
     if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0) return false;
     const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
-    if (!fault) return true;
+    if (!fault) {
+        NoteSaved(run);
+        return true;
+    }
     ReportFileFailure(run.mapName, fault, 0);
     ClearMap(run.map);
     run.lastEntry = 0;
@@ -144,13 +164,16 @@ MapState Analyse(Run& run, const char* logName, bool resume) {
 }
 
 /// Loads the map file, and analyses what the log holds beyond it when there
-/// is none, it does not fit, or the log grew since.
+/// is none, it does not fit, or the log grew since. A log grew when a whole
+/// line follows its map, whatever the file times say: a log whose time alone
+/// changed (touched, or written to without a line end) opens as an
+/// unchanged one does, with nothing analysed and nothing saved.
 MapState BringMapUpToDate(Run& run, const char* logName) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
     if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, logName, false);
-    if (GetFileStamp(logName) <= run.map.stamp && !LineFollowsMap(run.map)) return MapState::Ready;
+    if (!LineFollowsMap(run.map)) return MapState::Ready;
     return Analyse(run, logName, true);
 }
 

@@ -53,6 +53,7 @@ void ClearMap(LogMap& map) {
         memset(map.words, 0, sizeof(uint32_t) * map.capacity);
     }
     map.count = 0;
+    ++map.edits;
 }
 
 int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
@@ -60,6 +61,7 @@ int16_t AppendEntry(LogMap& map, uint32_t position, uint16_t kind) {
     map.ends[map.count] = position;
     map.words[map.count] = (map.words[map.count] & ~KindMask) | (kind & KindMask);
     ++map.count;
+    ++map.edits;
     return 0;
 }
 
@@ -79,10 +81,12 @@ void ChangeFlag(LogMap& map, int32_t i, MarkOp op, uint32_t flag) {
         case MarkOp::Toggle: word ^= flag; break;
         case MarkOp::Clear: word &= ~flag; break;
     }
+    ++map.edits;
 }
 
 void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
     for (uint32_t k = 0; k < map.count; ++k) map.words[k] &= ~flags;
+    ++map.edits;
 }
 
 }  // namespace
@@ -108,7 +112,9 @@ int IsPendingReply(const LogMap& map, int32_t i) {
 }
 
 void SetWritten(LogMap& map, int32_t i) {
-    if (HasMapEntry(map, i)) map.words[i] |= EntryFlag::Written;
+    if (!HasMapEntry(map, i)) return;
+    map.words[i] |= EntryFlag::Written;
+    ++map.edits;
 }
 
 void ClearAllMarks(LogMap& map) {

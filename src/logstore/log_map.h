@@ -14,6 +14,11 @@
 // so no log needs its size guessed; doubling keeps the moves few, and the
 // memory service keeps the unused part of the arena from costing memory. A
 // map whose arrays belong to someone else (arena null) never grows.
+//
+// Every operation here that changes an entry, the count or the stamp counts
+// it in `edits`, and so must any code that writes the arrays itself: a map
+// whose edits did not move since its file was loaded or saved is not saved
+// again, so a quit or a reload that changed nothing costs no write.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +50,8 @@ struct LogMap {
     uint32_t* ends;     ///< capacity end positions, byte offsets into the log
     uint32_t* words;    ///< capacity MapWords
     FILE* log;          ///< the log stream, open for the whole run
+    uint32_t edits;     ///< changes to the arrays, count or stamp: the map file is saved
+                        ///< only when this moved since it was loaded or saved
 };
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,

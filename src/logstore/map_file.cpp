@@ -3,13 +3,16 @@
 // stamp that tells whether the log changed, and the set-up for a pass that
 // goes on where the last one stopped. See map_file.h for the format.
 //
-// The file is read and written a block at a time: a map of thousands of
-// entries is one read and a few writes, never a locked stream call per byte.
+// The file is read and written a block of half a megabyte at a time, its
+// records packed and unpacked as whole words where the machine is
+// little-endian like the file: a map of millions of entries costs a few
+// dozen calls and little more than the copy.
 // Saving goes through a whole-file replacement, never in place, so the old
 // map stays whole until the new one is on the disk; the cost is that a
 // directory that takes no new file cannot have its map files updated at all.
 #include "logstore/map_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -21,7 +24,10 @@
 namespace {
 
 /// Records moved per block.
-constexpr size_t BlockRecords = 512;
+constexpr size_t BlockRecords = 64 * 1024;
+
+/// The block the records pass through on their way to and from the file.
+uint8_t Block[BlockRecords * MapRecordBytes];
 /// Every flag bit of a MapWord.
 constexpr uint32_t AllFlags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |
                               EntryFlag::AtMark | EntryFlag::Written;
@@ -58,23 +64,49 @@ uint64_t RecordsIn(uint64_t size) {
                                   : (size - MapHeaderBytes + MapRecordBytes - 1) / MapRecordBytes;
 }
 
+/// Records of the map from `k` on packed into the block, `n` of them.
+void PackRecords(const LogMap& map, uint32_t k, size_t n) {
+    for (size_t r = 0; r < n; ++r) {
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t record = static_cast<uint64_t>(map.ends[k + r]) << 32 | map.words[k + r];
+            memcpy(Block + r * MapRecordBytes, &record, sizeof record);
+        } else {
+            Encode(map.words[k + r], Block + r * MapRecordBytes);
+            Encode(map.ends[k + r], Block + r * MapRecordBytes + 4);
+        }
+    }
+}
+
+/// The block's first `n` records unpacked into the map from `k` on.
+void UnpackRecords(LogMap& map, uint32_t k, size_t n) {
+    for (size_t r = 0; r < n; ++r) {
+        if constexpr (std::endian::native == std::endian::little) {
+            uint64_t record;
+            memcpy(&record, Block + r * MapRecordBytes, sizeof record);
+            map.words[k + r] = static_cast<uint32_t>(record);
+            map.ends[k + r] = static_cast<uint32_t>(record >> 32);
+        } else {
+            map.words[k + r] = Decode(Block + r * MapRecordBytes);
+            map.ends[k + r] = Decode(Block + r * MapRecordBytes + 4);
+        }
+    }
+}
+
 /// Reads the records into the map, growing its arena for them; stops at
 /// the file's end or where the arena cannot grow.
 void ReadRecords(LogMap& map, FILE* file) {
-    uint8_t block[BlockRecords * MapRecordBytes];
     uint32_t k = 0;
     while (k < map.capacity || GrowMap(map)) {
         size_t left = static_cast<size_t>(map.capacity - k);
         size_t want = left < BlockRecords ? left : BlockRecords;
-        size_t got = ReadPadded(file, block, want * MapRecordBytes);
+        size_t got = ReadPadded(file, Block, want * MapRecordBytes);
         size_t records = (got + MapRecordBytes - 1) / MapRecordBytes;
-        for (size_t r = 0; r < records; ++r, ++k) {
-            map.words[k] = Decode(block + r * MapRecordBytes);
-            map.ends[k] = Decode(block + r * MapRecordBytes + 4);
-        }
+        UnpackRecords(map, k, records);
+        k += static_cast<uint32_t>(records);
         if (records < want) break;
     }
     map.count = k;
+    ++map.edits;
 }
 
 uint32_t ViewWord(uint32_t count, int32_t lastEntry, int16_t spare) {
@@ -84,14 +116,11 @@ uint32_t ViewWord(uint32_t count, int32_t lastEntry, int16_t spare) {
 }
 
 int WriteRecords(const LogMap& map, Replacement& file) {
-    uint8_t block[BlockRecords * MapRecordBytes];
     for (uint32_t k = 0; k < map.count;) {
-        size_t n = 0;
-        for (; n < BlockRecords && k < map.count; ++n, ++k) {
-            Encode(map.words[k], block + n * MapRecordBytes);
-            Encode(map.ends[k], block + n * MapRecordBytes + 4);
-        }
-        if (WriteReplacement(file, block, n * MapRecordBytes) != 0) return -1;
+        size_t n = map.count - k < BlockRecords ? map.count - k : BlockRecords;
+        PackRecords(map, k, n);
+        if (WriteReplacement(file, Block, n * MapRecordBytes) != 0) return -1;
+        k += static_cast<uint32_t>(n);
     }
     return 0;
 }
@@ -203,14 +232,13 @@ int32_t CarryFlagsOver(LogMap& map, const char* name) {
     int32_t carried = 0;
     OldEntry entry{0, 0, 0, 0};
     uint32_t next = 0;
-    uint8_t block[BlockRecords * MapRecordBytes];
     if (ReadHeader(file, &stamp, &view)) {
         size_t records;
         do {
-            records = fread(block, 1, sizeof block, file) / MapRecordBytes;
+            records = fread(Block, 1, sizeof Block, file) / MapRecordBytes;
             for (size_t r = 0; r < records; ++r) {
-                uint32_t word = Decode(block + r * MapRecordBytes);
-                entry.end = Decode(block + r * MapRecordBytes + 4);
+                uint32_t word = Decode(Block + r * MapRecordBytes);
+                entry.end = Decode(Block + r * MapRecordBytes + 4);
                 entry.flags = word & AllFlags;
                 carried += CarryOne(map, entry, &next);
                 entry = OldEntry{entry.end, 0, word & KindMask, 0};
@@ -218,6 +246,7 @@ int32_t CarryFlagsOver(LogMap& map, const char* name) {
         } while (records == BlockRecords);
     }
     fclose(file);
+    if (carried > 0) ++map.edits;
     return carried;
 }
 
@@ -229,5 +258,6 @@ uint32_t GetFileStamp(const char* path) {
 void PrepareResume(LogMap& map) {
     if (map.count == 0) return;
     --map.count;
+    ++map.edits;
     fseek(map.log, static_cast<long>(map.ends[map.count]), SEEK_SET);
 }

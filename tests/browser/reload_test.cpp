@@ -130,6 +130,19 @@ TEST_F(ReloadTest, NothingNewSaysSoAndMovesNothing) {
     EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), Sjis("新しいエントリ 0 件"));
 }
 
+// A log with no whole line beyond its map is not read again (a line still
+// being written, or only its time changed): the map stays as it was, so the
+// save finds nothing to write.
+TEST_F(ReloadTest, ALogWithNoNewWholeLineIsNotReadAgain) {
+    Append(full.map, "FORUM>BYE");  // no line end yet
+    uint32_t edits = full.map.edits;
+    FakeKeys({CmdReload});
+    RunTitleList(full.map, 0);
+    EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), Sjis("新しいエントリ 0 件"));
+    EXPECT_EQ(full.map.edits, edits);
+    EXPECT_EQ(saves.calls, 1);
+}
+
 TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
     std::vector<uint32_t> ends(grown.map.ends, grown.map.ends + oldCount);
     std::vector<uint32_t> words(grown.map.words, grown.map.words + oldCount);

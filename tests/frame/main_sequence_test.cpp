@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,32 +207,92 @@ TEST_F(MainSequence, ALogOpenInAnotherQuvIsLeftAloneWithStatusOne) {
     EXPECT_EQ(Run({dir / "LOG"}), 0) << "the lock ends with the run that held it";
 }
 
-TEST_F(MainSequence, AnalysesOnlyWhenTheLogIsNewerThanTheMapFile) {
+// The log's time alone never starts an analysis: only a whole line after
+// the map does (below). And the map file is written again only when a flag
+// or the bar's entry changed, so an unchanged or touched log costs no save.
+TEST_F(MainSequence, ATouchedLogIsNotAnalysedAndAMapThatDidNotChangeIsNotSaved) {
+    WriteFile(dir / "quv.KEY", "[TITLE]\n21=12\n150=02\n1B=FF\n");  // !: mark, down: bar
     struct {
         const char* name;
         int day, second;  ///< the log's time on March 1996, at 13:45
-        bool analysed;
+        std::initializer_list<uint16_t> keys;
+        bool saved;
     } cases[] = {
-        {"equal", 7, 30, false},         {"same two-second step", 7, 31, false},
-        {"one step newer", 7, 32, true}, {"one day newer", 8, 30, true},
-        {"older", 7, 28, false},
+        {"equal", 7, 30, {}, false},
+        {"one step newer", 7, 32, {}, false},
+        {"one day newer", 8, 30, {}, false},
+        {"older", 7, 28, {}, false},
+        {"a mark changed", 7, 30, {'!'}, true},
+        {"the bar moved", 8, 30, {0x150}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeReset();
+        FakeKeys(c.keys);
         WriteFile(dir / "LOG.QUV", StoredMap(Stamp));
         SetFileTime(dir / "LOG.QUV", 2000, 1, 1, 0, 0, 0);
         SetFileTime(dir / "LOG", 1996, 3, c.day, 13, 45, c.second);
-        auto saved = fs::last_write_time(dir / "LOG.QUV");
+        auto stored = fs::last_write_time(dir / "LOG.QUV");
         EXPECT_EQ(Run({dir / "LOG"}), 0);
         EXPECT_TRUE(BrowserRan());
-        EXPECT_EQ(StoredStamp() != U32(Stamp), c.analysed);
-        if (!c.analysed) {
-            // Not read again, but saved again with the flags and both view values.
+        EXPECT_EQ(output, "") << "nothing was analysed";
+        EXPECT_EQ(StoredStamp(), U32(Stamp));
+        EXPECT_EQ(fs::last_write_time(dir / "LOG.QUV") != stored, c.saved);
+        if (!c.saved) {
             EXPECT_EQ(ReadFile(dir / "LOG.QUV"), StoredMap(Stamp));
-            EXPECT_GT(fs::last_write_time(dir / "LOG.QUV"), saved);
         }
     }
+}
+
+/// Counts the files renamed within a directory to a name: each save of a
+/// map file is one, a temporary file of its own taking the map's name (the
+/// temporaries are counted, since their names differ and so their events are
+/// never merged).
+class Renames {
+public:
+    explicit Renames(const std::string& directory)
+        : fd_(inotify_init1(IN_NONBLOCK)),
+          watch_(inotify_add_watch(fd_, directory.c_str(), IN_MOVED_FROM)) {}
+    ~Renames() { close(fd_); }
+    Renames(const Renames&) = delete;
+    Renames& operator=(const Renames&) = delete;
+
+    /// Renames to `name` since the last call.
+    int To(const std::string& name) {
+        std::string temporary = name + ".";
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                auto* event = reinterpret_cast<inotify_event*>(p);
+                if (event->wd == watch_ && event->len > 0 &&
+                    std::string(event->name).rfind(temporary, 0) == 0)
+                    ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return count;
+    }
+
+private:
+    int fd_;
+    int watch_;
+};
+
+TEST_F(MainSequence, AnAnalysisSavesTheMapOnceAndLeavingSavesItOnlyWhenSomethingChanged) {
+    WriteFile(dir / "quv.KEY", "[TITLE]\n21=12\n1B=FF\n");  // !: a mark
+    Renames renames(dir.path);
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    EXPECT_EQ(renames.To("LOG.QUV"), 1) << "saved after the analysis, not again on leaving";
+
+    FakeReset();
+    FakeKeys({'!'});
+    WriteFile(dir / "LOG", Log + "GHI\r\n");
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    EXPECT_EQ(renames.To("LOG.QUV"), 2) << "after the analysis, and with the mark on leaving";
+
+    FakeReset();
+    EXPECT_EQ(Run({dir / "LOG"}), 0);
+    EXPECT_EQ(renames.To("LOG.QUV"), 0);
 }
 
 /// A log of two comments and the records a fresh analysis gives it.
