@@ -34,14 +34,20 @@ void GiveBackArena(LogMap& map) {
     map.capacity = map.count = 0;
 }
 
-bool GrowMap(LogMap& map) {
-    // Twice the half, not twice the capacity: a capacity that is no multiple of
-    // four has a half that is rounded up.
-    uint32_t capacity = 8 * HalfFor(map.capacity);
+bool GrowMap(LogMap& map) { return ReserveMap(map, map.capacity + 1); }
+
+bool ReserveMap(LogMap& map, uint32_t slots) {
+    if (slots <= map.capacity) return true;
+    // Doublings of the half, not of the capacity: a capacity that is no
+    // multiple of four has a half that is rounded up.
+    uint64_t capacity = map.capacity;
+    do capacity = 8 * static_cast<uint64_t>(HalfFor(static_cast<uint32_t>(capacity)));
+    while (capacity < slots && capacity <= MaxMapSize);
     if (!map.arena || capacity > MaxMapSize) return false;
-    uint8_t* block = GrowHalves(map.arena, HalfFor(map.capacity), HalfFor(capacity));
+    auto grown = static_cast<uint32_t>(capacity);
+    uint8_t* block = GrowHalves(map.arena, HalfFor(map.capacity), HalfFor(grown));
     if (!block) return false;
-    PlaceArrays(map, block, capacity);
+    PlaceArrays(map, block, grown);
     return true;
 }
 

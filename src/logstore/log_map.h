@@ -62,6 +62,9 @@ void GiveBackArena(LogMap& map);
 /// Doubles the arena, keeping every slot; false when the memory service
 /// refuses, the arena is at MaxMapSize, or the map holds no arena.
 bool GrowMap(LogMap& map);
+/// Grows the arena to at least `slots` slots in one move, by as many
+/// doublings as that takes; true when it holds them, false as GrowMap.
+bool ReserveMap(LogMap& map, uint32_t slots);
 
 /// Zeroes all capacity slots of both arrays and count; stamp stays.
 void ClearMap(LogMap& map);

@@ -64,37 +64,47 @@ uint64_t RecordsIn(uint64_t size) {
                                   : (size - MapHeaderBytes + MapRecordBytes - 1) / MapRecordBytes;
 }
 
-/// Records of the map from `k` on packed into the block, `n` of them.
+/// Records of the map from `k` on packed into the block, `n` of them. The
+/// arrays are taken apart from the map first: a store into the block could
+/// otherwise be a store into the map record, read again for every entry.
 void PackRecords(const LogMap& map, uint32_t k, size_t n) {
+    const uint32_t* __restrict words = map.words + k;
+    const uint32_t* __restrict ends = map.ends + k;
+    uint8_t* __restrict out = Block;
     for (size_t r = 0; r < n; ++r) {
         if constexpr (std::endian::native == std::endian::little) {
-            uint64_t record = static_cast<uint64_t>(map.ends[k + r]) << 32 | map.words[k + r];
-            memcpy(Block + r * MapRecordBytes, &record, sizeof record);
+            uint64_t record = static_cast<uint64_t>(ends[r]) << 32 | words[r];
+            memcpy(out + r * MapRecordBytes, &record, sizeof record);
         } else {
-            Encode(map.words[k + r], Block + r * MapRecordBytes);
-            Encode(map.ends[k + r], Block + r * MapRecordBytes + 4);
+            Encode(words[r], out + r * MapRecordBytes);
+            Encode(ends[r], out + r * MapRecordBytes + 4);
         }
     }
 }
 
 /// The block's first `n` records unpacked into the map from `k` on.
 void UnpackRecords(LogMap& map, uint32_t k, size_t n) {
+    uint32_t* __restrict words = map.words + k;
+    uint32_t* __restrict ends = map.ends + k;
+    const uint8_t* __restrict in = Block;
     for (size_t r = 0; r < n; ++r) {
         if constexpr (std::endian::native == std::endian::little) {
             uint64_t record;
-            memcpy(&record, Block + r * MapRecordBytes, sizeof record);
-            map.words[k + r] = static_cast<uint32_t>(record);
-            map.ends[k + r] = static_cast<uint32_t>(record >> 32);
+            memcpy(&record, in + r * MapRecordBytes, sizeof record);
+            words[r] = static_cast<uint32_t>(record);
+            ends[r] = static_cast<uint32_t>(record >> 32);
         } else {
-            map.words[k + r] = Decode(Block + r * MapRecordBytes);
-            map.ends[k + r] = Decode(Block + r * MapRecordBytes + 4);
+            words[r] = Decode(in + r * MapRecordBytes);
+            ends[r] = Decode(in + r * MapRecordBytes + 4);
         }
     }
 }
 
-/// Reads the records into the map, growing its arena for them; stops at
-/// the file's end or where the arena cannot grow.
-void ReadRecords(LogMap& map, FILE* file) {
+/// Reads the records into the map, growing its arena for them (at once for
+/// the `records` the file's size tells); stops at the file's end or where
+/// the arena cannot grow.
+void ReadRecords(LogMap& map, FILE* file, uint64_t records) {
+    if (records <= MaxMapSize) ReserveMap(map, static_cast<uint32_t>(records));
     uint32_t k = 0;
     while (k < map.capacity || GrowMap(map)) {
         size_t left = static_cast<size_t>(map.capacity - k);
@@ -185,7 +195,8 @@ int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* 
         return -1;
     }
     map.stamp = stamp;
-    ReadRecords(map, file);
+    uint64_t size = StreamSize(file);
+    ReadRecords(map, file, RecordsIn(size));
     if (map.count > NarrowViewRecords) {
         *lastEntry = static_cast<int32_t>(view);
         *spare = 0;
@@ -193,7 +204,7 @@ int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* 
         *lastEntry = static_cast<int16_t>(view & 0xFFFF);
         *spare = static_cast<int16_t>(view >> 16);
     }
-    if (fileSize) *fileSize = StreamSize(file);
+    if (fileSize) *fileSize = size;
     fclose(file);
     return 0;
 }
