@@ -21,6 +21,10 @@
 // far (generation included). Each log's map is printed as a digest, so two
 // builds can be shown to divide the logs the same way.
 //
+// Then the map file of the dense log: a save and a load, and a reload after
+// the log grew by 1 % (the pass over the new text and the save), against an
+// analysis of the new text alone; CPU time, medians of the same rounds.
+//
 // Usage: bench_analyse [megabytes [entries]]   (defaults 64 and 1000000)
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -38,6 +42,7 @@
 #include "bench_util.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
+#include "logstore/map_file.h"
 #include "settings/settings.h"
 #include "sjis_text.h"
 
@@ -324,6 +329,98 @@ double Analysis(Log& log, LogMap& map) {
     return seconds;
 }
 
+double WallSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+/// What the map file of a log costs.
+struct MapCosts {
+    std::vector<double> save = {};      ///< CPU seconds of a save of the whole map
+    std::vector<double> saveWall = {};  ///< and its wall time, the syncs included
+    std::vector<double> load = {};      ///< CPU seconds of a load
+    std::vector<double> reload = {};    ///< CPU seconds of the pass over 1 % more and the save
+    std::vector<double> newPart = {};   ///< CPU seconds of an analysis of that 1 % alone
+};
+
+// Analyses `path` into `map` (an arena of the default size), quietly.
+int16_t AnalyseQuietly(LogMap& map, const std::string& path, long from = 0) {
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    fseek(map.log, from, SEEK_SET);
+    int16_t result = AnalyseLog(map);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(null);
+    (void)path;
+    return result;
+}
+
+// One round of the map file's costs on the dense log, grown by `grown` (its
+// last 1 %): the map of the log without it saved and loaded, then the log
+// with it analysed on from there and saved.
+void MapRound(const Log& log, const std::string& grown, const std::string& more, MapCosts& costs) {
+    std::string mapPath = log.path + ".QUV";
+    LogMap map = {};
+    map.log = fopen(log.path.c_str(), "rb");
+    TakeArena(map, DefaultMapSize);
+    ClearMap(map);
+    Rooms = {};
+    AnalyseQuietly(map, log.path);
+    double cpu = CpuSeconds(), wall = WallSeconds();
+    SaveMapFile(map, mapPath.c_str(), 0, 0);
+    costs.save.push_back(CpuSeconds() - cpu);
+    costs.saveWall.push_back(WallSeconds() - wall);
+    fclose(map.log);
+    GiveBackArena(map);
+
+    LogMap loaded = {};
+    TakeArena(loaded, DefaultMapSize);
+    int32_t lastEntry = 0;
+    int16_t spare = 0;
+    cpu = CpuSeconds();
+    LoadMapFile(loaded, mapPath.c_str(), &lastEntry, &spare);
+    costs.load.push_back(CpuSeconds() - cpu);
+
+    loaded.log = fopen(grown.c_str(), "rb");
+    cpu = CpuSeconds();
+    PrepareResume(loaded);
+    AnalyseQuietly(loaded, grown, ftell(loaded.log));
+    SaveMapFile(loaded, mapPath.c_str(), lastEntry, spare);
+    costs.reload.push_back(CpuSeconds() - cpu);
+    fclose(loaded.log);
+    GiveBackArena(loaded);
+    unlink(mapPath.c_str());
+
+    // The new text alone, analysed from its own file.
+    LogMap part = {};
+    part.log = fopen(more.c_str(), "rb");
+    TakeArena(part, DefaultMapSize);
+    ClearMap(part);
+    cpu = CpuSeconds();
+    AnalyseQuietly(part, more);
+    costs.newPart.push_back(CpuSeconds() - cpu);
+    fclose(part.log);
+    GiveBackArena(part);
+}
+
+void ReportMap(const Log& log, const MapCosts& costs, double grownMegabytes) {
+    printf("map file of the %s: %u records, %.1f MB\n", log.name, log.entries,
+           (16.0 + 8.0 * log.entries) / 1e6);
+    printf("  save          %7.1f ms CPU %7.1f ms wall (syncs included)\n",
+           Median(costs.save) * 1e3, Median(costs.saveWall) * 1e3);
+    printf("  load          %7.1f ms CPU\n", Median(costs.load) * 1e3);
+    double reload = Median(costs.reload), newPart = Median(costs.newPart);
+    printf(
+        "  reload of %.1f MB more (pass and save) %7.1f ms CPU, %.1f times an analysis"
+        " of the new text alone (%.1f ms)\n",
+        grownMegabytes, reload * 1e3, reload / newPart, newPart * 1e3);
+}
+
 void Report(const Log& log) {
     double getc = Median(log.getcTimes), memchr = Median(log.memchrTimes);
     double wc = Median(log.wcTimes), analysis = Median(log.analysisTimes);
@@ -372,8 +469,24 @@ int main(int argc, char** argv) {
             log.wcTimes.push_back(WcLines(log.path.c_str()));
             log.analysisTimes.push_back(Analysis(log, map));
         }
-        if (!getenv("QUV_BENCH_KEEP")) unlink(log.path.c_str());
         Report(log);
     }
+
+    // The dense log and a copy of it 1 % longer.
+    Log& dense = logs[2];
+    std::string grown = stem + "_grown.log";
+    std::string copy = "cp " + dense.path + " " + grown;
+    if (system(copy.c_str()) != 0) fprintf(stderr, "cannot copy the dense log\n");
+    double more = WriteLog(stem + "_more.log", static_cast<size_t>(dense.megabytes * 1e4), 0,
+                           PutDenseSession, 2);
+    std::string append = "cat " + stem + "_more.log >> " + grown;
+    if (system(append.c_str()) != 0) fprintf(stderr, "cannot grow the dense log\n");
+    MapCosts costs;
+    for (int run = 0; run < Runs; ++run) MapRound(dense, grown, stem + "_more.log", costs);
+    ReportMap(dense, costs, more);
+    unlink((stem + "_more.log").c_str());
+    unlink(grown.c_str());
+    if (!getenv("QUV_BENCH_KEEP"))
+        for (Log& log : logs) unlink(log.path.c_str());
     return 0;
 }
