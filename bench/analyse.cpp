@@ -16,10 +16,11 @@
 // the line ends, by `wc -l` and by the analysis, several rounds alternating,
 // and the medians of the CPU time (user and system; a child's for wc) are
 // compared: "analysis/memchr" is how many times a bare line count the
-// analysis costs. The files stay in the page cache, so the figures measure
-// CPU work, not the disk. The peak memory is that of the whole process so
-// far (generation included). Each log's map is printed as a digest, so two
-// builds can be shown to divide the logs the same way.
+// analysis costs. The analysis's messages are silenced, as on a terminal
+// (where it writes one progress line; bench_terminal counts that). The files stay in the page
+// cache, so the figures measure CPU work, not the disk. The peak memory is that of the whole
+// process so far (generation included). Each log's map is printed as a digest, so two builds can be
+// shown to divide the logs the same way.
 //
 // Then the map file of the dense log: a save and a load, and a reload after
 // the log grew by 1 % (the pass over the new text and the save), against an
@@ -43,6 +44,7 @@
 #include "frame/startup.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
+#include "platform/console.h"
 #include "settings/settings.h"
 #include "sjis_text.h"
 
@@ -299,6 +301,17 @@ uint64_t Digest(const LogMap& map) {
     return digest;
 }
 
+// The analysis of `map`'s log from `from`, its messages silenced: on a
+// terminal a first start writes only its progress line (bench_terminal
+// counts what it writes there), so the loop is what is measured here.
+int16_t AnalyseQuietly(LogMap& map, long from = 0) {
+    SilenceMessages(true);
+    fseek(map.log, from, SEEK_SET);
+    int16_t result = AnalyseLog(map);
+    SilenceMessages(false);
+    return result;
+}
+
 // One analysis as quv's first start makes it: the index begins at its
 // default size and grows as the log needs.
 double Analysis(Log& log, LogMap& map) {
@@ -309,18 +322,9 @@ double Analysis(Log& log, LogMap& map) {
     }
     ClearMap(map);
     Rooms = {};
-    // The messages go nowhere: the loop is measured here, the terminal in bench_terminal.
-    fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
     double start = CpuSeconds();
-    int16_t result = AnalyseLog(map);
+    int16_t result = AnalyseQuietly(map);
     double seconds = CpuSeconds() - start;
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(null);
     fclose(map.log);
     log.entries = map.count;
     log.digest = Digest(map);
@@ -344,22 +348,6 @@ struct MapCosts {
     std::vector<double> newPart = {};   ///< CPU seconds of an analysis of that 1 % alone
 };
 
-// Analyses `path` into `map` (an arena of the default size), quietly.
-int16_t AnalyseQuietly(LogMap& map, const std::string& path, long from = 0) {
-    fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    fseek(map.log, from, SEEK_SET);
-    int16_t result = AnalyseLog(map);
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(null);
-    (void)path;
-    return result;
-}
-
 // One round of the map file's costs on the dense log, grown by `grown` (its
 // last 1 %): the map of the log without it saved and loaded, then the log
 // with it analysed on from there and saved.
@@ -370,7 +358,7 @@ void MapRound(const Log& log, const std::string& grown, const std::string& more,
     TakeArena(map, DefaultMapSize);
     ClearMap(map);
     Rooms = {};
-    AnalyseQuietly(map, log.path);
+    AnalyseQuietly(map);
     double cpu = CpuSeconds(), wall = WallSeconds();
     SaveMapFile(map, mapPath.c_str(), 0, 0);
     costs.save.push_back(CpuSeconds() - cpu);
@@ -389,7 +377,7 @@ void MapRound(const Log& log, const std::string& grown, const std::string& more,
     loaded.log = fopen(grown.c_str(), "rb");
     cpu = CpuSeconds();
     PrepareResume(loaded);
-    AnalyseQuietly(loaded, grown, ftell(loaded.log));
+    AnalyseQuietly(loaded, ftell(loaded.log));
     SaveMapFile(loaded, mapPath.c_str(), lastEntry, spare);
     costs.reload.push_back(CpuSeconds() - cpu);
     fclose(loaded.log);
@@ -402,7 +390,7 @@ void MapRound(const Log& log, const std::string& grown, const std::string& more,
     TakeArena(part, DefaultMapSize);
     ClearMap(part);
     cpu = CpuSeconds();
-    AnalyseQuietly(part, more);
+    AnalyseQuietly(part);
     costs.newPart.push_back(CpuSeconds() - cpu);
     fclose(part.log);
     GiveBackArena(part);

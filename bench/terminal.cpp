@@ -14,16 +14,24 @@
 // so that it sees a hang-up when we go, a child that ends early ends the
 // bench, and past its time limit the child is killed.
 //
+// quv's standard output is the terminal too, as on a first start from a
+// shell: what the analysis writes before the full screen begins (up to the
+// switch to the alternate screen) is counted apart, with the wall time until
+// the list stands on the screen and the CPU time quv spent up to then. Give
+// a large log to see the analysis of a real archive.
+//
 // Usage: bench_terminal [log [steps]]   (default data/demo.log, 1000 steps;
 // run from the source tree)
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +121,9 @@ const double Start = Now();
     exit(1);
 }
 
+/// What quv wrote before it first waited for a key, when it is kept.
+std::string* Kept = nullptr;
+
 // Reads what the child writes until it waits for a key; gives the bytes.
 // quv waits for a key in poll, but so does ncurses for the rest of an escape
 // sequence, and the key reader looks for typed-ahead keys: only a wait in
@@ -131,6 +142,7 @@ long Settle(const Child& child) {
             ssize_t n = read(child.master, buffer, sizeof buffer);
             if (n <= 0) return bytes;
             bytes += n;
+            if (Kept) Kept->append(buffer, static_cast<size_t>(n));
             quiet = 0;
             waitingSince = 0;
             continue;
@@ -190,6 +202,25 @@ void NextEntryOrTop(const Child& child) {
     Type(child, Open);
 }
 
+// CPU seconds (user and system) the running child has spent so far.
+double ChildCpu(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    char text[1024] = "";
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[n] = '\0';
+    // Fields 14 and 15, user and system clock ticks, after the name in parentheses.
+    const char* p = strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (!p ||
+        sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Child StartChild(const char* program, const char* log) {
     Child child{};
     child.master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -211,7 +242,7 @@ Child StartChild(const char* program, const char* log) {
         ioctl(tty, TIOCSCTTY, 0);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
-        dup2(null, 1);  // progress lines and messages are not the display's bytes
+        dup2(tty, 1);  // the analysis's messages on the terminal, as from a shell
         dup2(null, 2);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
@@ -251,8 +282,17 @@ int main(int argc, char** argv) {
     // The user's own key map and settings would come first; the bench's must.
     std::string config = std::string(directory) + "/.config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    double launched = Now();
     Child child = StartChild(program, log);
+    std::string startUp;
+    Kept = &startUp;
     long start = Settle(child);
+    Kept = nullptr;
+    double listShown = Now() - launched;
+    // The analysis's output: what came before the switch to the alternate screen.
+    size_t fullScreen = startUp.find("\x1b[?1049h");
+    size_t analysis = fullScreen == std::string::npos ? 0 : fullScreen;
+    double cpu = ChildCpu(child.pid);
     TopOfList(child);
     long page = Type(child, PageDown);
     TopOfList(child);
@@ -272,7 +312,10 @@ int main(int argc, char** argv) {
             usleep(10000);
     }
 
-    printf("start-up screen:        %ld bytes\n", start);
+    printf("analysis output:        %zu bytes, %zu lines\n", analysis,
+           static_cast<size_t>(std::count(startUp.begin(), startUp.begin() + analysis, '\n')));
+    printf("list on the screen:     %.3f s after the start, %.3f s CPU\n", listShown, cpu);
+    printf("start-up screen:        %ld bytes\n", start - static_cast<long>(analysis));
     printf("full page redraw:       %ld bytes\n", page);
     printf("title list CmdDown:     %.1f bytes per step (%d steps)\n", title, Steps);
     printf("contents view CmdDown:  %.1f bytes per step (%d steps)\n", contents, Steps);

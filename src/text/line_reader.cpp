@@ -122,8 +122,17 @@ size_t FirstControlByte(const uint8_t* p) {
 // One bit for each of the 64 bytes at `p` that is below 0x20.
 #if defined(__SSE2__) && !QUV_PORTABLE
 [[gnu::always_inline]] inline uint64_t ControlWord(const uint8_t* p) {
-    return ControlBytes16(p) | ControlBytes16(p + 16) << 16 | ControlBytes16(p + 32) << 32 |
-           ControlBytes16(p + 48) << 48;
+    // A saturating add of 0x60 sets the top bit of every byte from 0x20 up:
+    // one operation a vector where a compare takes two.
+    const __m128i lift = _mm_set1_epi8(0x60);
+    uint64_t plain = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        plain |= static_cast<uint64_t>(
+                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(bytes, lift))))
+                 << (16 * k);
+    }
+    return ~plain;
 }
 #else
 uint64_t ControlWord(const uint8_t* p) {
