@@ -353,10 +353,7 @@ void BeforeStandardError() {
 
 }  // namespace
 
-bool MessagesOnTerminal() {
-    static const bool terminal = isatty(STDOUT_FILENO) != 0;
-    return terminal;
-}
+bool MessagesOnTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 void SilenceMessages(bool on) { Silenced = on; }
 

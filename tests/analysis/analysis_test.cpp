@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -342,6 +345,54 @@ TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
                                              {7, ForumMessage},
                                              {11, EndOfLog}}));
     EXPECT_TRUE(IsPendingReply(map, 3));
+}
+
+/// A stream that gives its bytes up to `failAt`, then fails as a disk does.
+struct FailingStream {
+    std::string bytes;  ///< what it holds
+    size_t failAt;      ///< the first byte it cannot read
+    size_t at = 0;      ///< where it stands
+};
+
+ssize_t FailingRead(void* cookie, char* buffer, size_t size) {
+    auto& s = *static_cast<FailingStream*>(cookie);
+    if (s.at >= s.failAt) {
+        errno = EIO;
+        return -1;
+    }
+    size_t n = std::min(size, s.failAt - s.at);
+    memcpy(buffer, s.bytes.data() + s.at, n);
+    s.at += n;
+    return static_cast<ssize_t>(n);
+}
+
+int FailingSeek(void* cookie, off64_t* offset, int whence) {
+    auto& s = *static_cast<FailingStream*>(cookie);
+    if (whence == SEEK_SET) s.at = static_cast<size_t>(*offset);
+    if (whence == SEEK_CUR) s.at += static_cast<size_t>(*offset);
+    *offset = static_cast<off64_t>(s.at);
+    return 0;
+}
+
+// A read that fails ends the pass where it failed, as the end of the log
+// would, and one line on standard error says so; the next start reads on.
+TEST_F(AnalyseLogTest, AReadErrorEndsThePassWithALineSayingSo) {
+    FailingStream stream{"FORUM>SAY\r\nFORUM>SAY\r\nFORUM>SAY\r\n", 26};
+    cookie_io_functions_t io{FailingRead, nullptr, FailingSeek, nullptr};
+    FILE* log = fopencookie(&stream, "rb", io);
+    ASSERT_NE(log, nullptr);
+    FILE* own = map.log;
+    map.log = log;
+    test_files::CapturedStdout err(STDERR_FILENO);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AnalyseLog(map), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err.Take(),
+              "quv: the log could not be read to its end: " + std::string(strerror(EIO)) + "\n");
+    ASSERT_EQ(map.count, 3u);
+    EXPECT_EQ(map.ends[2], 22u);  // the end of the log after the last whole line read
+    fclose(log);
+    map.log = own;
 }
 
 }  // namespace
