@@ -43,31 +43,43 @@ constexpr int64_t ProgressInterval = 100;
 
 // The lines the pass reads in each area: those that one of the area's
 // recognisers or the classifier may take. Every other line only counts as
-// not empty, so it is passed over unread.
-constexpr bool MayTake(uint16_t area, uint8_t first, uint8_t second) {
-    using namespace LineStart;
-    if (MayBeginPrompt(first, second)) return true;  // commands, and number lists
-    switch (area) {
-        case EntryKind::Login: return LoginNotice(first, second);
-        case EntryKind::Mail: return MailHeader(first, second) || SentMailDivider(first, second);
-        case EntryKind::ConferenceRoom:
-        case EntryKind::Patio:
-            return RoomHeader(first, second) || RoomBanner(first, second) ||
-                   ForumHeader(first, second);
-        case EntryKind::BulletinBoard: return BulletinLine(first, second);
-        case EntryKind::HomeParty: return HomePartyHeader(first, second);
-        default: return false;
+// not empty, so it is passed over unread. Each table is made from the few
+// first bytes its tests take, so that compilers build it in a few thousand
+// steps of constant evaluation.
+constexpr void Add(LineStarts& starts, const LineStart::Bytes& bytes) {
+    for (uint32_t first = 0; first < 256; ++first) {
+        if (!bytes.first(static_cast<uint8_t>(first))) continue;
+        for (uint32_t second = 0; second < 256; ++second) {
+            if (!bytes.second(static_cast<uint8_t>(second))) continue;
+            uint32_t pair = first << 8 | second;
+            starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
+        }
     }
 }
 
 constexpr LineStarts MakeLinesLookedAt(uint16_t area) {
+    using namespace LineStart;
     LineStarts starts{};
-    for (uint32_t first = 0; first < 256; ++first)
-        for (uint32_t second = 0; second < 256; ++second)
-            if (MayTake(area, static_cast<uint8_t>(first), static_cast<uint8_t>(second))) {
-                uint32_t pair = first << 8 | second;
-                starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
-            }
+    for (const char* prompt : PromptStarts) {  // commands, and number lists
+        uint32_t pair = uint32_t{uint8_t(prompt[0])} << 8 | uint8_t(prompt[1]);
+        starts.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
+    }
+    switch (area) {
+        case EntryKind::Login: Add(starts, LoginNotice); break;
+        case EntryKind::Mail:
+            Add(starts, MailHeader);
+            Add(starts, SentMailDivider);
+            break;
+        case EntryKind::ConferenceRoom:
+        case EntryKind::Patio:
+            Add(starts, RoomHeader);
+            Add(starts, RoomBanner);
+            Add(starts, ForumHeader);
+            break;
+        case EntryKind::BulletinBoard: Add(starts, BulletinLine); break;
+        case EntryKind::HomeParty: Add(starts, HomePartyHeader); break;
+        default: break;
+    }
     return starts;
 }
 
@@ -75,10 +87,14 @@ constexpr LineStarts MakeLinesLookedAt(uint16_t area) {
 constexpr uint16_t TableAreas[] = {EntryKind::None,          EntryKind::Login,
                                    EntryKind::Mail,          EntryKind::ConferenceRoom,
                                    EntryKind::BulletinBoard, EntryKind::HomeParty};
-constexpr LineStarts LinesLookedAt[] = {
-    MakeLinesLookedAt(TableAreas[0]), MakeLinesLookedAt(TableAreas[1]),
-    MakeLinesLookedAt(TableAreas[2]), MakeLinesLookedAt(TableAreas[3]),
-    MakeLinesLookedAt(TableAreas[4]), MakeLinesLookedAt(TableAreas[5])};
+constexpr LineStarts OutsideListings = MakeLinesLookedAt(TableAreas[0]);
+constexpr LineStarts InLogin = MakeLinesLookedAt(TableAreas[1]);
+constexpr LineStarts InMail = MakeLinesLookedAt(TableAreas[2]);
+constexpr LineStarts InForum = MakeLinesLookedAt(TableAreas[3]);
+constexpr LineStarts InBulletins = MakeLinesLookedAt(TableAreas[4]);
+constexpr LineStarts InHomeParty = MakeLinesLookedAt(TableAreas[5]);
+constexpr const LineStarts* LinesLookedAt[] = {&OutsideListings, &InLogin,     &InMail,
+                                               &InForum,         &InBulletins, &InHomeParty};
 
 /// Every line start: the pass that reads every line.
 constexpr LineStarts EveryLine = [] {
@@ -90,8 +106,8 @@ constexpr LineStarts EveryLine = [] {
 const LineStarts& LinesLookedAtIn(uint16_t area) {
     if (area == EntryKind::Patio) area = EntryKind::ConferenceRoom;
     for (size_t k = 1; k < sizeof TableAreas / sizeof TableAreas[0]; ++k)
-        if (TableAreas[k] == area) return LinesLookedAt[k];
-    return LinesLookedAt[0];
+        if (TableAreas[k] == area) return *LinesLookedAt[k];
+    return *LinesLookedAt[0];
 }
 
 /// The state of one pass.

@@ -27,13 +27,15 @@ inline bool MayBeginPrompt(uint8_t byte) {
     return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
 }
 
+/// The prompts and the welcome line, by their first two bytes.
+inline constexpr const char* PromptStarts[] = {"BBS>",  "CCS(",   "FORUM>",        "HP>",      "LIB>",
+                                               "MAIL>", "PATIO(", FullWidthPrompt, WelcomeText};
+
 /// False when a line beginning with `first` and `second` is neither a prompt
 /// nor the welcome line (a line of one byte has its line end as `second`):
 /// what the analysis asks before it reads a line at all.
 constexpr bool MayBeginPrompt(uint8_t first, uint8_t second) {
-    constexpr const char* Prompts[] = {"BBS>",  "CCS(",   "FORUM>",        "HP>",      "LIB>",
-                                       "MAIL>", "PATIO(", FullWidthPrompt, WelcomeText};
-    for (const char* prompt : Prompts)
+    for (const char* prompt : PromptStarts)
         if (first == static_cast<uint8_t>(prompt[0]) && second == static_cast<uint8_t>(prompt[1]))
             return true;
     return false;

@@ -14,32 +14,37 @@
 #include "analysis/texts.h"
 #include "text/text.h"
 
-/// The first two bytes of a line that each test below may take (a line of
-/// one byte has its line end as its second); a line that begins otherwise
-/// is one the test refuses, so the analysis need not read it for the test.
+/// The first two bytes of a line that each test below may take, each byte
+/// by a test of its own (a line of one byte has its line end as its second
+/// byte); a line that begins otherwise is one the test refuses, so the
+/// analysis need not read it for the test.
 namespace LineStart {
 constexpr bool IsBlankOrDigit(uint8_t byte) { return byte == ' ' || IsDigit(byte); }
-constexpr bool RoomHeader(uint8_t first, uint8_t second) { return first == '-' && second == ' '; }
-constexpr bool RoomBanner(uint8_t first, uint8_t second) {
-    return first == static_cast<uint8_t>(RoomBannerText[0]) &&
-           second == static_cast<uint8_t>(RoomBannerText[1]);
+constexpr bool IsBlank(uint8_t byte) { return byte == ' '; }
+constexpr bool IsDash(uint8_t byte) { return byte == '-'; }
+constexpr bool IsAny(uint8_t) { return true; }
+constexpr bool IsBannerFirst(uint8_t byte) { return byte == uint8_t(RoomBannerText[0]); }
+constexpr bool IsBannerSecond(uint8_t byte) { return byte == uint8_t(RoomBannerText[1]); }
+
+/// A test of a line's first two bytes.
+struct Bytes {
+    bool (*first)(uint8_t);   ///< what the first byte must be
+    bool (*second)(uint8_t);  ///< what the second byte must be
+};
+
+constexpr Bytes RoomHeader{IsDash, IsBlank};
+constexpr Bytes RoomBanner{IsBannerFirst, IsBannerSecond};
+constexpr Bytes ForumHeader{IsDigit, IsDigit};
+constexpr Bytes MailHeader{IsBlankOrDigit, IsDigit};
+constexpr Bytes SentMailDivider{IsDash, IsDash};
+constexpr Bytes HomePartyHeader{IsDigit, IsDigit};
+constexpr Bytes BulletinLine{IsBlankOrDigit, IsBlankOrDigit};
+constexpr Bytes LoginNotice{IsBlank, IsAny};
+
+/// True when a line beginning with `first` and `second` passes `bytes`.
+constexpr bool Takes(const Bytes& bytes, uint8_t first, uint8_t second) {
+    return bytes.first(first) && bytes.second(second);
 }
-constexpr bool ForumHeader(uint8_t first, uint8_t second) {
-    return IsDigit(first) && IsDigit(second);
-}
-constexpr bool MailHeader(uint8_t first, uint8_t second) {
-    return IsBlankOrDigit(first) && IsDigit(second);
-}
-constexpr bool SentMailDivider(uint8_t first, uint8_t second) {
-    return first == '-' && second == '-';
-}
-constexpr bool HomePartyHeader(uint8_t first, uint8_t second) {
-    return IsDigit(first) && IsDigit(second);
-}
-constexpr bool BulletinLine(uint8_t first, uint8_t second) {
-    return IsBlankOrDigit(first) && IsBlankOrDigit(second);
-}
-constexpr bool LoginNotice(uint8_t first, uint8_t) { return first == ' '; }
 }  // namespace LineStart
 
 /// Bytes of a member ID.

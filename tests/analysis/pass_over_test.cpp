@@ -192,22 +192,27 @@ struct Recogniser {
     bool (*takes)(const char* line, int16_t length);  ///< it takes the line
 };
 
+template <const LineStart::Bytes& Bytes>
+bool MayTake(uint8_t first, uint8_t second) {
+    return LineStart::Takes(Bytes, first, second);
+}
+
 const Recogniser Recognisers[] = {
-    {"room header", LineStart::RoomHeader,
+    {"room header", MayTake<LineStart::RoomHeader>,
      [](const char* l, int16_t n) { return MatchRoomHeader(l, n, nullptr) != 0; }},
-    {"room banner", LineStart::RoomBanner,
+    {"room banner", MayTake<LineStart::RoomBanner>,
      [](const char* l, int16_t n) { return MatchRoomBanner(l, n) != 0; }},
-    {"forum header", LineStart::ForumHeader,
+    {"forum header", MayTake<LineStart::ForumHeader>,
      [](const char* l, int16_t) { return MatchForumHeader(l) != 0; }},
-    {"mail header", LineStart::MailHeader,
+    {"mail header", MayTake<LineStart::MailHeader>,
      [](const char* l, int16_t n) { return MatchMailHeader(l, n) != 0; }},
-    {"sent-mail divider", LineStart::SentMailDivider,
+    {"sent-mail divider", MayTake<LineStart::SentMailDivider>,
      [](const char* l, int16_t n) { return IsSentMailDivider(l, n) != 0; }},
-    {"HomeParty header", LineStart::HomePartyHeader,
+    {"HomeParty header", MayTake<LineStart::HomePartyHeader>,
      [](const char* l, int16_t n) { return MatchHomePartyHeader(l, n) != 0; }},
-    {"bulletin line", LineStart::BulletinLine,
+    {"bulletin line", MayTake<LineStart::BulletinLine>,
      [](const char* l, int16_t n) { return MatchBulletinLine(l, n) != 0; }},
-    {"login notice", LineStart::LoginNotice,
+    {"login notice", MayTake<LineStart::LoginNotice>,
      [](const char* l, int16_t n) { return MatchLoginNotice(l, n) != 0; }},
     {"number list", MayBeginPrompt, [](const char* l, int16_t) { return MatchNumberList(l) != 0; }},
     {"prompt", MayBeginPrompt, [](const char* l, int16_t) { return MatchPrompt(l) != 0; }},
