@@ -28,8 +28,8 @@ inline bool MayBeginPrompt(uint8_t byte) {
 }
 
 /// The prompts and the welcome line, by their first two bytes.
-inline constexpr const char* PromptStarts[] = {"BBS>",  "CCS(",   "FORUM>",        "HP>",      "LIB>",
-                                               "MAIL>", "PATIO(", FullWidthPrompt, WelcomeText};
+inline constexpr const char* PromptStarts[] = {
+    "BBS>", "CCS(", "FORUM>", "HP>", "LIB>", "MAIL>", "PATIO(", FullWidthPrompt, WelcomeText};
 
 /// False when a line beginning with `first` and `second` is neither a prompt
 /// nor the welcome line (a line of one byte has its line end as `second`):
