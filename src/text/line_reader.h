@@ -62,16 +62,17 @@ constexpr uint32_t ScanStops = ScanBlockSize / 2;
 
 /// A sequential reader of one stream through a buffer of its own.
 struct LineScanner {
-    FILE* stream;                               ///< the stream read, positioned after the buffer
-    uint32_t block;                             ///< bytes asked for per read, 1 to ScanBlockSize
-    uint32_t next;                              ///< first byte of `buffer` not yet taken
-    uint32_t end;                               ///< bytes of `buffer` filled
-    long start;                                 ///< stream position of buffer[0]
-    int error;                                  ///< errno of a read that failed, else 0
-    uint32_t stopCount;                         ///< stops listed in `stops`
-    uint32_t nextStop;                          ///< entry of `stops` to look at first
-    uint16_t stops[ScanStops + 1];              ///< where the block's control bytes stand, in order
-    uint8_t buffer[ScanBlockSize + ScanSlack];  ///< the bytes read ahead
+    FILE* stream;                   ///< the stream read, positioned after the buffer
+    uint32_t block;                 ///< bytes asked for per read, 1 to ScanBlockSize
+    uint32_t next;                  ///< first byte of `buffer` not yet taken
+    uint32_t end;                   ///< bytes of `buffer` filled
+    long start;                     ///< stream position of buffer[0]
+    int error;                      ///< errno of a read that failed, else 0
+    uint32_t stopCount;             ///< stops listed in `stops`
+    uint32_t nextStop;              ///< entry of `stops` to look at first
+    uint16_t stops[ScanStops + 1];  ///< where the block's control bytes stand, in order
+    alignas(
+        64) uint8_t buffer[ScanBlockSize + ScanSlack];  ///< the bytes read ahead, on a cache line
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each

@@ -8,8 +8,18 @@
 
 /// Reads a decimal number at `text`: C white space skipped, one sign, then
 /// digits up to the first other byte; no digits give 0. The digits gather in
-/// unsigned 32-bit arithmetic (wrapping), taken as signed at the end.
-int32_t ReadNumber(const char* text);
+/// unsigned 32-bit arithmetic (wrapping), taken as signed at the end. Inline:
+/// the recognisers read several numbers of every header the analysis takes.
+inline int32_t ReadNumber(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
 
 /// Copies bytes while they are above 0x20, then the terminator; gives the
 /// position in `source` where copying stopped. The destination must be large
