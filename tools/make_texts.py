@@ -60,6 +60,8 @@ TEXTS = {
         ("FullWidthDash", "－"),
         ("UnreadText", "未読 "),
         ("MessageCountText", "発言数 "),
+        # The end of a comment's second line: 21へのコメント
+        ("CommentMarkText", "へのコメント"),
     ],
     # Title rows
     "browser": [
@@ -129,7 +131,6 @@ TEXTS = {
         ("NotFoundText", "見つかりません"),
         ("NoPatternText", "検索する文字列がありません"),
         ("BackEmptyText", "これ以上戻れません"),
-        ("CommentMarkText", "へのコメント"),
         ("AnalysingText", "ログの解析中..."),
         ("NewEntriesText", "新しいエントリ "),
         ("CountUnitText", " 件"),

@@ -15,15 +15,15 @@
 
 /// Where a reading of one message's text stands.
 struct MessageReader {
-    EntryReader entry;             ///< the entry's text
-    bool lineStart;                ///< the next piece of the entry begins a line
-    uint32_t lines;                ///< lines of the entry begun
-    int32_t held;                  ///< bare prompt lines held back, still to be given
-    bool done;                     ///< the session after the message has begun
-    bool stashed;                  ///< `stash` holds a piece read while prompts were held
-    bool stashEnded;               ///< it ends its line
-    int16_t stashLength;           ///< its length
-    char stash[LineBufferSize];    ///< the piece
+    EntryReader entry;           ///< the entry's text
+    bool lineStart;              ///< the next piece of the entry begins a line
+    uint32_t lines;              ///< lines of the entry begun
+    int32_t held;                ///< bare prompt lines held back, still to be given
+    bool done;                   ///< the session after the message has begun
+    bool stashed;                ///< `stash` holds a piece read while prompts were held
+    bool stashEnded;             ///< it ends its line
+    int16_t stashLength;         ///< its length
+    char stash[LineBufferSize];  ///< the piece
 };
 
 /// Begins reading message e (0 to count - 1) from its first line.

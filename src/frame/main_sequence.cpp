@@ -22,6 +22,8 @@
 #include "analysis/map_check.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
+#include "frame/export.h"
+#include "frame/mbox.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
@@ -181,6 +183,16 @@ void BrowseAndSave(Run& run, const char* logName) {
     ReleaseLeaveSignals();
 }
 
+/// The runs that write text on standard output instead of browsing.
+int RunForOutput(LogMap& map, const Options& options) {
+    switch (options.mode) {
+        case RunMode::List: return PrintTitleList(map);
+        case RunMode::Print: return PrintEntries(map, map.logName, options.entries);
+        case RunMode::Mbox: return WriteMbox(map);
+        default: return 0;
+    }
+}
+
 /// Opens and locks the log; false after the message when it cannot be had.
 bool OpenTheLog(Run& run, const char* logName) {
     LogOpening outcome;
@@ -201,10 +213,10 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
     IgnoreBrokenPipe();
     Run run{};
-    int logIndex = 0;
-    int16_t started = StartUp(argc, argv, run.map, &logIndex);
+    Options options{};
+    int16_t started = StartUp(argc, argv, run.map, &options);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
-    const char* logName = logIndex < argc ? argv[logIndex] : "";
+    const char* logName = options.logIndex < argc ? argv[options.logIndex] : "";
     if (!OpenTheLog(run, logName)) {
         ShutDown(run.map);
         return 1;
@@ -212,7 +224,14 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
     run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
     run.keepMap = MapCanBeKept(run, logName);
-    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run, logName);
+    run.map.logName = logName;
+    run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
+    if (BringMapUpToDate(run, logName) == MapState::Ready) {
+        if (options.mode == RunMode::Browse)
+            BrowseAndSave(run, logName);
+        else if (int status = RunForOutput(run.map, options); status != 0)
+            run.status = status;
+    }
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;

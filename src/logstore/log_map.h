@@ -38,13 +38,15 @@ constexpr uint32_t MaxMapSize = 0x40000000;
 
 /// The one log map of the run.
 struct LogMap {
-    uint8_t* arena;     ///< the map arena holding both arrays; null while none is held
-    uint32_t count;     ///< MapEntry records in use
-    uint32_t capacity;  ///< MapEntry slots in the arrays
-    uint32_t stamp;     ///< DosStamp of the moment the last analysis pass ended
-    uint32_t* ends;     ///< capacity end positions, byte offsets into the log
-    uint32_t* words;    ///< capacity MapWords
-    FILE* log;          ///< the log stream, open for the whole run
+    uint8_t* arena;       ///< the map arena holding both arrays; null while none is held
+    uint32_t count;       ///< MapEntry records in use
+    uint32_t capacity;    ///< MapEntry slots in the arrays
+    uint32_t stamp;       ///< DosStamp of the moment the last analysis pass ended
+    uint32_t* ends;       ///< capacity end positions, byte offsets into the log
+    uint32_t* words;      ///< capacity MapWords
+    FILE* log;            ///< the log stream, open for the whole run
+    const char* logName;  ///< the log's name as given, for what is named after it; may be null
+    const char* mapName;  ///< its map file's name, which nothing else may write; may be null
 };
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,

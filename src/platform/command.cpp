@@ -18,7 +18,7 @@ namespace {
 /// them meanwhile: ignores the keyboard's interrupt and quit, stops with the
 /// command at the suspend key, and writes into a pipe that may have closed.
 struct Handover {
-    int signal;       ///< the signal
+    int signal;           ///< the signal
     void (*during)(int);  ///< quv's disposition while the command runs
 };
 

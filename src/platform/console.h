@@ -37,6 +37,10 @@ void ReportFailureBecause(const char* text, int error);
 /// must still save its map file.
 void IgnoreBrokenPipe();
 
+/// From now on the messages go to standard error: the run's standard output
+/// carries text of its own (--list, --print, --mbox). Called before the first.
+void MessagesToStandardError();
+
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.
 void SilenceMessages(bool on);

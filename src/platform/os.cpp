@@ -289,7 +289,10 @@ void FixClock(const ClockTime* time) {
 
 namespace {
 
-bool Silenced = false;  // set while a pass runs under the full screen
+bool Silenced = false;          // set while a pass runs under the full screen
+FILE* MessageStream = nullptr;  // standard output, unless the run's output is text of its own
+
+FILE* Messages() { return MessageStream != nullptr ? MessageStream : stdout; }
 
 // The converter for messages, opened on first use; (iconv_t)-1 when they go
 // as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
@@ -299,7 +302,7 @@ iconv_t MessageConverter() {
     if (!opened) {
         opened = true;
         setlocale(LC_CTYPE, "");
-        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(STDOUT_FILENO));
+        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(fileno(Messages())));
         if (set != nullptr) converter = iconv_open(set, "CP932");
     }
     return converter;
@@ -309,11 +312,13 @@ iconv_t MessageConverter() {
 
 void SilenceMessages(bool on) { Silenced = on; }
 
+void MessagesToStandardError() { MessageStream = stderr; }
+
 void PutText(const char* sjis) {
     if (Silenced) return;
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        fputs(sjis, stdout);
+        fputs(sjis, Messages());
         return;
     }
     char* in = const_cast<char*>(sjis);
@@ -323,10 +328,10 @@ void PutText(const char* sjis) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
         size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        fwrite(buffer, 1, static_cast<size_t>(out - buffer), stdout);
+        fwrite(buffer, 1, static_cast<size_t>(out - buffer), Messages());
         if (done == static_cast<size_t>(-1) && errno != E2BIG) {
             // A byte that does not convert shows as "?" and is passed over.
-            fputc('?', stdout);
+            fputc('?', Messages());
             ++in;
             --inLeft;
         }
@@ -335,13 +340,13 @@ void PutText(const char* sjis) {
 }
 
 void PutName(const char* name) {
-    if (!Silenced) fputs(name, stdout);
+    if (!Silenced) fputs(name, Messages());
 }
 
 void EndLine() {
     if (Silenced) return;
-    fputc('\n', stdout);
-    fflush(stdout);
+    fputc('\n', Messages());
+    fflush(Messages());
 }
 
 void PutLine(const char* sjis) {

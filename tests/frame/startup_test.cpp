@@ -120,8 +120,9 @@ TEST(Help, ListsEveryOptionAndVariableAsTheManualPageDoes) {
 
     std::set<std::string> manual = ManualItems("OPTIONS", "-");
     for (const std::string& shown : options) {
-        // As help shows it ("-mSIZE"): the name is what comes before the capitals.
-        size_t end = shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        // As help shows it ("-mSIZE", "--print N"): the name is what comes
+        // before the capitals or a blank.
+        size_t end = shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
         if (end == 1) continue;  // "-MSIZE", the other case of a name shown already
         std::string name = shown.substr(0, end);
         bool found = std::any_of(manual.begin(), manual.end(),
