@@ -24,8 +24,12 @@ MessageDate ReadFields(const char* line, DateColumns columns) {
         !IsDate(line + columns.date))
         return date;
     const char* at = line + columns.date;
-    date = {true, static_cast<int16_t>(ReadNumber(at) % 100), static_cast<int8_t>(ReadNumber(at + 3)),
-            static_cast<int8_t>(ReadNumber(at + 6)), 0, 0};
+    date = {true,
+            static_cast<int16_t>(ReadNumber(at) % 100),
+            static_cast<int8_t>(ReadNumber(at + 3)),
+            static_cast<int8_t>(ReadNumber(at + 6)),
+            0,
+            0};
     if (columns.time >= 0 && length >= static_cast<size_t>(columns.time) + 5 &&
         IsTime(line + columns.time)) {
         date.hour = static_cast<int8_t>(ReadNumber(line + columns.time));

@@ -11,12 +11,12 @@
 
 /// A message's date and time.
 struct MessageDate {
-    bool known;      ///< the header gives at least the month and the day
-    int16_t year;    ///< the year as the header writes it (two digits), -1 when it gives none
-    int8_t month;    ///< 1 to 12
-    int8_t day;      ///< 1 to 31
-    int8_t hour;     ///< 0 to 23; 0 when the header gives no time
-    int8_t minute;   ///< 0 to 59
+    bool known;     ///< the header gives at least the month and the day
+    int16_t year;   ///< the year as the header writes it (two digits), -1 when it gives none
+    int8_t month;   ///< 1 to 12
+    int8_t day;     ///< 1 to 31
+    int8_t hour;    ///< 0 to 23; 0 when the header gives no time
+    int8_t minute;  ///< 0 to 59
 };
 
 /// The date of a message of `kind` whose first line is `first` (`length`

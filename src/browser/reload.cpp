@@ -59,6 +59,10 @@ void Save(BottomRow& bottom, const LogMap& map, int32_t barEntry) {
 
 void SetMapSaver(MapSaver saver) { Saver = saver; }
 
+void SaveMapNow(BottomRow& bottom, const LogMap& map, int32_t barEntry) {
+    Save(bottom, map, barEntry);
+}
+
 int32_t ReloadLog(BottomRow& bottom, LogMap& map, int32_t barEntry) {
     if (map.count == 0) return -1;
     ShowBottomNotice(bottom, AnalysingText);

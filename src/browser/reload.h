@@ -23,6 +23,11 @@ struct MapSaver {
 /// Sets the routine a reload saves the map file with.
 void SetMapSaver(MapSaver saver);
 
+/// Saves the map file at once, with `barEntry` as the entry to start at next
+/// time: before running anything that may not come back (a command the user
+/// pipes an entry to). A failure is posted on `bottom`.
+void SaveMapNow(BottomRow& bottom, const LogMap& map, int32_t barEntry);
+
 /// Analyses what the log gained since it was read and saves the map file,
 /// with `barEntry` as the entry to start at next time. Says on `bottom` what
 /// it does and posts a notice with the number of new entries (or why there

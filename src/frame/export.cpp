@@ -69,8 +69,7 @@ bool CheckEntries(const LogMap& map, const char* logName, const char* entries) {
                          static_cast<unsigned long>(missing));
             else
                 snprintf(line, sizeof line, "no entry %lu: the log has %lu entries, 0 to %lu",
-                         static_cast<unsigned long>(missing),
-                         static_cast<unsigned long>(map.count),
+                         static_cast<unsigned long>(missing), static_cast<unsigned long>(map.count),
                          static_cast<unsigned long>(map.count - 1));
             ReportFileFailure(logName, line, 0);
             return false;

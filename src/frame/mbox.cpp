@@ -74,14 +74,14 @@ void Put(MboxOut& out, const char* text) { Put(out, text, strlen(text)); }
 
 /// The fields of one mail.
 struct MailFields {
-    uint16_t kind;             ///< the message's EntryKind
-    bool sent;                 ///< the user's own sent mail
-    DraftContext header;       ///< handle, ID, subject and number, as a draft reads them
-    char addressee[9];         ///< a sent mail's addressee
-    MessagePlace place;        ///< forum, PATIO or HomeParty, and room
-    MessageDate date;          ///< when it was written
-    int year;                  ///< its full year
-    int32_t answers;           ///< the number a forum comment answers, -1 for none
+    uint16_t kind;        ///< the message's EntryKind
+    bool sent;            ///< the user's own sent mail
+    DraftContext header;  ///< handle, ID, subject and number, as a draft reads them
+    char addressee[9];    ///< a sent mail's addressee
+    MessagePlace place;   ///< forum, PATIO or HomeParty, and room
+    MessageDate date;     ///< when it was written
+    int year;             ///< its full year
+    int32_t answers;      ///< the number a forum comment answers, -1 for none
 };
 
 int FullYear(int16_t twoDigits) { return twoDigits >= 80 ? 1900 + twoDigits : 2000 + twoDigits; }
@@ -237,8 +237,8 @@ void PutHeaderText(MboxOut& out, const char* sjis, bool phrase) {
     bool plain = true;
     for (const char* at = sjis; *at != '\0' && plain; ++at) {
         auto byte = static_cast<uint8_t>(*at);
-        plain = byte >= 0x20 && byte < 0x7F &&
-                (!phrase || strchr("()<>[]:;@\\,.\"", byte) == nullptr);
+        plain =
+            byte >= 0x20 && byte < 0x7F && (!phrase || strchr("()<>[]:;@\\,.\"", byte) == nullptr);
     }
     if (plain) {
         Put(out, sjis);
@@ -298,7 +298,9 @@ void PutSeparator(MboxOut& out, const MailFields& mail, const ClockTime& fallbac
     char line[128];
     bool member = IsMemberId(mail.header.senderId) > 0 && !mail.sent;
     snprintf(line, sizeof line, "From %s%s%s %s %s %2d %02d:%02d:%02d %04d\n",
-             mail.sent ? OwnAddress : member ? mail.header.senderId : "unknown",
+             mail.sent ? OwnAddress
+             : member  ? mail.header.senderId
+                       : "unknown",
              mail.sent ? "" : "@", mail.sent ? "" : MemberDomain,
              DayNames[Weekday(t.year, t.month, t.day)], MonthNames[t.month - 1], t.day, t.hour,
              t.minute, t.second, t.year);
@@ -373,7 +375,8 @@ int WriteMbox(LogMap& map) {
         return 1;
     }
     ClockTime fallback{1996, 1, 1, 0, 0, 0};
-    if (map.logName == nullptr || !FileModifiedTime(map.logName, &fallback)) fallback = CurrentTime();
+    if (map.logName == nullptr || !FileModifiedTime(map.logName, &fallback))
+        fallback = CurrentTime();
     int laterYear = FirstYearFrom(map, 0);
     if (laterYear == 0) laterYear = fallback.year;
     int lastYear = 0;

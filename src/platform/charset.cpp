@@ -114,13 +114,14 @@ size_t ConvertText(TextConverter& text, const char* sjis, size_t length, char* o
     return written;
 }
 
-int Utf8ToCp932(const char* utf8, char* out, size_t capacity) {
+namespace {
+
+int ToCp932(iconv_t converter, const char* text, char* out, size_t capacity) {
     if (capacity == 0) return -1;
     out[0] = '\0';
-    static iconv_t converter = iconv_open("CP932", "UTF-8");
     if (converter == reinterpret_cast<iconv_t>(-1)) return -1;
-    char* in = const_cast<char*>(utf8);
-    size_t inLeft = strlen(utf8);
+    char* in = const_cast<char*>(text);
+    size_t inLeft = strlen(text);
     char* to = out;
     size_t outLeft = capacity - 1;
     size_t done = iconv(converter, &in, &inLeft, &to, &outLeft);
@@ -131,4 +132,19 @@ int Utf8ToCp932(const char* utf8, char* out, size_t capacity) {
     }
     *to = '\0';
     return static_cast<int>(to - out);
+}
+
+}  // namespace
+
+int Utf8ToCp932(const char* utf8, char* out, size_t capacity) {
+    static iconv_t converter = iconv_open("CP932", "UTF-8");
+    return ToCp932(converter, utf8, out, capacity);
+}
+
+int LocaleToCp932(const char* text, char* out, size_t capacity) {
+    char locale[64];
+    iconv_t converter = iconv_open("CP932", ExportCharset(LocaleCharset(locale, sizeof locale)));
+    int length = ToCp932(converter, text, out, capacity);
+    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+    return length;
 }

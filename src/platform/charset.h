@@ -71,3 +71,6 @@ size_t ConvertText(TextConverter& text, const char* sjis, size_t length, char* o
 /// bytes, terminator included). Gives the bytes written, or -1 when a
 /// character has no CP932 form or the result does not fit; `out` is then empty.
 int Utf8ToCp932(const char* utf8, char* out, size_t capacity);
+/// The same for `text` in the set text leaves quv in (ExportCharset of the
+/// user's locale): a file name to be shown and edited as the screen's text.
+int LocaleToCp932(const char* text, char* out, size_t capacity);

@@ -56,6 +56,12 @@ bool IsFileOf(const char* path, FILE* stream);
 /// exist, else the same directory and the same file-name part.
 bool SameFile(const char* a, const char* b);
 
+/// Opens (or creates, as the umask allows) the user's own text file `path`
+/// for appending; a link is followed, as the user named it. Never blocks: a
+/// FIFO, a device or a directory is refused (EINVAL, EISDIR). Null with
+/// errno set when it cannot.
+FILE* OpenForSaving(const char* path);
+
 /// Opens (or creates) `path` for appending only (O_APPEND), waits for an
 /// exclusive flock on it, and removes a final 0x1A (a DOS end-of-file byte).
 /// Null with errno set when it cannot.

@@ -202,6 +202,32 @@ bool SameFile(const char* a, const char* b) {
     return !hasA && !hasB && SameDirectoryAndName(a, b);
 }
 
+FILE* OpenForSaving(const char* path) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    int error = 0;
+    if (fstat(fd, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    FILE* stream = nullptr;
+    if (error == 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        stream = fdopen(fd, "ab");
+        if (stream == nullptr) error = errno;
+    }
+    if (stream == nullptr) {
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 FILE* OpenForAppending(const char* path) {
     int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
