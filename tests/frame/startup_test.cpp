@@ -56,6 +56,37 @@ TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
     }
 }
 
+TEST(TakeOptions, TheOutputModesAndPrintsEntriesInTheNextArgument) {
+    struct {
+        std::vector<std::string> arguments;
+        RunMode mode;
+        const char* entries;
+        int logIndex;
+        const char* faulty;  ///< the option given wrongly, or null
+    } cases[] = {
+        {{"LOG"}, RunMode::Browse, nullptr, 1, nullptr},
+        {{"--list", "LOG"}, RunMode::List, nullptr, 2, nullptr},
+        {{"--print", "3,5-7", "LOG"}, RunMode::Print, "3,5-7", 3, nullptr},
+        {{"--print", "-1", "LOG"}, RunMode::Print, "-1", 3, nullptr},  // taken whole; checked later
+        {{"-m300", "--mbox", "LOG"}, RunMode::Mbox, nullptr, 3, nullptr},
+        {{"--list", "--list", "LOG"}, RunMode::List, nullptr, 3, nullptr},
+        {{"--list", "--mbox", "LOG"}, RunMode::Mbox, nullptr, 3, "--mbox"},
+        {{"--print"}, RunMode::Browse, nullptr, 2, "--print"},
+        {{"--printer", "LOG"}, RunMode::Browse, nullptr, 2, nullptr},  // unknown, not --print
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("quv")};
+        for (const std::string& argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        SCOPED_TRACE(c.arguments[0]);
+        Options options = TakeOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(options.mode, c.mode);
+        EXPECT_STREQ(options.entries, c.entries);
+        EXPECT_EQ(options.logIndex, c.logIndex);
+        EXPECT_STREQ(options.faulty, c.faulty);
+    }
+}
+
 /// The lines of `text`.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
