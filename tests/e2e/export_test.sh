@@ -5,7 +5,8 @@
 # mbox read back by Python's mailbox module: one mail per message, the dates,
 # the threads, the From lines quoted. Then the browser's pipe in tmux: the
 # entry under the bar reaches `cat > file` whole, a key brings the list back,
-# and a mark set just before survives a command that kills quv.
+# a failing command's status is shown, the copy reaches tmux's clipboard, and
+# a mark set just before a command survives the command killing quv.
 source "$(dirname "$0")/lib.sh"
 : "${QUV_SOURCE:?QUV_SOURCE must name the source tree}"
 
@@ -109,7 +110,12 @@ quv_until quv_in_full_screen || quv_fail "a key did not bring quv back"
 quv_wait_for '箱根越えの服装'
 cmp twelve.txt piped.txt || quv_fail "the pipe did not get entry 12 whole"
 [ "$(quv_bar_row)" = 12 ] || quv_fail "the bar moved to row $(quv_bar_row)"
-# A command that fails says its status; an empty command does nothing.
+# The copy reaches tmux's clipboard through OSC 52.
+quv_tmux set-option -g set-clipboard on
+quv_keys y
+quv_wait_for 'バイト) をクリップボードに送りました'
+cmp <(quv_tmux show-buffer) twelve.txt || quv_fail "the clipboard does not hold entry 12"
+# A command that fails says its status.
 quv_keys '|'
 quv_until quv_row_shows 24 '|' || quv_fail "no prompt for the command"
 quv_keys 'exit 3' Enter
