@@ -22,7 +22,8 @@ std::string Dated(const MessageDate& d) {
 
 TEST(DateOfMessage, ReadsEachKindsHeaderAndGivesNoneForABrokenField) {
     const std::string forum = "021/024   TRM45120  " + Sjis("旅がらす　　　　  品川から川崎まで");
-    const std::string mail = Line(54, {{1, "2"}, {4, "ちどり"}, {22, "HJK30877"}, {40, "96/03/07 22:18"}});
+    const std::string mail =
+        Line(54, {{1, "2"}, {4, "ちどり"}, {22, "HJK30877"}, {40, "96/03/07 22:18"}});
     struct {
         const char* name;
         uint16_t kind;

@@ -27,8 +27,7 @@ using test_files::ReadFile;
 using test_files::TempDir;
 
 std::string Base64Decode(const std::string& text) {
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     uint32_t bits = 0;
     int count = 0;
@@ -47,10 +46,10 @@ std::string Base64Decode(const std::string& text) {
 // Entry 1, a forum message, holds a line longer than the reader's width, a
 // tab and a backspace; as text out of quv it is `MessageText`.
 const std::string LongLine = "long " + std::string(100, 'x') + " end";
-const std::string MessageLines =
-    Lines({"001/002   ABC12345  " + Sjis("ひばり") + "  subject", "body\tline",
-           std::string("typo\x08o"), LongLine});
-const std::string MessageText = "001/002   ABC12345  ひばり  subject\nbody\tline\ntypo\n" + LongLine + "\n";
+const std::string MessageLines = Lines({"001/002   ABC12345  " + Sjis("ひばり") + "  subject",
+                                        "body\tline", std::string("typo\x08o"), LongLine});
+const std::string MessageText =
+    "001/002   ABC12345  ひばり  subject\nbody\tline\ntypo\n" + LongLine + "\n";
 
 std::vector<TestEntry> Log() {
     return {{None, Lines({"start"})},
@@ -196,7 +195,8 @@ TEST_F(SaveTest, QuvsOwnFilesAnEmptyNameAndUnwritablePlacesSaveNothing) {
         {"the log", "demo.log", SaveRefusedText},
         {"its map file", "demo.QUV", SaveRefusedText},
         {"a directory", "folder", std::string(SaveFailedText) + "Is a directory"},
-        {"no such directory", "none/x.txt", std::string(SaveFailedText) + "No such file or directory"},
+        {"no such directory", "none/x.txt",
+         std::string(SaveFailedText) + "No such file or directory"},
         {"an empty name cancels", "", ""},
     };
     for (const Case& c : cases) {
@@ -252,7 +252,8 @@ TEST_F(EntryOutTest, ThePipeFeedsTheCommandAndAKeyComesBack) {
         EXPECT_TRUE(seen.fullScreen) << "the map file was saved after the terminal was handed over";
         EXPECT_EQ(Fake.keyPrompt, PressKeyText);
         EXPECT_TRUE(Fake.fullScreen) << "quv did not take the terminal back";
-        EXPECT_NE(FakeShownText(0).find("001/002"), std::string::npos) << "the view is not drawn again";
+        EXPECT_NE(FakeShownText(0).find("001/002"), std::string::npos)
+            << "the view is not drawn again";
         EXPECT_EQ(FakeShownText(24), "") << "a command that succeeds says nothing";
     }
 }

@@ -50,7 +50,8 @@ TEST(WriteEntryText, GivesWholeLinesEachEndedByALineFeed) {
 // ends there, and the next begins with the rest of the line.
 TEST(WriteEntryText, AnEntryThatEndsInsideALineEndsItThere) {
     const std::string first(80, 'a');
-    TestMap log({{None, "zero\r\n"}, {RoomHeader, first}, {RoomHeader, "rest\r\n"}, {EndOfLog, ""}});
+    TestMap log(
+        {{None, "zero\r\n"}, {RoomHeader, first}, {RoomHeader, "rest\r\n"}, {EndOfLog, ""}});
     EXPECT_EQ(TextOf(log, 1), first + "\n");
     EXPECT_EQ(TextOf(log, 2), "rest\n");
 }
