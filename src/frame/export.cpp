@@ -79,6 +79,13 @@ bool CheckEntries(const LogMap& map, const char* logName, const char* entries) {
     }
 }
 
+// The conversion into the locale's set; false after the message when iconv has none.
+bool OpenLocaleText(TextConverter& text) {
+    if (OpenTextConverter(text, TextSet::Locale)) return true;
+    ReportFailureBecause("no conversion into the locale's character set", errno);
+    return false;
+}
+
 void TrimTrailingSpaces(char* text) {
     size_t length = strlen(text);
     while (length > 0 && text[length - 1] == ' ') --length;
@@ -94,10 +101,7 @@ int StandardOutputFailed(int error) {
 
 int PrintTitleList(LogMap& map) {
     TextConverter text{};
-    if (!OpenTextConverter(text, TextSet::Locale)) {
-        ReportFailureBecause("no conversion into the locale's character set", errno);
-        return 1;
-    }
+    if (!OpenLocaleText(text)) return 1;
     char row[LineBufferSize];
     char converted[ConvertedCapacity(LineWidth)];
     int status = 0;
@@ -118,10 +122,7 @@ int PrintTitleList(LogMap& map) {
 int PrintEntries(LogMap& map, const char* logName, const char* entries) {
     if (!CheckEntries(map, logName, entries)) return 1;
     TextConverter text{};
-    if (!OpenTextConverter(text, TextSet::Locale)) {
-        ReportFailureBecause("no conversion into the locale's character set", errno);
-        return 1;
-    }
+    if (!OpenLocaleText(text)) return 1;
     int status = 0;
     for (const char* at = entries; status == 0 && at != nullptr;) {
         EntryRange range;

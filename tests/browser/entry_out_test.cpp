@@ -58,6 +58,17 @@ std::vector<TestEntry> Log() {
             {EndOfLog, ""}};
 }
 
+/// A run of the browser in one view, on entry 1.
+struct ViewRun {
+    const char* name;           ///< the view
+    void (*run)(TestMap& log);  ///< runs the browser there until the keys run out
+};
+
+const ViewRun BothViews[] = {
+    {"list", [](TestMap& log) { RunTitleList(log.map, 1); }},
+    {"contents", [](TestMap& log) { RunContentsView(log.map, 1); }},
+};
+
 class EntryOutTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,14 +98,7 @@ protected:
 };
 
 TEST_F(EntryOutTest, CopySendsTheEntryAsUtf8AndSaysHowMuch) {
-    struct Case {
-        const char* name;
-        void (*run)(TestMap& log);
-    } cases[] = {
-        {"list", [](TestMap& log) { RunTitleList(log.map, 1); }},
-        {"contents", [](TestMap& log) { RunContentsView(log.map, 1); }},
-    };
-    for (const Case& c : cases) {
+    for (const ViewRun& c : BothViews) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
         FakeKeys({CmdCopy});
@@ -228,14 +232,7 @@ int16_t SeeSave(void* context, const LogMap&, int32_t barEntry) {
 }
 
 TEST_F(EntryOutTest, ThePipeFeedsTheCommandAndAKeyComesBack) {
-    struct Case {
-        const char* name;
-        void (*run)(TestMap& log);
-    } cases[] = {
-        {"list", [](TestMap& log) { RunTitleList(log.map, 1); }},
-        {"contents", [](TestMap& log) { RunContentsView(log.map, 1); }},
-    };
-    for (const Case& c : cases) {
+    for (const ViewRun& c : BothViews) {
         SCOPED_TRACE(c.name);
         ResetBrowser();
         std::string out = dir / (std::string(c.name) + ".txt");

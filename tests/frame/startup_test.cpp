@@ -19,6 +19,14 @@ namespace {
 
 using test_files::CapturedStdout;
 
+/// TakeOptions of "quv" and `arguments`.
+Options Take(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>("quv")};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    return TakeOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
     struct {
         std::vector<std::string> arguments;  ///< after the program name
@@ -45,11 +53,8 @@ TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
         {{"--", "--"}, 0, 2, nullptr},
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (const std::string& argument : c.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
         SCOPED_TRACE(c.arguments[0]);
-        Options options = TakeOptions(static_cast<int>(argv.size()), argv.data());
+        Options options = Take(c.arguments);
         EXPECT_EQ(options.mapSize, c.mapSize);
         EXPECT_EQ(options.logIndex, c.logIndex);
         EXPECT_STREQ(options.unknown, c.unknown);
@@ -75,11 +80,8 @@ TEST(TakeOptions, TheOutputModesAndPrintsEntriesInTheNextArgument) {
         {{"--printer", "LOG"}, RunMode::Browse, nullptr, 2, nullptr},  // unknown, not --print
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (const std::string& argument : c.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
         SCOPED_TRACE(c.arguments[0]);
-        Options options = TakeOptions(static_cast<int>(argv.size()), argv.data());
+        Options options = Take(c.arguments);
         EXPECT_EQ(options.mode, c.mode);
         EXPECT_STREQ(options.entries, c.entries);
         EXPECT_EQ(options.logIndex, c.logIndex);
