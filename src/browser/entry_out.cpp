@@ -32,7 +32,7 @@ void OfferFileName(const Browser& b, char* text) {
     snprintf(name, sizeof name, "%s", FilePart(log));
     char* dot = strrchr(name, '.');
     if (dot != nullptr && dot != name) *dot = '\0';
-    char offered[FileNameSize];
+    char offered[FileNameSize + 32];
     snprintf(offered, sizeof offered, "%s-%ld.txt", name[0] != '\0' ? name : "entry",
              static_cast<long>(Peer(b).entry(b)));
     if (LocaleToCp932(offered, text, PromptCapacity - 1) < 0) text[0] = '\0';

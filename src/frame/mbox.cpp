@@ -181,7 +181,7 @@ void PutNumber(MboxOut& out, long number) {
 
 // The time of a mail or bulletin, YYMMDDhhmm (MMDDhhmm without a year).
 void PutStamp(MboxOut& out, const MailFields& mail) {
-    char text[16];
+    char text[32];
     const MessageDate& d = mail.date;
     if (d.year >= 0)
         snprintf(text, sizeof text, "%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour,

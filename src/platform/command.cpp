@@ -60,7 +60,9 @@ void TakeBack() {
 bool StartCommand(const char* command, ChildCommand& child) {
     child = {0, nullptr};
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (pipe(ends) != 0) return false;
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
     HandOver();
     pid_t pid = fork();
     if (pid == 0) {
