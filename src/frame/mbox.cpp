@@ -134,7 +134,14 @@ void TextAfter(const char* line, const char* mark, char* out, size_t capacity, b
         CopyText(out, capacity, at);
 }
 
-MailFields ReadFields(LogMap& map, int32_t e, int* lastYear, int laterYear) {
+/// What the pass over the log carries from one message to the next.
+struct MboxPass {
+    PlaceWalks walks;  ///< the places found so far
+    int lastYear;      ///< the full year of the last message that gave one; 0 for none yet
+    int laterYear;     ///< the year taken before any message gave one
+};
+
+MailFields ReadFields(LogMap& map, int32_t e, MboxPass& pass) {
     MailFields mail{};
     mail.kind = KindOf(map, e);
     char first[LineBufferSize];
@@ -152,10 +159,9 @@ MailFields ReadFields(LogMap& map, int32_t e, int* lastYear, int laterYear) {
     }
     mail.answers = mail.kind == EntryKind::ForumMessage ? CommentedNumber(second) : -1;
     mail.date = DateOfMessage(mail.kind, first, length, second);
-    if (mail.date.known && mail.date.year >= 0) *lastYear = FullYear(mail.date.year);
-    mail.year = *lastYear != 0 ? *lastYear : laterYear;
-    if (mail.kind == EntryKind::ForumMessage || mail.kind == EntryKind::HomePartyMessage)
-        mail.place = PlaceOfMessage(map, e);
+    if (mail.date.known && mail.date.year >= 0) pass.lastYear = FullYear(mail.date.year);
+    mail.year = pass.lastYear != 0 ? pass.lastYear : pass.laterYear;
+    mail.place = PlaceOfMessage(pass.walks, map, e);
     return mail;
 }
 
@@ -377,12 +383,13 @@ int WriteMbox(LogMap& map) {
     ClockTime fallback{1996, 1, 1, 0, 0, 0};
     if (map.logName == nullptr || !FileModifiedTime(map.logName, &fallback))
         fallback = CurrentTime();
-    int laterYear = FirstYearFrom(map, 0);
-    if (laterYear == 0) laterYear = fallback.year;
-    int lastYear = 0;
+    static MboxPass pass;  // large (the walks' draft context): not on the stack
+    pass = MboxPass{};
+    pass.laterYear = FirstYearFrom(map, 0);
+    if (pass.laterYear == 0) pass.laterYear = fallback.year;
     for (int32_t e = 1; HasMapEntry(map, e) && out.error == 0; ++e) {
         if (!IsMessageKind(KindOf(map, e))) continue;
-        MailFields mail = ReadFields(map, e, &lastYear, laterYear);
+        MailFields mail = ReadFields(map, e, pass);
         PutMail(out, map, e, mail, fallback);
     }
     CloseTextConverter(out.utf8);

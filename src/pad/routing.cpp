@@ -473,42 +473,67 @@ void ParseMailSubject(DraftContext& draft, const char* line, ReplyPrefix prefix)
     CopySubject(draft, FieldAt(line, 10), prefix);
 }
 
-MessagePlace PlaceOfMessage(LogMap& map, int32_t i) {
-    MessagePlace place{};
-    DraftContext draft{};  // no draft before: the walk goes back as far as it must
-    uint16_t kind = KindOf(map, i);
-    if (kind == EntryKind::HomePartyMessage) {
-        for (int32_t j = i - 1; j >= 1; --j) {
-            uint16_t stop = KindOf(map, j);
-            if (stop == EntryKind::HomeParty) {
-                FindMoveTarget(draft, map, j);
-                CopyText(place.area, sizeof place.area, draft.moveTarget);
-                break;
-            }
-            if (stop == EntryKind::Login || stop == EntryKind::Logout || stop == EntryKind::Mail ||
-                stop == EntryKind::ServiceMove || stop == EntryKind::Patio)
-                break;
+namespace {
+
+// A HomeParty message's owner: the ID at the move into it, or the owner of
+// the HomeParty message placed before it when nothing lies between them.
+void PlaceHomePartyMessage(PlaceWalks& walks, LogMap& map, int32_t i, MessagePlace& place) {
+    for (int32_t j = i - 1; j >= 1; --j) {
+        uint16_t stop = KindOf(map, j);
+        if (j == walks.homeParty) {
+            CopyText(place.area, sizeof place.area, walks.homePartyOwner);
+            break;
         }
-        return place;
+        if (stop == EntryKind::HomeParty) {
+            FindMoveTarget(walks.draft, map, j);
+            CopyText(place.area, sizeof place.area, walks.draft.moveTarget);
+            break;
+        }
+        if (stop == EntryKind::Login || stop == EntryKind::Logout || stop == EntryKind::Mail ||
+            stop == EntryKind::ServiceMove || stop == EntryKind::Patio)
+            break;
     }
-    if (kind != EntryKind::ForumMessage) return place;
+    walks.homeParty = i;
+    CopyText(walks.homePartyOwner, sizeof walks.homePartyOwner, place.area);
+}
+
+// A forum or PATIO message's place, as RouteForumMessage finds it, the walk
+// ending at the message placed before it, whose place it then shares.
+void PlaceForumMessage(PlaceWalks& walks, LogMap& map, int32_t i, MessagePlace& place) {
+    DraftContext& draft = walks.draft;
     char line[LineBufferSize];
     ReadFirstLine(map, i, line);
     place.room = RoomOfMessage(map);
     ForumWalk walk = WalkToForum(draft, map, i);
     if (place.room == 0) place.room = walk.room;
-    bool patio = walk.header != 0 ? StartsWith(walk.name, "PATIO")
-                                  : walk.move != 0 && KindOf(map, walk.move) == EntryKind::Patio;
-    place.patio = patio;
-    if (patio && walk.move != 0) FindMoveTarget(draft, map, walk.move);
-    if (patio && draft.moveTarget[0] != '\0') {
+    place.patio = walk.header != 0 ? StartsWith(walk.name, "PATIO")
+                                   : walk.move != 0 && KindOf(map, walk.move) == EntryKind::Patio;
+    if (walk.inherited && (walk.header == 0 || place.patio)) {
+        place.patio = draft.forum.patio;
+        CopyText(place.area, sizeof place.area, draft.forum.area);
+        if (place.room == 0) place.room = draft.forum.room;
+    } else if (place.patio && walk.move != 0 &&
+               (FindMoveTarget(draft, map, walk.move), draft.moveTarget[0] != '\0')) {
         CopyText(place.area, sizeof place.area, draft.moveTarget);
     } else if (walk.name[0] != '\0') {
         CopyText(place.area, sizeof place.area, walk.name);
-    } else if (walk.move != 0 && !patio) {
+    } else if (walk.move != 0 && !place.patio) {
         char command[LineBufferSize];
         ReadCommand(map, walk.move, command, place.area);
     }
+    draft.forum.entry = i;
+    draft.forum.patio = place.patio;
+    draft.forum.room = place.room;
+    CopyText(draft.forum.area, sizeof draft.forum.area, place.area);
+}
+
+}  // namespace
+
+MessagePlace PlaceOfMessage(PlaceWalks& walks, LogMap& map, int32_t i) {
+    MessagePlace place{};
+    uint16_t kind = KindOf(map, i);
+    if (kind == EntryKind::HomePartyMessage) PlaceHomePartyMessage(walks, map, i, place);
+    if (kind == EntryKind::ForumMessage) PlaceForumMessage(walks, map, i, place);
     return place;
 }
 

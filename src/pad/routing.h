@@ -34,9 +34,17 @@ struct MessagePlace {
     int8_t room;    ///< the conference room of a forum or PATIO message, else 0
 };
 
-/// The place of forum, PATIO or HomeParty message i; nothing is written and
-/// no conversion file is read.
-MessagePlace PlaceOfMessage(LogMap& map, int32_t i);
+/// What earlier PlaceOfMessage calls found, so that a pass over a whole log
+/// in order walks back over no entry twice. Starts empty ({}).
+struct PlaceWalks {
+    DraftContext draft;  ///< the last forum or PATIO message placed (its `forum`), the owners seen
+    int32_t homeParty;   ///< the last HomeParty message placed, 0 for none
+    char homePartyOwner[9];  ///< its owner's ID
+};
+
+/// The place of forum, PATIO or HomeParty message i, as its draft would find
+/// it; nothing is written and no conversion file is read.
+MessagePlace PlaceOfMessage(PlaceWalks& walks, LogMap& map, int32_t i);
 /// Removes reply prefixes ("RE:", "Re^2:", "RE*3:") from the start of `text`.
 void StripReplyPrefix(char* text);
 /// Removes trailing ASCII and full-width spaces.
