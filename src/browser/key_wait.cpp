@@ -3,6 +3,7 @@
 
 #include "browser/bottom_row.h"
 #include "browser/help_page.h"
+#include "browser/reload.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
@@ -50,7 +51,14 @@ uint8_t WaitCommand(int view) {
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         if (TakeWindowChange()) return LayOutAgain();
-        KeyCode key = ReadKey();
+        // The map file is looked after between keys, never while one waits.
+        int due = MapTendingDue();
+        if (due == 0) TendMapFile();
+        KeyCode key = due < 0 ? ReadKey() : ReadKeyWithin(MapTendingDue());
+        if (key == KeyTimedOut) {
+            TendMapFile();
+            continue;
+        }
         // After a leave request the terminal reads no more keys, so the ones
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();

@@ -5,70 +5,82 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/analysis.h"
+#include "analysis/resume.h"
 #include "browser/bottom_row.h"
 #include "browser/texts.h"
-#include "logstore/map_file.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
 
 namespace {
 
-MapSaver Saver{nullptr, nullptr};
-
-/// The record a pass overwrites first: the old end-of-log boundary.
-struct OldEnd {
-    uint32_t count;  ///< count before the pass
-    uint32_t end;    ///< its last record's end position
-    uint32_t word;   ///< and its word, kind and flags
+/// What the browser keeps of the map file between keys.
+struct MapKeeping {
+    MapSaver saver;         ///< how the map file is saved
+    const LogMap* map;      ///< the map the browser shows
+    int32_t barEntry;       ///< the entry the last save named for the next start
+    uint32_t savedChanges;  ///< the map's flagChanges at the last save
+    int64_t nextLook;       ///< when the next look is due (MonotonicMilliseconds); 0: not set
 };
 
-// The slots the pass filled are emptied again: slots beyond count hold no flags.
-void PutBack(LogMap& map, const OldEnd& old) {
-    for (uint32_t k = old.count; k < map.count && k < map.capacity; ++k) {
-        map.ends[k] = 0;
-        map.words[k] = 0;
-    }
-    map.count = old.count;
-    map.ends[old.count - 1] = old.end;
-    map.words[old.count - 1] = old.word;
-}
+MapKeeping Keeping{{nullptr, nullptr, nullptr}, nullptr, 0, 0, 0};
 
-// The pass itself; false when the map ran full (the old map is then back).
-bool AnalyseQuietly(LogMap& map) {
-    OldEnd old{map.count, map.ends[map.count - 1], map.words[map.count - 1]};
-    uint32_t stamp = map.stamp;
-    SilenceMessages(true);
-    PrepareResume(map);
-    int16_t result = AnalyseLog(map);
-    SilenceMessages(false);
-    if (result == 0) return true;
-    PutBack(map, old);
-    map.stamp = stamp;
-    return false;
-}
-
+// A save that failed is not tried again until the flags change again; the
+// save on the way out tries in any case.
 void Save(const LogMap& map, int32_t barEntry) {
-    if (!Saver.save) return;
+    if (!Keeping.saver.save) return;
+    Keeping.barEntry = barEntry;
+    Keeping.savedChanges = map.flagChanges;
     errno = 0;
-    if (Saver.save(Saver.context, map, barEntry) == 0) return;
+    if (Keeping.saver.save(Keeping.saver.context, map, barEntry) == 0) return;
     PostNotice(MapNotSavedText, errno != 0 ? strerror(errno) : "");
 }
 
+bool LogReplaced() { return Keeping.saver.follow && Keeping.saver.follow(Keeping.saver.context); }
+
 }  // namespace
 
-void SetMapSaver(MapSaver saver) { Saver = saver; }
+void SetMapSaver(MapSaver saver, const LogMap* map, int32_t barEntry) {
+    Keeping = MapKeeping{saver, map, barEntry, map ? map->flagChanges : 0, 0};
+    SetSuspendHook(saver.save && map ? SaveChangedMarks : nullptr);
+}
+
+int MapTendingDue() {
+    if (!Keeping.saver.save || !Keeping.map) return -1;
+    int64_t now = MonotonicMilliseconds();
+    if (Keeping.nextLook == 0) Keeping.nextLook = now + MapTendingInterval;
+    return Keeping.nextLook <= now ? 0 : static_cast<int>(Keeping.nextLook - now);
+}
+
+void TendMapFile() {
+    if (!Keeping.map) return;
+    Keeping.nextLook = MonotonicMilliseconds() + MapTendingInterval;
+    LogReplaced();
+    SaveChangedMarks();
+}
+
+void SaveChangedMarks() {
+    if (Keeping.map && Keeping.map->flagChanges != Keeping.savedChanges)
+        Save(*Keeping.map, Keeping.barEntry);
+}
 
 int32_t ReloadLog(LogMap& map, int32_t barEntry) {
     if (map.count == 0) return -1;
+    // The file at the log's name is another now: it is read when quv starts again.
+    if (LogReplaced()) {
+        PostNotice(LogReplacedText);
+        return -1;
+    }
     ShowBottomNotice(AnalysingText);
     FlushDisplay();
     uint32_t before = map.count;
-    bool whole = AnalyseQuietly(map);
+    SilenceMessages(true);
+    Analysis outcome = AnalyseOn(map);
+    SilenceMessages(false);
     DismissNotice();
-    int32_t added = static_cast<int32_t>(map.count - before);
-    if (!whole) {
-        PostNotice(ReloadMapFullText);
+    int32_t added = map.count > before ? static_cast<int32_t>(map.count - before) : 0;
+    if (outcome != Analysis::Done) {
+        PostNotice(outcome == Analysis::IndexFull ? ReloadMapFullText : ReloadTooLargeText);
         return -1;
     }
     char count[16];

@@ -7,7 +7,11 @@
 // held while the pad is open, so another quv writing the same pad waits
 // instead of mixing its drafts in; a final DOS end-of-file byte is removed
 // under the lock before the first draft. A file that exists but cannot be
-// opened for writing is never truncated or created anew. Area names come
+// opened for writing is never truncated or created anew. A pad is a regular
+// file of the user's own, reached through no link; anything else at its name
+// counts as a pad that cannot be opened. The drafts written into a pad count
+// as written only once the pad is synced: a failed sync cuts them off again,
+// since what of them reached the disk is not known. Area names come
 // from the log; a name whose file part is empty, "." or ".." would name the
 // pad directory or its parent, and counts as a pad that cannot be opened, as
 // does a name of the log, its map file, or the program and its own files: a
@@ -93,12 +97,27 @@ void OpenNamedPad(const char* name) {
     FILE* pad = OpenForAppending(name);
     int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
     if (length < 0) {
-        TheDraft.padProblem = strerror(errno);
+        TheDraft.padProblem = ErrorText(errno);
         if (pad != nullptr) fclose(pad);
         return;
     }
     TheDraft.pad = pad;
     TheDraft.padLength = length;
+    TheDraft.padSyncedLength = length;
+    TheDraft.unsyncedDrafts = 0;
+}
+
+// The drafts finished since the last sync are on the disk now, or lost.
+void Settle(PadSync outcome) {
+    if (TheDraft.unsyncedDrafts > 0) TheDraft.lastSync = outcome;
+    TheDraft.unsyncedDrafts = 0;
+}
+
+void ReportUncut(const char* what, int error) {
+    char line[FileNameSize + 160];
+    snprintf(line, sizeof line, "pad file %s: %s stays at its end: %s", TheDraft.padName, what,
+             strerror(error));
+    ReportFailure(line);
 }
 
 // The member ID typed at a move, when `line` (of `length` bytes) is a move line.
@@ -140,13 +159,27 @@ FILE* OpenPad() {
     return TheDraft.pad;
 }
 
-void ClosePad() {
-    if (TheDraft.pad == nullptr) return;
-    int error = CloseAppended(TheDraft.pad);
+bool SyncPad() {
+    int error = SyncAppended(TheDraft.pad);
+    if (error == 0) {
+        TheDraft.padSyncedLength = TheDraft.padLength;
+        Settle(PadSync::OnDisk);
+        return true;
+    }
+    int cut = AbandonAppended(TheDraft.pad, TheDraft.padSyncedLength);
     TheDraft.pad = nullptr;
-    if (error == 0) return;
-    TheDraft.padProblem = strerror(error);
+    Settle(PadSync::Lost);
+    TheDraft.padProblem = ErrorText(error);
     ReportPadFailure();
+    if (cut != 0) ReportUncut("what did not reach the disk", cut);
+    return false;
+}
+
+void ClosePad() {
+    if (TheDraft.pad == nullptr || !SyncPad()) return;
+    // Synced: a failing close loses nothing.
+    fclose(TheDraft.pad);
+    TheDraft.pad = nullptr;
 }
 
 void ReportPadFailure() {
@@ -165,19 +198,21 @@ bool FinishDraft() {
     int64_t length = FlushAppended(TheDraft.pad);
     if (length >= 0) {
         TheDraft.padLength = length;
+        ++TheDraft.unsyncedDrafts;
         return true;
     }
-    TheDraft.padProblem = strerror(errno);
-    int cut = AbandonAppended(TheDraft.pad, TheDraft.padLength);
-    TheDraft.pad = nullptr;
+    TheDraft.padProblem = ErrorText(errno);
+    int cut = CutAppended(TheDraft.pad, TheDraft.padLength);
     ReportPadFailure();
-    if (cut != 0) {
-        char line[FileNameSize + 160];
-        snprintf(line, sizeof line, "pad file %s: the unfinished draft stays at its end: %s",
-                 TheDraft.padName, strerror(cut));
-        ReportFailure(line);
-    }
+    if (cut != 0) ReportUncut("the unfinished draft", cut);
+    ClosePad();  // the drafts before it still go to the disk
     return false;
+}
+
+void DropDraft() {
+    if (TheDraft.pad == nullptr) return;
+    if (int cut = CutAppended(TheDraft.pad, TheDraft.padLength))
+        ReportUncut("the unfinished draft", cut);
 }
 
 void FindMoveTarget(LogMap& map, int32_t j) {

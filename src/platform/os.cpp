@@ -23,6 +23,7 @@
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -99,11 +100,47 @@ void LimitParagraphs(uint32_t maxParagraphs) { ParagraphCap = maxParagraphs; }
 
 // ---- files -----------------------------------------------------------------
 
-FILE* OpenFile(const char* path, const char* mode) {
-    if (strnlen(path, FileNameSize) >= FileNameSize) return nullptr;
+const char* ErrorText(int error) {
+    if (error == NotRegularFile) return "not a regular file";
+    if (error == OtherUsersFile) return "the file belongs to another user";
+    return strerror(error);
+}
+
+namespace {
+
+/// Closes `fd` and gives null with errno left at `error`.
+FILE* RefuseFile(int fd, int error) {
+    close(fd);
+    errno = error;
+    return nullptr;
+}
+
+}  // namespace
+
+FILE* OpenRegularFile(const char* path, Links links) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
+    int fd = open(path, flags);
+    if (fd < 0) {
+        if (errno == ELOOP && links == Links::Refuse) errno = NotRegularFile;
+        return nullptr;
+    }
     struct stat status;
-    if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
-    return fopen(path, mode);
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode)) return RefuseFile(fd, NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "rb");
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
+int RegularOrAbsent(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0) return 0;
+    return S_ISREG(status.st_mode) ? 0 : NotRegularFile;
 }
 
 namespace {
@@ -169,22 +206,29 @@ bool SameFile(const char* a, const char* b) {
     return !hasA && !hasB && SameDirectoryAndName(a, b);
 }
 
+// O_NONBLOCK keeps a FIFO from blocking the open; a pad is a regular file
+// of this user, so nothing else is ever written to or waited on.
 FILE* OpenForAppending(const char* path) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    int fd = open(
+        path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = NotRegularFile;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode)) return RefuseFile(fd, NotRegularFile);
+    if (status.st_uid != geteuid()) return RefuseFile(fd, OtherUsersFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* stream = nullptr;
     if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
-    if (stream == nullptr) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return stream;
+    return stream ? stream : RefuseFile(fd, errno);
 }
 
 // A write that failed during an earlier, implicit flush has left the error
 // flag, and its errno is still the reason.
 int64_t FlushAppended(FILE* stream) {
+    bool writes = __fpending(stream) > 0;
     if (!ferror(stream)) {
         errno = 0;
         fflush(stream);
@@ -193,29 +237,44 @@ int64_t FlushAppended(FILE* stream) {
         if (errno == 0) errno = EIO;
         return -1;
     }
+    if (int error = writes ? InjectedFailure(FileCall::Write) : 0) {
+        errno = error;
+        return -1;
+    }
     struct stat status;
     if (fstat(fileno(stream), &status) != 0) return -1;
     return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
 }
 
-int AbandonAppended(FILE* stream, int64_t length) {
+int CutAppended(FILE* stream, int64_t length) {
     __fpurge(stream);
+    clearerr(stream);
     int error = 0;
     struct stat status;
     if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
         ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
         error = errno;
+    return error;
+}
+
+int AbandonAppended(FILE* stream, int64_t length) {
+    int error = CutAppended(stream, length);
     fclose(stream);
     return error;
 }
 
-int CloseAppended(FILE* stream) {
-    int error = 0;
-    if (FlushAppended(stream) < 0) error = errno;
+int SyncAppended(FILE* stream) {
+    if (FlushAppended(stream) < 0) return errno;
+    if (int error = InjectedFailure(FileCall::Sync)) return error;
     struct stat status;
-    if (error == 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
         fsync(fileno(stream)) != 0)
-        error = errno;
+        return errno;
+    return 0;
+}
+
+int CloseAppended(FILE* stream) {
+    int error = SyncAppended(stream);
     if (fclose(stream) != 0 && error == 0) error = errno;
     return error;
 }
@@ -232,6 +291,12 @@ ClockTime CurrentTime() { return ClockFixed ? FixedTime : FromTimeT(::time(nullp
 void FixClock(const ClockTime* time) {
     ClockFixed = time != nullptr;
     if (time) FixedTime = *time;
+}
+
+int64_t MonotonicMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // ---- messages --------------------------------------------------------------
@@ -304,13 +369,16 @@ void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
 
 void ReportFileFailure(const char* name, const char* text, int error) {
     if (error != 0)
-        fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
+        fprintf(stderr, "quv: %s: %s: %s\n", name, text, ErrorText(error));
     else
         fprintf(stderr, "quv: %s: %s\n", name, text);
 }
 
 void ReportFailureBecause(const char* text, int error) {
-    fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
+    fprintf(stderr, "quv: %s: %s\n", text, ErrorText(error));
 }
 
-void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+void IgnoreWriteSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

@@ -1,8 +1,10 @@
 // File-name routines; see paths.h for the Linux rules they follow.
 #include "platform/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,13 +69,37 @@ int UserFileName(char* destination, const char* programPath, const char* extensi
     return ReplaceExtension(destination, FileNameSize, extension);
 }
 
+namespace {
+
+// Opens the user's own copy `name` of a program file. A copy that is there
+// but cannot be read (a directory, a FIFO, no permission) is reported and
+// counts as the file itself being unreadable: falling back to the shipped
+// file would hide the user's settings without a word.
+FILE* OpenUsersCopy(const char* name, bool* there) {
+    struct stat status;
+    *there = lstat(name, &status) == 0;
+    if (!*there) return nullptr;
+    FILE* file = OpenRegularFile(name, Links::Follow);
+    if (!file) ReportFileFailure(name, "cannot be read", errno);
+    return file;
+}
+
+}  // namespace
+
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message,
                       const char* nameEnd) {
     char name[FileNameSize];
-    FILE* file = UserFileName(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
+    bool there = false;
+    FILE* file =
+        UserFileName(name, programPath, extension) == 0 ? OpenUsersCopy(name, &there) : nullptr;
     if (file) return file;
-    file = NameWithExtension(name, programPath, extension) == 0 ? OpenFile(name, "rb") : nullptr;
-    if (file == nullptr && message != nullptr) {
+    if (!there) {
+        file = NameWithExtension(name, programPath, extension) == 0
+                   ? OpenRegularFile(name, Links::Follow)
+                   : nullptr;
+        if (file) return file;
+    }
+    if (message != nullptr) {
         PutText(message);
         if (nameEnd != nullptr) {
             PutName(name);
@@ -81,5 +107,5 @@ FILE* OpenProgramFile(const char* programPath, const char* extension, const char
         }
         EndLine();
     }
-    return file;
+    return nullptr;
 }

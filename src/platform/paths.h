@@ -49,9 +49,11 @@ inline int NameBesideProgram(char* destination, const char* extension) {
 int UserFileName(char* destination, const char* programPath, const char* extension);
 
 /// Opens the file of the program at `programPath` with `extension` (quv.CFG,
-/// quv.KEY ...) for reading: the user's own copy when it opens, else the one
-/// beside the program. When neither opens and `message` is given, prints it as
-/// one line: `message` alone, or with `nameEnd` the message, the name beside
-/// the program and `nameEnd`. Null when it cannot be opened.
+/// quv.KEY ...) for reading, a regular file only: the user's own copy when
+/// there is one, else the one beside the program. A user's copy that is there
+/// but cannot be read gets a "quv: " line and is not passed over. When no file
+/// opens and `message` is given, prints it as one line: `message` alone, or
+/// with `nameEnd` the message, the name tried last and `nameEnd`. Null when it
+/// cannot be opened.
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message = nullptr,
                       const char* nameEnd = nullptr);

@@ -66,7 +66,7 @@ class ReloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetBrowser();
-        SetMapSaver({RecordSave, &saves});
+        SetMapSaver({RecordSave, &saves, nullptr});
         whole = DemoLog();
         first = whole.substr(0, SecondConnection(whole));
         Analyse(full.map);
@@ -74,7 +74,7 @@ protected:
         oldCount = grown.map.count;
         Append(grown.map, whole.substr(first.size()));
     }
-    void TearDown() override { SetMapSaver({nullptr, nullptr}); }
+    void TearDown() override { SetMapSaver({nullptr, nullptr, nullptr}); }
 
     Saves saves;
     std::string whole;
