@@ -57,7 +57,7 @@ bool HasShape(uint16_t kind, const char* line, int16_t length) {
     }
 }
 
-const char* FaultAt(LogMap& map, uint16_t k) {
+const char* FaultAt(LogMap& map, uint32_t k) {
     uint32_t position = map.ends[k];
     uint16_t kind = static_cast<uint16_t>(map.words[k] & KindMask);
     if (!IsLineStart(map.log, position)) return "an entry that does not begin on a line of the log";
@@ -77,8 +77,9 @@ const char* FaultAgainstLog(LogMap& map) {
     if (map.count == 0) return nullptr;
     uint32_t last = map.count - 1u;
     for (int j = 0; j <= SampledBoundaries + 1; ++j) {
-        uint16_t k =
-            static_cast<uint16_t>(last * static_cast<uint32_t>(j) / (SampledBoundaries + 1));
+        // 64-bit, so the samples of a map of millions of entries are spread over all of it.
+        uint32_t k = static_cast<uint32_t>(static_cast<uint64_t>(last) * static_cast<uint64_t>(j) /
+                                           (SampledBoundaries + 1));
         if (const char* fault = FaultAt(map, k)) return fault;
     }
     return nullptr;

@@ -33,7 +33,8 @@ struct Entries {
 
 /// The map's entries from `first` on, as a run.
 Entries TailOf(const LogMap& map, uint32_t first, uint32_t slot, uint32_t count) {
-    return Entries{map.ends + slot, map.words + slot, count, StartOf(map, static_cast<int32_t>(first)),
+    return Entries{map.ends + slot, map.words + slot, count,
+                   StartOf(map, static_cast<int32_t>(first)),
                    KindOf(map, static_cast<int32_t>(first))};
 }
 
@@ -112,7 +113,9 @@ Analysis PassBeside(LogMap& map, FILE* log, const Restart& restart, uint32_t* ma
     int16_t result = AnalyseLog(map);
     map.log = own;
     *made = map.count - count;
-    Analysis outcome = result != 0 ? Analysis::IndexFull : TooLarge(log) ? Analysis::TooLarge : Analysis::Done;
+    Analysis outcome = result != 0     ? Analysis::IndexFull
+                       : TooLarge(log) ? Analysis::TooLarge
+                                       : Analysis::Done;
     if (outcome != Analysis::Done) ClearSlots(map, count, map.count);
     map.count = count;
     return outcome;

@@ -424,8 +424,16 @@ int OpenTerminal() {
     }
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {
+        // The terminal's description is a file too: with no descriptor left
+        // to read it, TERM is not to blame.
+        int spare = dup(fd);
+        int error = errno;
+        if (spare >= 0) close(spare);
         close(fd);
-        ReportFailure("the terminal type is unknown (check TERM)");
+        if (spare < 0 && (error == EMFILE || error == ENFILE))
+            ReportFailureBecause("the terminal cannot be set up", error);
+        else
+            ReportFailure("the terminal type is unknown (check TERM)");
         return -1;
     }
     int height = 0;

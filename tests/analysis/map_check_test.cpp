@@ -87,6 +87,25 @@ TEST(FaultAgainstLog, AForgedBoundaryIsFound) {
     }
 }
 
+// The samples reach the end of a map of more entries than 16 bits count.
+TEST(FaultAgainstLog, TheLastBoundaryOfAMapBeyond16BitsIsRead) {
+    constexpr uint32_t Entries = 70000;
+    std::string log;
+    for (uint32_t k = 0; k < Entries; ++k) log += "FORUM>SAY\r\n";
+    TestMap t(Entries + 1, log);
+    for (uint32_t k = 0; k < Entries; ++k) {
+        t.ends[k] = 11 * k;
+        t.words[k] = EntryKind::PostComment;
+    }
+    t.ends[Entries] = static_cast<uint32_t>(log.size());
+    t.words[Entries] = EntryKind::EndOfLog;
+    t.map.count = Entries + 1;
+    ASSERT_EQ(FaultAgainstLog(t.map), nullptr);
+    t.words[Entries - 1] = EntryKind::BulletinMessage;  // not the sample a 16-bit index reaches
+    t.ends[Entries] -= 3;
+    EXPECT_NE(FaultAgainstLog(t.map), nullptr);
+}
+
 TEST(FaultAgainstLog, TheMapOfAnotherLogIsFound) {
     for (const std::string& mine : Logs)
         for (const std::string& other : Logs) {

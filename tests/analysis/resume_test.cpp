@@ -33,7 +33,8 @@ std::string Fixture(const std::string& name) {
 
 Records RecordsOf(const LogMap& map) {
     Records records;
-    for (uint32_t k = 0; k < map.count; ++k) records.push_back({map.ends[k], map.words[k] & KindMask});
+    for (uint32_t k = 0; k < map.count; ++k)
+        records.push_back({map.ends[k], map.words[k] & KindMask});
     return records;
 }
 
