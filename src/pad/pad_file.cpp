@@ -42,6 +42,8 @@ namespace {
 constexpr int MoveTargetLines = 30;
 /// Bytes of a member ID.
 constexpr int MemberIdLength = 8;
+/// Bytes the pad stream gathers before it writes.
+constexpr size_t PadBufferSize = 64 * 1024;
 
 // True when the file part of `name` is a file of its own inside its directory.
 bool NamesAFile(const char* name) {
@@ -95,6 +97,10 @@ void OpenNamedPad(const char* name) {
         return;
     }
     FILE* pad = OpenForAppending(name);
+    // One pad is open at a time. A buffer larger than any common draft makes
+    // each draft one write, so a kill leaves whole drafts behind it.
+    static char buffer[PadBufferSize];
+    if (pad != nullptr) setvbuf(pad, buffer, _IOFBF, sizeof buffer);
     int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
     if (length < 0) {
         TheDraft.padProblem = ErrorText(errno);
