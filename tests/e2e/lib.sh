@@ -11,7 +11,8 @@
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
 #                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
 #                             file name, standard output goes to that file, and
-#                             QUV_PREFIX is shell text run first (ulimit -f 4)
+#                             QUV_PREFIX is shell text run first, for quv
+#                             alone (ulimit -f 4)
 #   run_log [OUT]             runs quv on $QUV_DIR/LOG (standard output into
 #                             OUT when given), leaves it with q as soon as it
 #                             reads keys, and checks that it ended with status 0
@@ -96,11 +97,10 @@ quv_start() {
   {
     printf 'cd %q\n' "$QUV_DIR"
     printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
-    if [ -n "${QUV_PREFIX:-}" ]; then printf '%s\n' "$QUV_PREFIX"; fi
-    printf 'LANG=C.UTF-8 ./quv'
+    printf '(%s\nLANG=C.UTF-8 exec ./quv' "${QUV_PREFIX:-}"
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
-    printf '\necho $? >.status\n'
+    printf ')\necho $? >.status\n'
     # Keep the pane, and with it the last screen, until the test is done.
     printf 'exec sleep 600\n'
   } >"$QUV_DIR/.run"
