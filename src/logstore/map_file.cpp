@@ -123,14 +123,18 @@ struct OldEntry {
 
 /// Moves `entry`'s flags to the entry of the map at or after `*next` that
 /// begins where it does, when that entry also ends there and has its kind.
+/// Entries that begin at one place (the empty entry 0 before a first line
+/// that opens an entry) are told apart by end and kind; each entry of the
+/// map takes flags once.
 int32_t CarryOne(LogMap& map, const OldEntry& entry, uint32_t* next) {
     while (*next < map.count && StartOf(map, *next) < entry.start) ++*next;
-    uint32_t i = *next;
-    if (i >= map.count || StartOf(map, i) != entry.start || EndOf(map, i) != entry.end ||
-        KindOf(map, i) != entry.kind)
-        return 0;
-    map.words[i] = (map.words[i] & ~AllFlags) | entry.flags;
-    return 1;
+    for (uint32_t i = *next; i < map.count && StartOf(map, i) == entry.start; ++i) {
+        if (EndOf(map, i) != entry.end || KindOf(map, i) != entry.kind) continue;
+        map.words[i] = (map.words[i] & ~AllFlags) | entry.flags;
+        *next = i + 1;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace

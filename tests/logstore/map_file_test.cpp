@@ -410,6 +410,16 @@ TEST(CarryFlagsOver, OnlyEntriesWithTheSameStartEndAndKindTakeTheirFlags) {
     EXPECT_EQ(CarryFlagsOver(t.map, (dir / "BAD.QUV").c_str()), 3);
     WriteFile(dir / "CUT.QUV", old.substr(0, 12));
     EXPECT_EQ(CarryFlagsOver(t.map, (dir / "CUT.QUV").c_str()), 0);
+
+    // A log whose first line opens an entry: that entry begins where the
+    // empty entry 0 does, and each takes its own flags, once.
+    TestMap welcome(4);
+    welcome.Fill({{0, 1}, {100, 18}});
+    WriteFile(dir / "WELCOME.QUV", Header(Stamp) + U32(1 | Read) + U32(0) + U32(18 | BangMark) +
+                                       U32(100) + U32(18 | BangMark) + U32(100));
+    EXPECT_EQ(CarryFlagsOver(welcome.map, (dir / "WELCOME.QUV").c_str()), 2);
+    EXPECT_EQ(welcome.words[0], 1 | Read);
+    EXPECT_EQ(welcome.words[1], 18 | BangMark);
 }
 
 TEST(GetFileStamp, GivesTheModificationTimeOrZero) {
