@@ -59,7 +59,8 @@ void CheckLoaded(Map& loaded, const MapFileFacts& facts, uint64_t logSize) {
     Check(memcmp(&rooms, &Rooms, sizeof rooms) == 0);
     if (fault) return;
     CheckTrusted(loaded.map, logSize);
-    for (uint32_t i = 0; i <= loaded.map.count; ++i) Check(SeekEntry(loaded.map, static_cast<int32_t>(i)) != -1);
+    for (uint32_t i = 0; i <= loaded.map.count; ++i)
+        Check(SeekEntry(loaded.map, static_cast<int32_t>(i)) != -1);
     Analysis outcome = AnalyseOn(loaded.map);
     Check(outcome != Analysis::TooLarge);
     if (outcome == Analysis::Done) CheckTrusted(loaded.map, logSize);
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t logSize = static_cast<size_t>(data[0] | data[1] << 8);
     if (logSize > size - 2) logSize = size - 2;
     std::string logPath = fuzz_files::WriteScratch("LOG", data + 2, logSize);
-    std::string mapPath = fuzz_files::WriteScratch("LOG.QUV", data + 2 + logSize, size - 2 - logSize);
+    std::string mapPath =
+        fuzz_files::WriteScratch("LOG.QUV", data + 2 + logSize, size - 2 - logSize);
     FILE* log = fopen(logPath.c_str(), "rb");
     Check(log != nullptr);
     ResetSettings();

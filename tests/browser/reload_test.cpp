@@ -179,25 +179,29 @@ TEST_F(ReloadTest, ChangedMarksAreSavedWhenTheWaitRunsOutAndBeforeASuspend) {
     EXPECT_EQ(saves.follows, 3);
 }
 
-TEST_F(ReloadTest, ALogThatReached4GiBAddsNothingAndSaysSo) {
+// A log that has reached 4 GiB, and one replaced under quv (read again at
+// the next start): the reload adds nothing, says why and saves nothing.
+TEST_F(ReloadTest, AReloadThatCannotReadOnAddsNothingAndSaysWhy) {
+    struct {
+        bool replaced;       ///< the log's name gives another file now
+        const char* notice;  ///< what the bottom row says
+    } cases[] = {
+        {false, "ログが 4 GiB に達しました。続きは読めません"},
+        {true, "ログが置き換えられました。次に起動したときに読み直します"},
+    };
     ASSERT_EQ(ftruncate(fileno(grown.map.log), static_cast<off_t>(1ULL << 32)), 0);  // sparse
-    FakeKeys({CmdReload});
-    EXPECT_EQ(RunTitleList(grown.map, 0), 0);
-    EXPECT_EQ(grown.map.count, oldCount);
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1),
-              Sjis("ログが 4 GiB に達しました。続きは読めません"));
-    EXPECT_EQ(saves.calls, 0);
-}
-
-TEST_F(ReloadTest, ALogReplacedUnderQuvIsLeftForTheNextStart) {
-    saves.replaced = true;
-    SetMapSaver({RecordSave, &saves, RecordFollow}, &grown.map, 0);
-    FakeKeys({CmdReload});
-    EXPECT_EQ(RunTitleList(grown.map, 0), 0);
-    EXPECT_EQ(grown.map.count, oldCount);
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1),
-              Sjis("ログが置き換えられました。次に起動したときに読み直します"));
-    EXPECT_EQ(saves.calls, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        ResetBrowser();
+        saves = Saves{};
+        saves.replaced = c.replaced;
+        SetMapSaver({RecordSave, &saves, RecordFollow}, &grown.map, 0);
+        FakeKeys({CmdReload});
+        EXPECT_EQ(RunTitleList(grown.map, 0), 0);
+        EXPECT_EQ(grown.map.count, oldCount);
+        EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis(c.notice));
+        EXPECT_EQ(saves.calls, 0);
+    }
 }
 
 }  // namespace

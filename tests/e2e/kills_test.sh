@@ -131,14 +131,7 @@ touch -d '1996-03-08 12:00:00' big.log
 quv_start big.log
 quv_wait_for '00001/12000 TRM45120' 30
 leave "big log"
-python3 - big.QUV <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], "rb").read())
-for k in range(1, (len(data) - 16) // 8):
-    if struct.unpack_from("<I", data, 16 + 8 * (k - 1))[0] & 0x1F == 13:
-        struct.pack_into("<I", data, 16 + 8 * k, struct.unpack_from("<I", data, 16 + 8 * k)[0] | 0x80)
-open(sys.argv[1], "wb").write(data)
-PY
+[ "$(quv_mark_messages big.QUV)" = "$messages" ] || quv_fail "the big log has not $messages messages"
 rm -f quv.PAD
 quv_start big.log
 quv_wait_for '00001/12000 TRM45120' 30

@@ -34,6 +34,11 @@
 #                             the last one (each must change the screen)
 #   quv_flagged MAP MASK      prints the numbers of the map file's records (from
 #                             0) whose MapWord has every bit of MASK set
+#   quv_mark_messages MAP [FIRST]
+#                             gives every message of the map file (forum, mail,
+#                             HomeParty, bulletin board) the reply mark, the
+#                             first one also the flag bits FIRST; prints how
+#                             many messages there are
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_until CMD...          waits up to twenty seconds for CMD to succeed;
 #                             fails (status 1) when it never does
@@ -181,6 +186,21 @@ quv_flagged() {
     if (((word & $2) == $2)); then printf '%d ' "$k"; fi
     k=$((k + 1))
   done < <(od -An -v -tu4 -w8 -j16 "$1")
+}
+
+quv_mark_messages() {
+  python3 - "$1" "${2:-0}" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+count = 0
+for k in range(1, (len(data) - 16) // 8):
+    if 13 <= struct.unpack_from("<I", data, 16 + 8 * (k - 1))[0] & 0x1F <= 16:
+        mark = 0x80 | (int(sys.argv[2], 0) if count == 0 else 0)
+        struct.pack_into("<I", data, 16 + 8 * k, struct.unpack_from("<I", data, 16 + 8 * k)[0] | mark)
+        count += 1
+open(sys.argv[1], "wb").write(data)
+print(count)
+PY
 }
 
 quv_wait_for() {

@@ -7,22 +7,6 @@
 # status 1.
 source "$(dirname "$0")/lib.sh"
 
-# marked_messages MAP: gives every message of the map file the reply mark;
-# prints how many there are.
-marked_messages() {
-  python3 - "$1" <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], "rb").read())
-count = 0
-for k in range(1, (len(data) - 16) // 8):
-    if 13 <= struct.unpack_from("<I", data, 16 + 8 * (k - 1))[0] & 0x1F <= 16:
-        struct.pack_into("<I", data, 16 + 8 * k, struct.unpack_from("<I", data, 16 + 8 * k)[0] | 0x80)
-        count += 1
-open(sys.argv[1], "wb").write(data)
-print(count)
-PY
-}
-
 temporaries() { ls -a | grep -E '^demo\.QUV\..{6}$' || true; }
 
 quv_setup
@@ -34,7 +18,7 @@ quv_start demo.log
 quv_wait_for '021/024   TRM45120'
 quv_keys q
 [ "$(quv_wait_exit)" = 0 ] || quv_fail "the first run did not end with status 0"
-drafts=$(marked_messages demo.QUV)
+drafts=$(quv_mark_messages demo.QUV)
 ((drafts > 10)) || quv_fail "the demo log has only $drafts messages"
 cp demo.QUV marked.QUV
 

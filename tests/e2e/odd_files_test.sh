@@ -6,23 +6,6 @@
 # and says why on a quv: line.
 source "$(dirname "$0")/lib.sh"
 
-# marked_messages MAP: gives every message of the map file the reply mark and
-# the first one an exclamation mark too; prints how many messages there are.
-marked_messages() {
-  python3 - "$1" <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], "rb").read())
-count = 0
-for k in range(1, (len(data) - 16) // 8):
-    if 13 <= struct.unpack_from("<I", data, 16 + 8 * (k - 1))[0] & 0x1F <= 16:
-        mark = 0x80 | (0x100 if count == 0 else 0)
-        struct.pack_into("<I", data, 16 + 8 * k, struct.unpack_from("<I", data, 16 + 8 * k)[0] | mark)
-        count += 1
-open(sys.argv[1], "wb").write(data)
-print(count)
-PY
-}
-
 # leave_with STATUS WHAT: q, then the exit status must be STATUS.
 leave_with() {
   quv_keys q
@@ -36,7 +19,7 @@ touch -d '1996-03-08 12:00:00' demo.log
 quv_start demo.log
 quv_wait_for '021/024   TRM45120'
 leave_with 0 "the first run"
-drafts=$(marked_messages demo.QUV)
+drafts=$(quv_mark_messages demo.QUV 0x100)
 cp demo.QUV marked.QUV
 
 # A FIFO at the pad name: refused at once, never written to or waited on.
