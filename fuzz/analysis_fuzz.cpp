@@ -14,7 +14,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
 #include "logstore/log_map.h"

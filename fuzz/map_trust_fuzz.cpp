@@ -16,7 +16,7 @@
 #include <string>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/map_check.h"
 #include "analysis/resume.h"
 #include "fuzz_files.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "analysis/texts.h"
 #include "text/line_reader.h"
@@ -188,7 +188,9 @@ void PrintAreaLine(uint16_t area) {
 
 Outcome CommandLine(Pass& pass) {
     if (pass.listing) return Outcome::Done;
-    uint16_t code = ClassifyLine(pass.line, nullptr);
+    RoomCommand rooms;
+    uint16_t code = ClassifyLine(pass.line, nullptr, &rooms);
+    TrackRooms(Rooms, rooms);
     if (code == 0) return Outcome::Done;
     if (code <= EntryKind::Logout) {
         pass.area = code;

@@ -1,23 +1,19 @@
 // The line classifier: tells the welcome line and the prompt-and-command
-// lines of a NIFTY-Serve log apart from everything else, and keeps the
-// RoomSelection that MES, RX and MRE change.
+// lines of a NIFTY-Serve log apart from everything else, and says what MES,
+// RX and MRE do to the room selection without doing it.
 //
 // The prompt is chosen by the line's first byte and compared with case; the
 // command words are tried in one fixed order with case folded, and the first
 // match decides (so REA hides RE). A command followed by anything but plain
 // ASCII words, numbers and list punctuation is taken for conversation text
-// and changes nothing. The current room is a signed byte on purpose: a room
-// number typed as 259 wraps to room 3, as it always has, so a log keeps the
-// entries its map file was made with.
+// and changes nothing.
 #include "analysis/classifier.h"
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/texts.h"
 #include "text/text.h"
-
-RoomSelection Rooms = {};
 
 namespace {
 
@@ -86,12 +82,6 @@ bool TailIsPlain(const char* tail) {
     return true;
 }
 
-void WantRoom(int room) {
-    if (room >= 1 && room <= RoomCount) Rooms.roomWanted[room - 1] = 1;
-}
-
-void WantAllRooms(uint8_t wanted) { memset(Rooms.roomWanted, wanted, sizeof Rooms.roomWanted); }
-
 // GO's target is the whole text after the tail's first space.
 uint16_t GoTarget(const char* tail) {
     const char* space = strchr(tail, ' ');
@@ -103,42 +93,17 @@ uint16_t GoTarget(const char* tail) {
     return EntryKind::ServiceMove;
 }
 
-// `allWithoutNumber`: a command without a number expects every room.
-void ChooseRoomByNumber(const char* tail, bool allWithoutNumber) {
-    const char* space = strchr(tail, ' ');
-    if (space == nullptr) {
-        if (allWithoutNumber) WantAllRooms(1);
-        return;
-    }
-    int8_t room = static_cast<int8_t>(ReadNumber(space) & 0xFF);
-    if (room < 1 || room > RoomCount) return;
-    Rooms.currentRoom = room;
-    WantAllRooms(0);
-    WantRoom(room);
-}
-
-// The dash of a range after the number at `s`: the number may have one or
-// two characters, and the later dash wins when both positions hold one.
-const char* RangeDash(const char* s) {
-    if (s[0] == '\0') return nullptr;
-    if (s[1] != '\0' && s[2] == '-') return s + 2;
-    if (s[1] == '-') return s + 1;
-    return nullptr;
-}
-
-void WalkRoomList(const char* s) {
-    for (;;) {
-        ++s;
-        int16_t first = static_cast<int16_t>(ReadNumber(s));
-        WantRoom(first);
-        if (const char* dash = RangeDash(s)) {
-            s = dash + 1;
-            int16_t last = static_cast<int16_t>(ReadNumber(s));
-            if (first < last && last <= RoomCount)
-                for (int room = first; room <= last; ++room) WantRoom(room);
-        }
-        s = strchr(s, ',');
-        if (s == nullptr) return;
+// What the command of `row` does to the rooms. MRE and GO leave the current
+// room as it is, whatever their row says.
+RoomCommand RoomsOf(const CommandRow& row, const char* line, const char* command,
+                    const char* tail) {
+    switch (row.handling) {
+        case Handling::RoomList: return {false, RoomChoice::List, command, StartsWith(line, "CCS")};
+        case Handling::Target: return {false, RoomChoice::None, nullptr, false};
+        case Handling::Room: return {row.leavesRoom, RoomChoice::ByNumber, tail, false};
+        case Handling::RoomOrAllRooms:
+            return {row.leavesRoom, RoomChoice::ByNumberOrAll, tail, false};
+        default: return {row.leavesRoom, RoomChoice::None, nullptr, false};
     }
 }
 
@@ -174,7 +139,8 @@ uint16_t MatchPrompt(const char* line) {
     return MayBeginPrompt(static_cast<uint8_t>(line[0])) ? PromptAt(line) : 0;
 }
 
-uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {
+uint16_t ClassifyLine(const char* line, uint16_t* commandStart, RoomCommand* rooms) {
+    if (rooms != nullptr) *rooms = RoomCommand{false, RoomChoice::None, nullptr, false};
     if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;
     uint16_t prompt = PromptAt(line);
     if (prompt == 0) return 0;
@@ -187,39 +153,12 @@ uint16_t ClassifyLine(const char* line, uint16_t* commandStart) {
     const char* tail = command + row->length;
     if (!TailIsPlain(tail)) return 0;
 
-    // MRE and GO leave the current room as it is, whatever their row says.
-    if (row->handling == Handling::RoomList) {
-        ParseRoomList(command, StartsWith(line, "CCS"));
-        return 0;
-    }
-    if (row->handling == Handling::Target) return GoTarget(tail);
-    if (row->leavesRoom) Rooms.currentRoom = 0;
+    if (rooms != nullptr) *rooms = RoomsOf(*row, line, command, tail);
     switch (row->handling) {
+        case Handling::RoomList: return 0;
+        case Handling::Target: return GoTarget(tail);
         case Handling::Move:
             return EqualIgnoringCase(line, "HP", 2) ? EntryKind::HomeParty : EntryKind::Patio;
-        case Handling::Room: ChooseRoomByNumber(tail, false); break;
-        case Handling::RoomOrAllRooms: ChooseRoomByNumber(tail, true); break;
-        default: break;
+        default: return row->kind;
     }
-    return row->kind;
-}
-
-void ParseRoomList(const char* commandText, bool atCcsPrompt) {
-    const char* colon = strchr(commandText, ':');
-    bool afterM = colon != nullptr && colon > commandText && (colon[-1] == 'M' || colon[-1] == 'm');
-    if (colon != nullptr && !afterM) colon = strchr(colon + 1, ':');
-    if (colon == nullptr) {
-        // Without a list MRE reads on in the room it stands in.
-        if (atCcsPrompt)
-            WantRoom(Rooms.currentRoom);
-        else
-            WantRoom(1);
-        return;
-    }
-    WantAllRooms(0);
-    if (EqualIgnoringCase(colon, ":all", 4)) {
-        WantAllRooms(1);
-        return;
-    }
-    WalkRoomList(colon);
 }

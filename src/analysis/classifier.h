@@ -2,25 +2,15 @@
 // command words.
 //
 // A line is the welcome line, or a prompt followed directly by a command the
-// user typed, or neither. Besides its answer the classifier keeps the
-// RoomSelection: the conference room the last MES or RX chose, and the rooms
-// whose headers the analysis is to expect.
+// user typed, or neither. The classifier changes nothing: what a command does
+// to the room selection comes back as a RoomCommand for the analysis to apply.
 #pragma once
 #include <cstdint>
 
+#include "analysis/rooms.h"
+
 /// MatchPrompt's result for the welcome line.
 constexpr uint16_t WelcomeCode = 21;
-/// Conference rooms of a forum.
-constexpr int RoomCount = 20;
-
-/// The conference room state shared by the analysis and the pad writer.
-struct RoomSelection {
-    int8_t currentRoom;             ///< 0 for none, else the room 1 to 20
-    uint8_t roomWanted[RoomCount];  ///< roomWanted[n - 1] non-zero: a header of room n is expected
-};
-
-/// The room selection of the run; all zero at start.
-extern RoomSelection Rooms;
 
 /// 0, the prompt's length (2 to 9, where the command begins), or WelcomeCode.
 uint16_t MatchPrompt(const char* line);
@@ -36,10 +26,8 @@ inline bool MayBeginPrompt(uint8_t byte) {
     return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
 }
 
-/// 0, or the EntryKind (1 to 11, 17) of the command on the line; changes the
-/// RoomSelection. `commandStart`, when given, receives the column after a
-/// prompt whatever the result.
-uint16_t ClassifyLine(const char* line, uint16_t* commandStart);
-
-/// Applies the room list of an MRE command to the RoomSelection.
-void ParseRoomList(const char* commandText, bool atCcsPrompt);
+/// 0, or the EntryKind (1 to 11, 17) of the command on the line.
+/// `commandStart`, when given, receives the column after a prompt whatever
+/// the result; `rooms`, when given, what the command does to the room
+/// selection (nothing for a line that is no command).
+uint16_t ClassifyLine(const char* line, uint16_t* commandStart, RoomCommand* rooms = nullptr);

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
 
@@ -65,9 +65,7 @@ const char* FaultAt(LogMap& map, uint32_t k) {
     fseek(map.log, static_cast<long>(position), SEEK_SET);
     char line[LineBufferSize];
     int16_t length = ReadLine(map.log, line);
-    RoomSelection rooms = Rooms;
     bool fits = length > 0 && HasShape(kind, line, length);
-    Rooms = rooms;
     return fits ? nullptr : "an entry whose line in the log is not of its kind";
 }
 
@@ -75,11 +73,11 @@ const char* FaultAt(LogMap& map, uint32_t k) {
 
 const char* FaultAgainstLog(LogMap& map) {
     if (map.count == 0) return nullptr;
-    uint32_t last = map.count - 1u;
-    for (int j = 0; j <= SampledBoundaries + 1; ++j) {
-        // 64-bit, so the samples of a map of millions of entries are spread over all of it.
-        uint32_t k = static_cast<uint32_t>(static_cast<uint64_t>(last) * static_cast<uint64_t>(j) /
-                                           (SampledBoundaries + 1));
+    // In 64 bits: the product of a map's last record and a sample's number
+    // needs more than 32, and the last sample is the last record itself.
+    uint64_t last = map.count - 1u;
+    for (uint64_t j = 0; j <= SampledBoundaries + 1; ++j) {
+        auto k = static_cast<uint32_t>(last * j / (SampledBoundaries + 1));
         if (const char* fault = FaultAt(map, k)) return fault;
     }
     return nullptr;

@@ -19,7 +19,7 @@ constexpr int SampledBoundaries = 6;
 /// clause; null when they do. Each must fall on a line start of the log (the
 /// end of a long line's piece counts where no line end is found near it), and
 /// the line there must have the shape the stored kind is given for. Moves the
-/// log stream; the room selection is left as it was.
+/// log stream and nothing else.
 const char* FaultAgainstLog(LogMap& map);
 
 /// True when the log holds a whole line after the map's last boundary: it

@@ -5,7 +5,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "platform/files.h"
 #include "text/line_reader.h"
 
@@ -39,20 +39,16 @@ Entries TailOf(const LogMap& map, uint32_t first, uint32_t slot, uint32_t count)
 }
 
 // True when the command on `line` leaves the room selection the same
-// whatever it was before: tried from two selections that differ everywhere.
+// whatever it was before: applied to two selections that differ everywhere.
 bool ChoosesRoomsWhole(const char* line) {
-    RoomSelection kept = Rooms;
+    RoomCommand command;
+    ClassifyLine(line, nullptr, &command);
     RoomSelection none{};
     RoomSelection every{};
     every.currentRoom = 7;
     memset(every.roomWanted, 1, sizeof every.roomWanted);
-    Rooms = none;
-    ClassifyLine(line, nullptr);
-    none = Rooms;
-    Rooms = every;
-    ClassifyLine(line, nullptr);
-    every = Rooms;
-    Rooms = kept;
+    TrackRooms(none, command);
+    TrackRooms(every, command);
     return memcmp(&none, &every, sizeof none) == 0;
 }
 

@@ -13,25 +13,13 @@ namespace {
 
 using namespace PcKey;
 
-/// The row under a notice or the prompt, as the view drew it.
-struct CoveredRow {
-    bool covered;             ///< a notice or the prompt lies over the row
-    int row;                  ///< the row covered
-    uint8_t cells[RowBytes];  ///< its cells as the view left them
-};
-
-CoveredRow Covered;
-
-/// The notice posted for the next wait for a key; empty for none.
-char Posted[ScreenColumns + 1];
-
-void Cover(const char* text) {
-    int row = BottomRow();
+void Cover(BottomRow& bottom, const char* text) {
+    int row = BottomRowOf();
     if (row < 0) return;
-    if (!Covered.covered) {
-        Covered.row = row;
-        memcpy(Covered.cells, TheScreen.image + row * RowBytes, RowBytes);
-        Covered.covered = true;
+    if (!bottom.covered) {
+        bottom.row = row;
+        memcpy(bottom.cells, TheScreen.image + row * RowBytes, RowBytes);
+        bottom.covered = true;
     }
     ShowBottomRow(text);
 }
@@ -45,80 +33,87 @@ size_t LastCharacterStart(const char* text, size_t length) {
     return start;
 }
 
-void ShowPrompt(char lead, const char* pattern) {
-    char row[PatternCapacity + 2];
-    row[0] = lead;
-    strcpy(row + 1, pattern);
-    Cover(row);
+void ShowPrompt(BottomRow& bottom) {
+    char row[ScreenColumns + PromptCapacity];
+    snprintf(row, sizeof row, "%s%s", bottom.prompt.lead, bottom.prompt.text);
+    Cover(bottom, row);
 }
 
 // Adds a typed character, converted to CP932, when it fits; false when it does not.
-bool AddTyped(char* pattern, const char* utf8) {
+bool AddTyped(char* text, const char* utf8) {
     char converted[8];
     int bytes = Utf8ToCp932(utf8, converted, sizeof converted);
-    size_t length = strlen(pattern);
-    if (bytes <= 0 || length + static_cast<size_t>(bytes) > PatternCapacity - 1) return false;
-    memcpy(pattern + length, converted, static_cast<size_t>(bytes) + 1);
+    size_t length = strlen(text);
+    if (bytes <= 0 || length + static_cast<size_t>(bytes) > PromptCapacity - 2) return false;
+    memcpy(text + length, converted, static_cast<size_t>(bytes) + 1);
     return true;
+}
+
+PromptEnd ClosePrompt(BottomRow& bottom, bool entered) {
+    PromptLine& prompt = bottom.prompt;
+    prompt.open = false;
+    DismissNotice(bottom);
+    if (entered && prompt.text[0] == '\0')
+        snprintf(prompt.text, PromptCapacity - 1, "%s", prompt.recall);
+    else if (!entered)
+        prompt.text[0] = '\0';
+    prompt.answered = prompt.text[0] != '\0';
+    return prompt.answered ? PromptEnd::Answered : PromptEnd::Cancelled;
 }
 
 }  // namespace
 
-int BottomRow() { return TheScreen.windowRows - 1; }
+int BottomRowOf() { return TheScreen.windowRows - 1; }
 
-void ResetBottomRow() {
-    Covered.covered = false;
-    Posted[0] = '\0';
+void ResetBottomRow(BottomRow& bottom) { memset(&bottom, 0, sizeof bottom); }
+
+void ShowBottomNotice(BottomRow& bottom, const char* text) { Cover(bottom, text); }
+
+void PostNotice(BottomRow& bottom, const char* text, const char* detail) {
+    snprintf(bottom.posted, sizeof bottom.posted, "%s%s", text, detail);
 }
 
-void ShowBottomNotice(const char* text) { Cover(text); }
-
-void PostNotice(const char* text, const char* detail) {
-    snprintf(Posted, sizeof Posted, "%s%s", text, detail);
-}
-
-void NothingFound(const char* text) {
+void NothingFound(BottomRow& bottom, const char* text) {
     Beep();
-    PostNotice(text);
+    PostNotice(bottom, text);
 }
 
-void ShowPostedNotice() {
-    if (Posted[0] == '\0') return;
-    Cover(Posted);
-    Posted[0] = '\0';
+void ShowPostedNotice(BottomRow& bottom) {
+    if (bottom.posted[0] == '\0') return;
+    Cover(bottom, bottom.posted);
+    bottom.posted[0] = '\0';
 }
 
-void DismissNotice() {
-    if (!Covered.covered) return;
-    Covered.covered = false;
+void DismissNotice(BottomRow& bottom) {
+    if (!bottom.covered) return;
+    bottom.covered = false;
     // A window that changed meanwhile is laid out anew anyway.
-    if (Covered.row != BottomRow()) return;
-    RestoreBottomRow(Covered.cells);
+    if (bottom.row != BottomRowOf()) return;
+    RestoreBottomRow(bottom.cells);
 }
 
-bool ReadPattern(char lead, const char* last, char* pattern) {
-    pattern[0] = '\0';
-    bool entered = false;
-    for (;;) {
-        ShowPrompt(lead, pattern);
-        TypedKey typed = ReadTyped();
-        if (typed.text[0] != '\0') {
-            if (!AddTyped(pattern, typed.text)) Beep();
-        } else if (typed.key == Enter) {
-            entered = true;
-            break;
-        } else if (typed.key == 0 || typed.key == Escape || typed.key == CtrlC) {
-            break;
-        } else if (typed.key == Backspace) {
-            pattern[LastCharacterStart(pattern, strlen(pattern))] = '\0';
-        } else if (typed.key == CursorUp) {
-            snprintf(pattern, PatternCapacity, "%s", last);
-        }
+void OpenPrompt(BottomRow& bottom, uint8_t command, const char* lead, const char* recall) {
+    bottom.prompt = PromptLine{true, false, command, lead, recall, ""};
+    ShowPrompt(bottom);
+}
+
+PromptEnd TypeIntoPrompt(BottomRow& bottom, const TypedKey& typed) {
+    char* text = bottom.prompt.text;
+    if (typed.text[0] != '\0') {
+        if (!AddTyped(text, typed.text)) Beep();
+    } else if (typed.key == Enter) {
+        return ClosePrompt(bottom, true);
+    } else if (typed.key == 0 || typed.key == Escape || typed.key == CtrlC) {
+        return ClosePrompt(bottom, false);
+    } else if (typed.key == Backspace) {
+        text[LastCharacterStart(text, strlen(text))] = '\0';
+    } else if (typed.key == CursorUp) {
+        snprintf(text, PromptCapacity - 1, "%s", bottom.prompt.recall);
     }
-    DismissNotice();
-    if (!entered)
-        pattern[0] = '\0';
-    else if (pattern[0] == '\0')
-        snprintf(pattern, PatternCapacity, "%s", last);
-    return pattern[0] != '\0';
+    ShowPrompt(bottom);
+    return PromptEnd::Editing;
+}
+
+void CancelPrompt(BottomRow& bottom) {
+    if (bottom.prompt.open) ClosePrompt(bottom, false);
 }

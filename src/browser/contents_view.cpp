@@ -15,9 +15,11 @@
 // that a step on after a line step back from a short last page knows the end
 // is still shown and goes on to the next entry.
 //
-// A new number of rows (the window's size, the status row) draws the page
-// again from the same top line. That page is never taken as too short: the
-// user did not ask to move.
+// A command sets what the next drawing step is and the loop lets the view
+// draw it (Settle). A command that changes nothing shows a finished entry from
+// its start again. A new number of rows (the window's size, the status row)
+// draws the page again from the same top line. That page is never taken as
+// too short: the user did not ask to move.
 //
 // A jump lays the page out with its target line on top, and is never taken
 // for a page step that shows too little: that rule is for paging only. A
@@ -28,61 +30,26 @@
 
 #include <cstring>
 
-#include "analysis/entry_kind.h"
-#include "browser/bottom_row.h"
 #include "browser/jumps.h"
-#include "browser/key_wait.h"
 #include "browser/reload.h"
-#include "browser/reply_mark.h"
 #include "browser/screen.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
-#include "text/line_reader.h"
+#include "browser/title_list.h"
+#include "logstore/entry_kind.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
+#include "text/line_reader.h"
 
 namespace {
 
-/// Line starts the view keeps for the entry shown.
-constexpr int LineStartSlots = 3100;
+using State = PageState;
 
-/// The result of a drawing step.
-enum PageState { More = 0, AtEnd = 1, TooShort = -1 };
+int16_t Rows() { return TheViewScreen.rows; }
 
-/// The drawing step that shows the next screen.
-enum class Step { FullPage, LineDown, LineUp, SamePage };
-
-/// What a command asks of the view afterwards.
-enum class Outcome { Draw, Unchanged, NewEntry, Leave, Stay };
-
-/// The view of one entry and the line starts known in it.
-struct View {
-    LogMap* map;                          ///< the log map
-    int32_t e;                            ///< the entry shown
-    int64_t t;                            ///< the line on the top row
-    int64_t pageFrom;                     ///< the top line before the last page step
-    PageState state;                      ///< the last drawing step's result
-    Step step;                            ///< the next drawing step
-    int16_t overlap;                      ///< lines kept when paging, 0 to TheScreen.rows - 1
-    uint32_t end;                         ///< where the entry ends (0 for entry count)
-    uint32_t lineStarts[LineStartSlots];  ///< start of line k * stride in slot k
-    int32_t slots;                        ///< slots of lineStarts in use
-    int64_t stride;                       ///< lines between kept starts, a power of two
-    int64_t knownLine;                    ///< the furthest line whose start is known
-    uint32_t knownStart;                  ///< its start
-    int64_t lastLine;      ///< the entry's last line; -1 until a read reached the end
-    int64_t streamLine;    ///< the line the log stream is at
-    uint32_t streamStart;  ///< its start
-    int64_t startLine;     ///< the line a new entry shows on top (a jump's target)
-    int32_t matchEntry;    ///< the entry of the last search's match, -1 for none
-    int64_t matchLine;     ///< its line: the next search begins beyond it
-};
-
-View TheView;
-
-void ResetLines(View& v) {
-    uint32_t start = StartOf(*v.map, v.e);
-    v.end = HasMapEntry(*v.map, v.e) ? EndOf(*v.map, v.e) : 0;
+void ResetLines(ContentsState& v, const LogMap& map) {
+    uint32_t start = StartOf(map, v.e);
+    v.end = HasMapEntry(map, v.e) ? EndOf(map, v.e) : 0;
     v.lineStarts[0] = start;
     v.slots = 1;
     v.stride = 1;
@@ -92,7 +59,7 @@ void ResetLines(View& v) {
 }
 
 /// Records the start of `line`, met while reading forward.
-void NoteLineStart(View& v, int64_t line, uint32_t start) {
+void NoteLineStart(ContentsState& v, int64_t line, uint32_t start) {
     if (line <= v.knownLine) return;
     v.knownLine = line;
     v.knownStart = start;
@@ -106,9 +73,10 @@ void NoteLineStart(View& v, int64_t line, uint32_t start) {
 }
 
 /// Reads the line the stream is at; true when it reaches the entry's end.
-bool ReadNextLine(View& v, char* line) {
+bool ReadNextLine(Browser& b, char* line) {
+    ContentsState& v = b.contents;
     ReadPosition = 0;
-    bool atLogEnd = ReadLine(v.map->log, line) < 0;
+    bool atLogEnd = ReadLine(b.map->log, line) < 0;
     v.streamStart += atLogEnd ? 0 : ReadPosition;
     ++v.streamLine;
     NoteLineStart(v, v.streamLine, v.streamStart);
@@ -120,7 +88,8 @@ bool ReadNextLine(View& v, char* line) {
 }
 
 /// Positions the stream at line `target`, reading forward from the nearest known start.
-void SeekLine(View& v, int64_t target) {
+void SeekLine(Browser& b, int64_t target) {
+    ContentsState& v = b.contents;
     if (target <= v.knownLine) {
         int64_t slot = target / v.stride;
         v.streamLine = slot * v.stride;
@@ -129,158 +98,204 @@ void SeekLine(View& v, int64_t target) {
         v.streamLine = v.knownLine;
         v.streamStart = v.knownStart;
     }
-    fseek(v.map->log, static_cast<long>(v.streamStart), SEEK_SET);
+    fseek(b.map->log, static_cast<long>(v.streamStart), SEEK_SET);
     char line[LineBufferSize];
-    while (v.streamLine < target) ReadNextLine(v, line);
-}
-
-void HighlightPendingFirstLine(View& v, int64_t line, int16_t row) {
-    if (line == 0 && IsPendingReply(*v.map, v.e)) SetRowHighlight(row, true);
+    while (v.streamLine < target) ReadNextLine(b, line);
 }
 
 // Every match of the last pattern in `line`, shown on `row`, turns to the
 // other attribute, so it stands out on a highlighted first line too.
-void MarkMatches(int16_t row, const char* line) {
-    if (Jumps.pattern.length == 0 || row < 0 || row >= TheScreen.rows) return;
+void MarkMatches(const Pattern& pattern, int16_t row, const char* line) {
+    if (pattern.length == 0) return;
     int32_t length = static_cast<int32_t>(strlen(line));
-    uint8_t* cells = TheScreen.image + row * RowBytes;
     int32_t matched = 0;
-    for (int32_t s = FindInLine(Jumps.pattern, line, length, 0, &matched); s >= 0;
-         s = FindInLine(Jumps.pattern, line, length, s + matched, &matched)) {
-        for (int32_t c = s; c < s + matched && c < ScreenColumns; ++c)
-            cells[2 * c + 1] = cells[2 * c + 1] == HighlightAttr ? NormalAttr : HighlightAttr;
-        if (s + matched > TheScreen.writtenExtent[row])
-            TheScreen.writtenExtent[row] = static_cast<uint8_t>(s + matched);
-    }
+    for (int32_t s = FindInLine(pattern, line, length, 0, &matched); s >= 0;
+         s = FindInLine(pattern, line, length, s + matched, &matched))
+        ReverseCells(row, s, s + matched);
 }
 
-void ShowLine(View& v, int16_t row, const char* line, int64_t lineNumber) {
+void ShowLine(Browser& b, int16_t row, const char* line, int64_t lineNumber) {
     WriteRow(row, line);
-    HighlightPendingFirstLine(v, lineNumber, row);
-    MarkMatches(row, line);
+    if (lineNumber == 0 && IsPendingReply(*b.map, b.contents.e)) SetRowHighlight(row, true);
+    MarkMatches(b.jumps.pattern, row, line);
 }
 
-PageState DrawPage(View& v, bool mayBeShort) {
-    SeekLine(v, v.t);
-    ChangeRead(*v.map, v.e, MarkOp::Set);
+State DrawPage(Browser& b, bool mayBeShort) {
+    ContentsState& v = b.contents;
+    SeekLine(b, v.t);
+    ChangeRead(*b.map, v.e, MarkOp::Set);
     char line[LineBufferSize];
-    int16_t rows = TheScreen.rows;
+    int16_t rows = Rows();
     int16_t n = 0;
     bool atEnd = false;
     while (n < rows && !atEnd) {
-        atEnd = ReadNextLine(v, line);
-        ShowLine(v, n, line, v.t + n);
+        atEnd = ReadNextLine(b, line);
+        ShowLine(b, n, line, v.t + n);
         ++n;
     }
     // A forum message's last line is mostly its signature or a blank: a page
     // of only that is not worth showing.
-    bool forumMessage = KindOf(*v.map, v.e) == EntryKind::ForumMessage;
+    bool forumMessage = KindOf(*b.map, v.e) == EntryKind::ForumMessage;
     if (mayBeShort && v.t > 0 && (n <= v.overlap || (forumMessage && n <= v.overlap + 1)))
-        return TooShort;
+        return State::TooShort;
     for (int16_t row = n; row < rows; ++row) {
         WriteRow(row, "");
     }
     RefreshRows(0, rows);
-    return atEnd ? AtEnd : More;
+    return atEnd ? State::AtEnd : State::More;
 }
 
 // The row above the bottom is read again only to reach the new bottom line;
 // it already shows that text, moved up by the scroll.
-PageState LineDown(View& v) {
-    int16_t rows = TheScreen.rows;
-    SeekLine(v, v.t + rows - 2);
+State LineDown(Browser& b) {
+    ContentsState& v = b.contents;
+    int16_t rows = Rows();
+    SeekLine(b, v.t + rows - 2);
     ScrollUpOneRow();
     char line[LineBufferSize];
     bool atEnd = false;
     for (int row = rows - 2; row < rows; ++row) {
-        atEnd = ReadNextLine(v, line) || atEnd;
+        atEnd = ReadNextLine(b, line) || atEnd;
         if (row < 0) continue;  // a one-row screen
-        ShowLine(v, static_cast<int16_t>(row), line, v.t + row);
+        ShowLine(b, static_cast<int16_t>(row), line, v.t + row);
     }
     RefreshRows(static_cast<int16_t>(rows - 1), rows);
-    return atEnd ? AtEnd : More;
+    return atEnd ? State::AtEnd : State::More;
 }
 
-PageState LineUp(View& v) {
-    SeekLine(v, v.t);
+State LineUp(Browser& b) {
+    SeekLine(b, b.contents.t);
     char line[LineBufferSize];
-    ReadNextLine(v, line);
+    ReadNextLine(b, line);
     ScrollDownOneRow();
-    ShowLine(v, 0, line, v.t);
+    ShowLine(b, 0, line, b.contents.t);
     RefreshRows(0, 1);
-    return More;
+    return State::More;
 }
 
 // True when the entry's last line, once known, is on the screen. After a line
 // step back from a short last page the state is More, but the rows below the
 // last line hold no line of this entry: a step on must not read them.
-bool EndShown(const View& v) { return v.lastLine >= 0 && v.lastLine < v.t + TheScreen.rows; }
+bool EndShown(const ContentsState& v) { return v.lastLine >= 0 && v.lastLine < v.t + Rows(); }
 
-PageState TakeStep(View& v) {
-    switch (v.step) {
-        case Step::LineDown: return LineDown(v);
-        case Step::LineUp: return LineUp(v);
-        case Step::SamePage: return DrawPage(v, false);
-        default: return DrawPage(v, true);
+State TakeStep(Browser& b) {
+    switch (b.contents.step) {
+        case Step::LineDown: return LineDown(b);
+        case Step::LineUp: return LineUp(b);
+        case Step::SamePage: return DrawPage(b, false);
+        default: return DrawPage(b, true);
+    }
+}
+
+// The drawing step the last command asked for. Too little beyond the kept
+// lines: the page step goes on to the next entry without a key read. The
+// last entry has none, so it keeps the page it had, which was drawn once and
+// so cannot be short.
+void DrawStep(Browser& b) {
+    ContentsState& v = b.contents;
+    for (;;) {
+        if (v.newEntry) {
+            ResetLines(v, *b.map);
+            v.t = v.startLine;
+            v.startLine = 0;
+            v.newEntry = false;
+        }
+        v.state = TakeStep(b);
+        v.step = Step::FullPage;
+        if (v.state != State::TooShort) return;
+        if (HasMapEntry(*b.map, v.e)) {
+            ++v.e;
+            v.newEntry = true;
+        } else {
+            v.t = v.pageFrom;
+        }
     }
 }
 
 int16_t ClampedOverlap() {
     int16_t overlap = TheSettings.PageOverlap;
     if (overlap < 0) return 0;
-    return overlap < TheScreen.rows ? overlap : static_cast<int16_t>(TheScreen.rows - 1);
+    return overlap < Rows() ? overlap : static_cast<int16_t>(Rows() - 1);
 }
 
-void ShowPageStatus(const View& v) {
+void Settle(Browser& b, Outcome outcome) {
+    ContentsState& v = b.contents;
+    switch (outcome) {
+        case Outcome::Moved: break;
+        case Outcome::Nothing:
+        case Outcome::MarkChanged:
+        case Outcome::MarksCleared: v.newEntry = v.state == State::AtEnd; break;
+        case Outcome::LayOut:
+            v.overlap = ClampedOverlap();
+            v.step = Step::SamePage;
+            break;
+        default: return;
+    }
+    DrawStep(b);
+}
+
+void ShowPageStatus(Browser& b) {
+    const ContentsState& v = b.contents;
+    const LogMap& map = *b.map;
     StatusInfo info{};
     info.contents = true;
     info.entry = v.e;
-    info.count = v.map->count;
-    info.kind = KindOf(*v.map, v.e);
-    info.flags = HasMapEntry(*v.map, v.e) ? v.map->words[v.e] & ~KindMask : 0;
+    info.count = static_cast<int32_t>(map.count);
+    info.kind = KindOf(map, v.e);
+    info.flags = HasMapEntry(map, v.e) ? map.words[v.e] & ~KindMask : 0;
     info.firstLine = v.t + 1;
-    int64_t bottom = v.t + TheScreen.rows - 1;
+    int64_t bottom = v.t + Rows() - 1;
     info.lastLine = (v.lastLine >= 0 && v.lastLine < bottom ? v.lastLine : bottom) + 1;
     info.length = v.lastLine >= 0 ? v.lastLine + 1 : -1;
-    info.atEnd = v.state == AtEnd || EndShown(v);
-    ShowStatus(info);
+    info.atEnd = v.state == State::AtEnd || EndShown(v);
+    ShowStatus(b.statusRow, info);
 }
 
-Outcome ToEntry(View& v, int32_t e) {
-    v.e = e;
-    return Outcome::NewEntry;
+Outcome ToEntry(Browser& b, int32_t e) {
+    b.contents.e = e;
+    b.contents.newEntry = true;
+    return Outcome::Moved;
 }
 
-BrowsePosition ContentsPosition(const View& v) { return {true, v.e, v.t, 0, 0, 0}; }
+int32_t Shown(const Browser& b) { return b.contents.e; }
+
+BrowsePosition Position(const Browser& b) { return ContentsAt(b.contents.e, b.contents.t); }
 
 /// Line `line` of entry e on the top row, or the page as it is when e is shown
 /// and the line is on it; drawn as a jump.
-Outcome ShowAt(View& v, int32_t e, int64_t line) {
+Outcome ShowAt(Browser& b, int32_t e, int64_t line) {
+    ContentsState& v = b.contents;
     v.step = Step::SamePage;
     if (e != v.e) {
-        v.e = e;
         v.startLine = line;
-        return Outcome::NewEntry;
+        return ToEntry(b, e);
     }
-    bool onPage = line >= v.t && line < v.t + TheScreen.rows;
+    bool onPage = line >= v.t && line < v.t + Rows();
     if (!onPage) v.t = line;
-    v.state = More;
-    return Outcome::Draw;
+    v.state = State::More;
+    return Outcome::Moved;
 }
 
-/// A jump to entry e from its first line, or a beep and a notice for none.
-Outcome JumpTo(View& v, int32_t e) {
-    if (e < 0) {
-        NothingFound(NotFoundText);
-        return Outcome::Stay;
-    }
-    PushBack(ContentsPosition(v));
-    return ShowAt(v, e, 0);
+Outcome Restore(Browser& b, const BrowsePosition& position) {
+    return ShowAt(b, position.entry, position.topLine);
+}
+
+Outcome Enter(Browser& b, const BrowsePosition& position) {
+    ContentsState& v = b.contents;
+    v.e = position.entry;
+    v.overlap = ClampedOverlap();
+    v.startLine = position.topLine;
+    v.pageFrom = 0;
+    v.matchEntry = -1;
+    v.step = position.topLine > 0 ? Step::SamePage : Step::FullPage;
+    v.newEntry = true;
+    return Outcome::Moved;
 }
 
 // Line `from` to `until` of entry e (until -1: to its end): the first line
 // holding the pattern, or with `last` the last; -1 for none.
-int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool last) {
+int64_t MatchingLine(LogMap& map, const Pattern& pattern, int32_t e, int64_t from, int64_t until,
+                     bool last) {
     uint32_t position = StartOf(map, e);
     uint32_t end = HasMapEntry(map, e) ? EndOf(map, e) : 0;
     fseek(map.log, static_cast<long>(position), SEEK_SET);
@@ -292,7 +307,7 @@ int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool l
         position += ReadPosition;
         int32_t matched = 0;
         if (k < from ||
-            FindInLine(Jumps.pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
+            FindInLine(pattern, line, static_cast<int32_t>(strlen(line)), 0, &matched) < 0)
             continue;
         found = k;
         if (!last) break;
@@ -302,199 +317,140 @@ int64_t MatchingLine(LogMap& map, int32_t e, int64_t from, int64_t until, bool l
 
 // A search begins beyond the last match while it is on the page, else beyond
 // the top line, so that searching again moves on from one match to the next.
-int64_t SearchOrigin(const View& v) {
-    bool matchShown =
-        v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + TheScreen.rows;
+int64_t SearchOrigin(const ContentsState& v) {
+    bool matchShown = v.matchEntry == v.e && v.matchLine >= v.t && v.matchLine < v.t + Rows();
     return matchShown ? v.matchLine : v.t;
 }
 
-Outcome SearchLines(View& v, bool forward, bool prompt) {
-    if (prompt && !AskPattern(forward)) return Outcome::Stay;
-    if (Jumps.pattern.length == 0) {
-        NothingFound(NoPatternText);
-        return Outcome::Stay;
-    }
-    if (!prompt) forward = forward == Jumps.forward;
-    LogMap& map = *v.map;
+Match FindLines(Browser& b, bool forward) {
+    ContentsState& v = b.contents;
+    LogMap& map = *b.map;
+    const Pattern& pattern = b.jumps.pattern;
     int32_t e = v.e;
     int64_t origin = SearchOrigin(v);
     int64_t line = -1;
     if (forward)
-        line = MatchingLine(map, e, origin + 1, -1, false);
+        line = MatchingLine(map, pattern, e, origin + 1, -1, false);
     else if (origin > 0)
-        line = MatchingLine(map, e, 0, origin - 1, true);
+        line = MatchingLine(map, pattern, e, 0, origin - 1, true);
     // A hit of the stream search may span a split of a long line, which no
     // line shows whole: the search then goes on past that entry.
-    while (line < 0 && (e = FindEntry(map, Jumps.pattern, e, forward)) >= 0)
-        line = MatchingLine(map, e, 0, -1, !forward);
-    if (line < 0) {
-        NothingFound(NotFoundText);
-        return Outcome::Stay;
-    }
-    if (prompt) PushBack(ContentsPosition(v));
+    while (line < 0 && (e = FindEntry(map, pattern, e, forward)) >= 0)
+        line = MatchingLine(map, pattern, e, 0, -1, !forward);
+    if (line < 0) return {-1, 0};
     v.matchEntry = e;
     v.matchLine = line;
-    return ShowAt(v, e, line);
+    return {e, line};
 }
 
-int64_t LastLine(View& v) {
+int64_t EntryLastLine(Browser& b) {
+    ContentsState& v = b.contents;
     if (v.lastLine < 0) {
-        SeekLine(v, v.knownLine);
+        SeekLine(b, v.knownLine);
         char line[LineBufferSize];
-        while (v.lastLine < 0) ReadNextLine(v, line);
+        while (v.lastLine < 0) ReadNextLine(b, line);
     }
     return v.lastLine;
 }
 
-Outcome ShowLastPage(View& v) {
-    int64_t top = LastLine(v) - (TheScreen.rows - 1);
-    v.t = top > 0 ? top : 0;
-    v.state = More;
-    v.step = Step::SamePage;
-    return Outcome::Draw;
-}
-
-Outcome Back(View& v) {
-    BrowsePosition position;
-    if (!PopBack(&position)) {
-        NothingFound(BackEmptyText);
-        return Outcome::Stay;
-    }
-    if (!position.contents) {
-        Jumps.pending = position;
-        Jumps.listPending = true;
-        return Outcome::Leave;
-    }
-    return ShowAt(v, position.entry, position.topLine);
-}
-
-Outcome Reload(View& v) {
-    BrowsePosition before = ContentsPosition(v);
-    int32_t first = ReloadLog(*v.map, v.e);
-    if (first < 0) return Outcome::Stay;
-    PushBack(before);
-    return ShowAt(v, first, 0);
-}
-
-// The jump commands; Unchanged for any other.
-Outcome Jump(View& v, uint8_t command) {
-    LogMap& map = *v.map;
-    switch (command) {
-        case CmdFirst:
-            v.t = 0;
-            v.state = More;
-            return Outcome::Draw;
-        case CmdLast: return ShowLastPage(v);
-        case CmdNextUnread: return JumpTo(v, NextUnread(map, v.e));
-        case CmdNextMarked: return JumpTo(v, NextMarked(map, v.e, 1));
-        case CmdPrevMarked: return JumpTo(v, NextMarked(map, v.e, -1));
-        case CmdSearchForward: return SearchLines(v, true, true);
-        case CmdSearchBackward: return SearchLines(v, false, true);
-        case CmdSearchAgain: return SearchLines(v, true, false);
-        case CmdSearchReverse: return SearchLines(v, false, false);
-        case CmdFollowComment: return JumpTo(v, CommentTarget(map, v.e));
-        case CmdNextReply: return JumpTo(v, NextReply(map, v.e));
-        case CmdBack: return Back(v);
-        case CmdReload: return Reload(v);
-        default: return Outcome::Unchanged;
-    }
-}
-
-Outcome CarryOut(View& v, uint8_t command) {
-    LogMap& map = *v.map;
-    int64_t pageStep = TheScreen.rows - v.overlap;
-    bool canGoBack = v.e > 0;
-    bool canGoOn = HasMapEntry(map, v.e);
-    switch (command) {
-        case CmdUp:
-            if (v.t > 0) {
-                --v.t;
-                v.state = More;
-                v.step = Step::LineUp;
-                return Outcome::Draw;
-            }
-            return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdDown:
-            if (v.state == More && !EndShown(v)) {
-                ++v.t;
-                v.step = Step::LineDown;
-                return Outcome::Draw;
-            }
-            if (canGoOn) return ToEntry(v, v.e + 1);
-            v.state = More;
-            return Outcome::Draw;
-        case CmdPageUp:
-            if (v.t > 0) {
-                v.t = v.t > pageStep ? v.t - pageStep : 0;
-                v.state = More;
-                return Outcome::Draw;
-            }
-            return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdPageDown:
-            if (v.state == More && !EndShown(v)) {
-                v.pageFrom = v.t;
-                v.t += pageStep;
-                return Outcome::Draw;
-            }
-            if (canGoOn) return ToEntry(v, v.e + 1);
-            v.state = More;
-            return Outcome::Draw;
-        case CmdNextEntry: return canGoOn ? ToEntry(v, v.e + 1) : Outcome::Unchanged;
-        case CmdPrevEntry: return canGoBack ? ToEntry(v, v.e - 1) : Outcome::Unchanged;
-        case CmdReplyMark: ToggleReplyMark(map, v.e); return Outcome::Unchanged;
-        case CmdBangMark: ChangeBangMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
-        case CmdAtMark: ChangeAtMark(map, v.e, MarkOp::Toggle); return Outcome::Unchanged;
-        case CmdClearMarks: ClearAllMarks(map); return Outcome::Unchanged;
-        case CmdClearWritten: ClearAllWritten(map); return Outcome::Unchanged;
-        case CmdOpen:
-        case CmdLeave: return Outcome::Leave;
-        case CmdLayOut:
-            v.overlap = ClampedOverlap();
-            v.step = Step::SamePage;
-            return Outcome::Draw;
-        default: return Jump(v, command);
-    }
-}
+bool CanGoBack(const Browser& b) { return b.contents.e > 0; }
+bool CanGoOn(const Browser& b) { return HasMapEntry(*b.map, b.contents.e); }
+int64_t PageStep(const ContentsState& v) { return Rows() - v.overlap; }
 
 }  // namespace
 
-int32_t RunContentsView(LogMap& map, int32_t e) { return RunContentsViewAt(map, e, 0); }
+const ViewPeer ContentsPeer = {
+    .section = ContentsSection,
+    .helpHeading = ContentsHelpHeading,
+    .enter = Enter,
+    .restore = Restore,
+    .settle = Settle,
+    .status = ShowPageStatus,
+    .entry = Shown,
+    .position = Position,
+    .show = ShowAt,
+    .find = FindLines,
+};
 
-int32_t RunContentsViewAt(LogMap& map, int32_t e, int64_t top) {
-    View& v = TheView;
-    v.map = &map;
-    v.e = e;
-    v.overlap = ClampedOverlap();
-    v.startLine = top;
-    v.matchEntry = -1;
-    v.step = top > 0 ? Step::SamePage : Step::FullPage;
-    for (;;) {
-        ResetLines(v);
-        v.t = v.startLine;
-        v.startLine = 0;
-        Outcome outcome = Outcome::Draw;
-        while (outcome == Outcome::Draw) {
-            v.state = TakeStep(v);
-            v.step = Step::FullPage;
-            if (v.state == TooShort) {
-                // Too little beyond the kept lines: the page step goes on to
-                // the next entry. The last entry has none, so it keeps the
-                // page it had, which was drawn once and so cannot be short.
-                if (HasMapEntry(map, v.e)) {
-                    outcome = ToEntry(v, v.e + 1);
-                    break;
-                }
-                v.t = v.pageFrom;
-                continue;
-            }
-            do {
-                ShowPageStatus(v);
-                outcome = CarryOut(v, WaitCommand(ContentsSection));
-            } while (outcome == Outcome::Stay);
-            // A command that moved nothing shows a finished entry from its start again.
-            if (outcome == Outcome::Unchanged)
-                outcome = v.state == AtEnd ? Outcome::NewEntry : Outcome::Draw;
-        }
-        if (outcome == Outcome::Leave) return v.e;
+BrowsePosition ContentsAt(int32_t e, int64_t top) { return {ViewId::Contents, e, top, 0, 0, 0}; }
+
+Outcome ContentsUp(Browser& b) {
+    ContentsState& v = b.contents;
+    if (v.t > 0) {
+        --v.t;
+        v.state = State::More;
+        v.step = Step::LineUp;
+        return Outcome::Moved;
     }
+    return CanGoBack(b) ? ToEntry(b, v.e - 1) : Outcome::Nothing;
+}
+
+Outcome ContentsDown(Browser& b) {
+    ContentsState& v = b.contents;
+    if (v.state == State::More && !EndShown(v)) {
+        ++v.t;
+        v.step = Step::LineDown;
+        return Outcome::Moved;
+    }
+    if (CanGoOn(b)) return ToEntry(b, v.e + 1);
+    v.state = State::More;
+    return Outcome::Moved;
+}
+
+Outcome ContentsPageUp(Browser& b) {
+    ContentsState& v = b.contents;
+    if (v.t > 0) {
+        v.t = v.t > PageStep(v) ? v.t - PageStep(v) : 0;
+        v.state = State::More;
+        return Outcome::Moved;
+    }
+    return CanGoBack(b) ? ToEntry(b, v.e - 1) : Outcome::Nothing;
+}
+
+Outcome ContentsPageDown(Browser& b) {
+    ContentsState& v = b.contents;
+    if (v.state == State::More && !EndShown(v)) {
+        v.pageFrom = v.t;
+        v.t += PageStep(v);
+        return Outcome::Moved;
+    }
+    if (CanGoOn(b)) return ToEntry(b, v.e + 1);
+    v.state = State::More;
+    return Outcome::Moved;
+}
+
+Outcome ContentsNextEntry(Browser& b) {
+    return CanGoOn(b) ? ToEntry(b, b.contents.e + 1) : Outcome::Nothing;
+}
+
+Outcome ContentsPrevEntry(Browser& b) {
+    return CanGoBack(b) ? ToEntry(b, b.contents.e - 1) : Outcome::Nothing;
+}
+
+Outcome ContentsFirst(Browser& b) {
+    b.contents.t = 0;
+    b.contents.state = State::More;
+    return Outcome::Moved;
+}
+
+Outcome ContentsLast(Browser& b) {
+    ContentsState& v = b.contents;
+    int64_t top = EntryLastLine(b) - (Rows() - 1);
+    v.t = top > 0 ? top : 0;
+    v.state = State::More;
+    v.step = Step::SamePage;
+    return Outcome::Moved;
+}
+
+Outcome ContentsReload(Browser& b) {
+    BrowsePosition before = Position(b);
+    int32_t first = ReloadLog(b.bottom, *b.map, b.contents.e);
+    if (first < 0) return Outcome::Refused;
+    PushBack(b.jumps, before);
+    return ShowAt(b, first, 0);
+}
+
+Outcome ContentsLeave(Browser& b) {
+    if (b.root == ViewId::Contents) return Outcome::Leave;
+    return SwitchTo(b, ListAt(b.contents.e));
 }

@@ -2,10 +2,25 @@
 #pragma once
 #include <cstdint>
 
-#include "logstore/log_map.h"
+#include "browser/session.h"
+#include "browser/views.h"
 
-/// Shows entry e (0 to count) until the user leaves; gives the entry shown last.
-int32_t RunContentsView(LogMap& map, int32_t e);
-/// RunContentsView with line `top` of entry e on the top row. When the user
-/// goes back to a title list position, it is left in Jumps.pending.
-int32_t RunContentsViewAt(LogMap& map, int32_t e, int64_t top);
+/// The contents view as a peer of the loop.
+extern const ViewPeer ContentsPeer;
+
+/// The commands only the contents view carries out.
+Outcome ContentsUp(Browser& b);
+Outcome ContentsDown(Browser& b);
+Outcome ContentsPageUp(Browser& b);
+Outcome ContentsPageDown(Browser& b);
+Outcome ContentsNextEntry(Browser& b);
+Outcome ContentsPrevEntry(Browser& b);
+Outcome ContentsFirst(Browser& b);
+Outcome ContentsLast(Browser& b);
+Outcome ContentsReload(Browser& b);
+/// Back to the title list, with the entry shown on its top row; leaving the
+/// view a run began in ends the run.
+Outcome ContentsLeave(Browser& b);
+
+/// The contents view's position showing line `top` of entry e on the top row.
+BrowsePosition ContentsAt(int32_t e, int64_t top);

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/commands.h"
 #include "browser/screen.h"
 #include "browser/texts.h"
+#include "browser/views.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -21,47 +23,6 @@ namespace {
 constexpr int PairColumns = 40;
 /// The cells of a key's name in front of its command.
 constexpr int KeyNameCells = 10;
-
-/// One command's words in each view.
-struct CommandText {
-    uint8_t command;       ///< the code
-    const char* title;     ///< in the title list
-    const char* contents;  ///< in the contents view
-};
-
-constexpr CommandText Commands[] = {
-    {CmdUp, BarUpWords, LineBackWords},
-    {CmdDown, BarDownWords, LineOnWords},
-    {CmdPageUp, PageBackWords, PageBackWords},
-    {CmdPageDown, PageOnWords, PageOnWords},
-    {CmdNextEntry, NothingWords, NextEntryWords},
-    {CmdPrevEntry, NothingWords, PrevEntryWords},
-    {CmdFirst, FirstEntryWords, FirstPageWords},
-    {CmdLast, LastEntryWords, LastPageWords},
-    {CmdNextUnread, NextUnreadWords, NextUnreadWords},
-    {CmdNextMarked, NextMarkedWords, NextMarkedWords},
-    {CmdPrevMarked, PrevMarkedWords, PrevMarkedWords},
-    {CmdReplyMark, ReplyMarkWords, ReplyMarkWords},
-    {CmdBangMark, BangMarkWords, BangMarkWords},
-    {CmdAtMark, AtMarkWords, AtMarkWords},
-    {CmdClearMarks, ClearMarksWords, ClearMarksWords},
-    {CmdClearWritten, ClearWrittenWords, ClearWrittenWords},
-    {CmdOpen, OpenWords, BackToListWords},
-    {CmdOutline, OutlineWords, NothingWords},
-    {CmdSearchForward, SearchForwardWords, SearchForwardWords},
-    {CmdSearchBackward, SearchBackwardWords, SearchBackwardWords},
-    {CmdSearchAgain, SearchAgainWords, SearchAgainWords},
-    {CmdSearchReverse, SearchReverseWords, SearchReverseWords},
-    {CmdFollowComment, FollowCommentWords, FollowCommentWords},
-    {CmdBack, BackWords, BackWords},
-    {CmdReload, ReloadWords, ReloadWords},
-    {CmdNextReply, NextReplyWords, NextReplyWords},
-    {CmdHelp, HelpWords, HelpWords},
-    {CmdRedraw, RedrawWords, RedrawWords},
-    {CmdSuspend, SuspendWords, SuspendWords},
-    {CmdStatusRow, StatusRowWords, StatusRowWords},
-    {CmdLeave, LeaveWords, BackToListWords},
-};
 
 struct KeyText {
     KeyCode key;       ///< the key
@@ -106,7 +67,7 @@ void PadTo(char* row, const char* text, int column) {
     row[used] = '\0';
 }
 
-void ComposePair(char* row, int half, const KeyPair& pair, int view) {
+void ComposePair(char* row, int half, const KeyPair& pair, ViewId view) {
     char name[16];
     NameKey(pair.key, name);
     PadTo(row, "", half * PairColumns);
@@ -114,11 +75,11 @@ void ComposePair(char* row, int half, const KeyPair& pair, int view) {
     PadTo(row, CommandWords(view, pair.command), 0);
 }
 
-void DrawPage(int view, const HelpList& list, int page, int pages) {
+void DrawPage(ViewId view, const HelpList& list, int page, int pages) {
     int perPage = HelpPairsPerPage(TheScreen.windowRows);
     int pairRows = perPage / 2;
     int first = page * perPage;
-    WriteRow(0, view == TitleSection ? TitleHelpHeading : ContentsHelpHeading);
+    WriteRow(0, PeerOf(view).helpHeading);
     for (int r = 0; r < pairRows; ++r) {
         char row[81] = "";
         for (int half = 0; half < 2; ++half) {
@@ -133,8 +94,13 @@ void DrawPage(int view, const HelpList& list, int page, int pages) {
         snprintf(last, sizeof last, "%s (%d/%d)", hint, page + 1, pages);
     else
         snprintf(last, sizeof last, "%s", hint);
-    WriteRow(TheScreen.rows - 1, last);
-    RefreshRows(0, TheScreen.rows);
+    WriteRow(TheViewScreen.rows - 1, last);
+    RefreshRows(0, TheViewScreen.rows);
+}
+
+int PagesOf(const HelpList& list) {
+    int perPage = HelpPairsPerPage(TheScreen.windowRows);
+    return list.count > 0 ? (list.count + perPage - 1) / perPage : 1;
 }
 
 }  // namespace
@@ -155,39 +121,22 @@ void NameKey(KeyCode key, char* name) {
         snprintf(name, 16, "%X", key);  // a code no keyboard sends: as the file gives it
 }
 
-const char* CommandWords(int view, uint8_t command) {
-    for (const CommandText& text : Commands)
-        if (text.command == command) return view == TitleSection ? text.title : text.contents;
-    return NothingWords;
-}
-
 int HelpPairsPerPage(int windowRows) {
     int pairRows = windowRows - 2;  // the heading row and the last row
     return 2 * (pairRows < 1 ? 1 : pairRows);
 }
 
-void ShowHelp(int view) {
-    HelpList list = Listed(view);
-    int page = 0;
-    for (;;) {
-        // The page uses the whole window, the status row's place too.
-        TheScreen.rows = TheScreen.windowRows;
-        int perPage = HelpPairsPerPage(TheScreen.windowRows);
-        int pages = list.count > 0 ? (list.count + perPage - 1) / perPage : 1;
-        if (page >= pages) page = pages - 1;
-        if (TheScreen.windowColumns < ScreenColumns) {
-            ShowNotice(NarrowWindowText);
-        } else {
-            BlankScreen();
-            DrawPage(view, list, page, pages);
-        }
-        uint16_t key = ReadKey();
-        if (LeaveRequested()) return;
-        if (key == 0) {
-            TakeWindowChange();  // the page is drawn again at the new size
-            continue;
-        }
-        if (TheScreen.windowColumns < ScreenColumns) continue;  // no key acts on an unseen page
-        if (++page >= pages) return;
-    }
+void DrawHelpPage(Browser& b) {
+    HelpList list = Listed(Peer(b).section);
+    int pages = PagesOf(list);
+    if (b.help.page >= pages) b.help.page = pages - 1;
+    SetViewRows(TheScreen.windowRows);
+    BlankScreen();
+    DrawPage(b.view, list, b.help.page, pages);
+}
+
+bool TurnHelpPage(Browser& b) {
+    if (++b.help.page >= PagesOf(Listed(Peer(b).section))) return false;
+    DrawHelpPage(b);
+    return true;
 }

@@ -4,16 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "browser/session.h"
 #include "settings/key_map.h"
 
 /// The name of `key` (↓, PgDn, Ctrl-L, j, F1 ...) into `name` of 16 bytes, Shift-JIS.
 void NameKey(KeyCode key, char* name);
-/// The command `command` of `view` in words, Shift-JIS.
-const char* CommandWords(int view, uint8_t command);
 /// Pairs the help page shows on one page of a window of `windowRows` rows.
 int HelpPairsPerPage(int windowRows);
-/// Shows the help page of `view` on the whole window. Pairs beyond one page
-/// go on further pages: a key turns to the next one, and the key on the last
-/// page closes it. A change of the window's size draws the page again at the
-/// new size. The caller lays its view out again afterwards.
-void ShowHelp(int view);
+/// Draws page b.help.page (brought within the pages there are) of the help
+/// for the view shown, on the whole window, the status row's place too.
+void DrawHelpPage(Browser& b);
+/// Turns to the next page and draws it; false when the page shown was the
+/// last, which the key closes.
+bool TurnHelpPage(Browser& b);

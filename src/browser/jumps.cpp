@@ -7,16 +7,14 @@
 // never past a move to another area.
 #include "browser/jumps.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
-#include "browser/bottom_row.h"
 #include "browser/texts.h"
 #include "text/line_reader.h"
 #include "text/text.h"
-
-JumpState Jumps;
 
 namespace {
 
@@ -57,22 +55,6 @@ MessageLines ReadMessageLines(LogMap& map, int32_t e) {
     return lines;
 }
 
-// Kinds that begin another area: forum numbers mean nothing across them.
-bool BeginsArea(uint16_t kind) {
-    switch (kind) {
-        case EntryKind::Login:
-        case EntryKind::ServiceMove:
-        case EntryKind::Mail:
-        case EntryKind::Patio:
-        case EntryKind::BulletinBoard:
-        case EntryKind::HomeParty:
-        case EntryKind::OtherService:
-        case EntryKind::Logout:
-        case EntryKind::EndOfLog: return true;
-        default: return false;
-    }
-}
-
 bool IsForumMessage(const LogMap& map, int32_t e) {
     return KindOf(map, e) == EntryKind::ForumMessage;
 }
@@ -83,48 +65,44 @@ int32_t FindMessage(LogMap& map, int32_t e, int32_t step, int16_t room, int32_t 
                     bool byAnswer) {
     for (int32_t f = e + step; f > 0 && f < Count(map); f += step) {
         uint16_t kind = KindOf(map, f);
-        if (step > 0 && BeginsArea(kind)) return -1;
+        if (step > 0 && BeginsAreaKind(kind)) return -1;
         if (kind == EntryKind::ForumMessage) {
             MessageLines lines = ReadMessageLines(map, f);
             if (lines.room == room && (byAnswer ? lines.answers : lines.number) == wanted) return f;
         }
         // Going back, an area's first entry is still in it; the one before is not.
-        if (step < 0 && BeginsArea(kind)) return -1;
+        if (step < 0 && BeginsAreaKind(kind)) return -1;
     }
     return -1;
 }
 
 }  // namespace
 
-void ResetJumps() { memset(&Jumps, 0, sizeof Jumps); }
+void ResetJumps(JumpState& jumps) { memset(&jumps, 0, sizeof jumps); }
 
-void PushBack(const BrowsePosition& position) {
-    Jumps.backNewest = (Jumps.backNewest + 1) % BackDepth;
-    Jumps.back[Jumps.backNewest] = position;
-    if (Jumps.backCount < BackDepth) ++Jumps.backCount;
+void PushBack(JumpState& jumps, const BrowsePosition& position) {
+    jumps.backNewest = (jumps.backNewest + 1) % BackDepth;
+    jumps.back[jumps.backNewest] = position;
+    if (jumps.backCount < BackDepth) ++jumps.backCount;
 }
 
-bool PopBack(BrowsePosition* position) {
-    if (Jumps.backCount == 0) return false;
-    *position = Jumps.back[Jumps.backNewest];
-    Jumps.backNewest = (Jumps.backNewest + BackDepth - 1) % BackDepth;
-    --Jumps.backCount;
+bool PopBack(JumpState& jumps, BrowsePosition* position) {
+    if (jumps.backCount == 0) return false;
+    *position = jumps.back[jumps.backNewest];
+    jumps.backNewest = (jumps.backNewest + BackDepth - 1) % BackDepth;
+    --jumps.backCount;
     return true;
 }
 
-bool AskPattern(bool forward) {
-    char text[PatternCapacity + 1];
-    if (!ReadPattern(forward ? '/' : '?', Jumps.lastText, text)) return false;
-    memcpy(Jumps.lastText, text, sizeof text);
-    MakePattern(Jumps.pattern, text);
-    Jumps.forward = forward;
-    return true;
+void SetSearch(JumpState& jumps, const char* text, bool forward) {
+    snprintf(jumps.lastText, sizeof jumps.lastText, "%s", text);
+    MakePattern(jumps.pattern, jumps.lastText);
+    jumps.forward = forward;
 }
 
 bool IsMessage(const LogMap& map, int32_t e) {
     if (e < 0 || e > Count(map)) return false;
-    uint16_t kind = KindOf(map, e);
-    return kind >= EntryKind::ForumMessage && kind <= EntryKind::BulletinMessage;
+    return IsMessageKind(KindOf(map, e));
 }
 
 int32_t NextUnread(const LogMap& map, int32_t e) {

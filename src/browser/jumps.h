@@ -3,52 +3,22 @@
 //
 // Every finder reads the log map's kinds and flags or streams the log; none
 // moves a view, so a view that gets "none" (-1) leaves everything as it was.
-// Entry numbers are 32-bit here and cut to the log map's 16 bits where the
-// map is asked.
+// Entry numbers are 32-bit, as the log map's are.
 #pragma once
 #include <cstdint>
 
+#include "browser/session.h"
 #include "logstore/log_map.h"
 #include "text/search.h"
 
-/// Positions the back ring holds; the oldest is dropped beyond them.
-constexpr int32_t BackDepth = 32;
-
-/// Where a view was: enough to lay it out again.
-struct BrowsePosition {
-    bool contents;     ///< true: the contents view; false: the title list
-    int32_t entry;     ///< contents: the entry shown; list: the entry under the bar
-    int64_t topLine;   ///< contents: the line on the top row
-    int32_t topEntry;  ///< list: the entry on the top row
-    int16_t barRow;    ///< list: the row of the bar
-    int16_t outline;   ///< list: outline mode
-};
-
-/// What the views share between jumps.
-struct JumpState {
-    BrowsePosition back[BackDepth];      ///< the ring of positions jumps began at
-    int32_t backCount;                   ///< positions in the ring
-    int32_t backNewest;                  ///< slot of the newest position
-    char lastText[PatternCapacity + 1];  ///< the last pattern as typed, CP932
-    Pattern pattern;                     ///< the last pattern, folded; length 0 for none
-    bool forward;                        ///< the last search went towards the end
-    bool listPending;                    ///< the contents view asks the list to go to `pending`
-    BrowsePosition pending;              ///< that position
-};
-
-/// The jump state of the run.
-extern JumpState Jumps;
-
-/// Forgets the back ring, the pending position and the last pattern.
-void ResetJumps();
+/// Forgets the back ring and the last search.
+void ResetJumps(JumpState& jumps);
 /// Remembers where a jump begins.
-void PushBack(const BrowsePosition& position);
+void PushBack(JumpState& jumps, const BrowsePosition& position);
 /// The newest remembered position, taken out of the ring; false when it is empty.
-bool PopBack(BrowsePosition* position);
-
-/// Reads a pattern on the bottom row ("/" forward, "?" backward) and makes it
-/// the last search; false when the user cancelled or gave nothing.
-bool AskPattern(bool forward);
+bool PopBack(JumpState& jumps, BrowsePosition* position);
+/// Makes `text` (CP932) the last search, towards the end when `forward`.
+void SetSearch(JumpState& jumps, const char* text, bool forward);
 
 /// True for the entries that are messages: forum, mail, HomeParty, bulletin board.
 bool IsMessage(const LogMap& map, int32_t e);

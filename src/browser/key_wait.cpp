@@ -1,12 +1,9 @@
-// The key loop; see key_wait.h.
+// The key wait; see key_wait.h.
 #include "browser/key_wait.h"
 
 #include "browser/bottom_row.h"
-#include "browser/help_page.h"
+#include "browser/commands.h"
 #include "browser/reload.h"
-#include "browser/screen.h"
-#include "browser/status_row.h"
-#include "browser/texts.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "settings/key_map.h"
@@ -30,52 +27,28 @@ bool HasLeaveKey(const KeyView& view) {
     return false;
 }
 
-// The screen at the window's size: a notice while the window is too narrow
-// (every key dropped), then a blank screen for the view to be drawn on.
-uint8_t LayOutAgain() {
-    while (TheScreen.windowColumns < ScreenColumns) {
-        ShowNotice(NarrowWindowText);
-        while (!LeaveRequested() && !TakeWindowChange()) ReadKey();
-        if (LeaveRequested()) return CmdLeave;
-    }
-    FitViewRows();
-    BlankScreen();
-    return CmdLayOut;
-}
-
 }  // namespace
 
-uint8_t WaitCommand(int view) {
-    const KeyView& pairs = TheKeyMap.views[view];
-    ShowPostedNotice();
+uint8_t WaitCommand(Browser& b, int section) {
+    const KeyView& pairs = TheKeyMap.views[section];
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
-        if (TakeWindowChange()) return LayOutAgain();
+        if (TakeWindowChange()) return CmdLayOut;
         // The map file is looked after between keys, never while one waits.
         int due = MapTendingDue();
-        if (due == 0) TendMapFile();
+        if (due == 0) TendMapFile(b.bottom);
         KeyCode key = due < 0 ? ReadKey() : ReadKeyWithin(MapTendingDue());
         if (key == KeyTimedOut) {
-            TendMapFile();
+            TendMapFile(b.bottom);
             continue;
         }
         // After a leave request the terminal reads no more keys, so the ones
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();
         if (LeaveRequested()) return CmdLeave;
-        DismissNotice();
+        DismissNotice(b.bottom);
         if (key == 0) continue;  // the window changed: taken at the top
         if (key == PcKey::Escape && !HasLeaveKey(pairs)) return CmdLeave;
-        switch (uint8_t command = LookUp(pairs, key)) {
-            case 0: break;
-            case CmdRedraw: RepaintDisplay(); break;
-            case CmdSuspend: SuspendProgram(); break;  // the window change follows
-            case CmdHelp:
-                ShowHelp(view);
-                if (LeaveRequested()) return CmdLeave;
-                return LayOutAgain();
-            case CmdStatusRow: ToggleStatusRow(); return LayOutAgain();
-            default: return command;
-        }
+        if (uint8_t command = LookUp(pairs, key)) return command;
     }
 }

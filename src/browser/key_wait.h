@@ -1,23 +1,20 @@
-// The browser's key loop: from the keyboard to the command of the view.
+// The key wait: from the keyboard to a command of the view shown.
 //
-// The key map decides every key; this is the one place that reads keys for
-// the views, so the rules that hold for every view (typed-ahead keys dropped
-// but the last, a leave request answered at once) hold everywhere. The
-// commands that concern the screen rather than a view (help, redraw,
-// suspend, the status row) and a change of the window's size are carried out
-// here too; a view hears of them only as CmdLayOut.
+// The key map decides every key; this is the one place that turns keys into
+// commands, so the rules that hold for every view (typed-ahead keys dropped
+// but the last, a leave request answered at once, Esc where no key leaves)
+// hold everywhere. What the command then does is the command table's. While
+// it waits, the map file is looked after every few seconds (reload.h), so
+// changed marks reach the disk without a key.
 #pragma once
 #include <cstdint>
 
-/// Not a key map code (a pair with command 0 gives nothing): the screen was
-/// blanked and has TheScreen.rows rows now, and the view must be laid out and
-/// drawn again, keeping what is under its bar or on its top row.
-constexpr uint8_t CmdLayOut = 0;
+#include "browser/session.h"
 
-/// Waits for a key that is mapped in `view` and gives its command, or
-/// CmdLayOut. In a view where no key gives CmdLeave, Esc gives it, whatever
-/// its pair. Of keys typed ahead only the last counts.
-/// When a signal has asked the program to leave, gives CmdLeave at once.
-/// While the window is narrower than the screen, only a notice is shown and
-/// every key is dropped.
-uint8_t WaitCommand(int view);
+/// Waits for a key that is mapped in key map section `section` and gives its
+/// command; CmdLayOut when the window changed its size meanwhile. In a
+/// section where no key gives CmdLeave, Esc gives it, whatever its pair. Of
+/// keys typed ahead only the last counts. When a signal has asked the program
+/// to leave, gives CmdLeave at once. A key puts back the bottom row under a
+/// notice.
+uint8_t WaitCommand(Browser& b, int section);

@@ -18,15 +18,15 @@
 #pragma once
 #include <cstdint>
 
+#include "browser/bottom_row.h"
 #include "logstore/log_map.h"
 
 /// How the map file is saved: set by the main sequence; without it the
 /// browser saves nothing.
 struct MapSaver {
     int16_t (*save)(void* context, const LogMap& map, int32_t barEntry);  ///< 0 when saved
-    void* context;  ///< passed to `save` and `follow`
-    bool (*follow)(
-        void* context);  ///< moves the lock to the log's name; true when the log was replaced
+    void* context;                  ///< passed to `save` and `follow`
+    bool (*follow)(void* context);  ///< moves the lock to the log's name; true once it was replaced
 };
 
 /// Milliseconds the key wait waits at most between two looks at the map file.
@@ -40,14 +40,16 @@ void SetMapSaver(MapSaver saver, const LogMap* map = nullptr, int32_t barEntry =
 /// there is nothing to look after.
 int MapTendingDue();
 /// The look: lets the log's lock follow its name, and saves the map file
-/// when its flags changed since the last save.
-void TendMapFile();
+/// when its flags changed since the last save. A failed save is shown on
+/// `bottom` at once, as is one that failed before a suspend.
+void TendMapFile(BottomRow& bottom);
 /// Saves the map file at once when its flags changed since the last save:
-/// before a suspend, or before running anything that may not come back.
-void SaveChangedMarks();
+/// before running anything that may not come back (a suspend does it by
+/// itself). A failure is posted on `bottom`.
+void SaveChangedMarks(BottomRow& bottom);
 
 /// Analyses what the log gained since it was read and saves the map file,
-/// with `barEntry` as the entry to start at next time. Posts a notice with the
-/// number of new entries (or why there are none); gives the first new entry,
-/// or -1 when none came.
-int32_t ReloadLog(LogMap& map, int32_t barEntry);
+/// with `barEntry` as the entry to start at next time. Says on `bottom` what
+/// it does and posts a notice with the number of new entries (or why there
+/// are none); gives the first new entry, or -1 when none came.
+int32_t ReloadLog(BottomRow& bottom, LogMap& map, int32_t barEntry);

@@ -7,11 +7,11 @@
 // file already holds on other entries are left as they are.
 #include "browser/reply_mark.h"
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "platform/terminal.h"
 
 void ToggleReplyMark(LogMap& map, int32_t e) {
-    if (!HasMapEntry(map, e) || !EntryKind::IsAnswerable(KindOf(map, e))) {
+    if (!HasMapEntry(map, e) || !IsReplyableKind(KindOf(map, e))) {
         Beep();
         return;
     }

@@ -11,9 +11,11 @@
 
 #include <cstring>
 
+ViewScreen TheViewScreen = {25, {}, {}};
+
 namespace {
 
-bool OnScreen(int row) { return row >= 0 && row < TheScreen.rows; }
+bool OnScreen(int row) { return row >= 0 && row < TheViewScreen.rows; }
 
 uint8_t* RowCells(int row) { return TheScreen.image + row * RowBytes; }
 
@@ -30,23 +32,30 @@ void WriteCells(int row, const char* text) {
         cells[2 * column] = ' ';
         cells[2 * column + 1] = NormalAttr;
     }
-    TheScreen.writtenExtent[row] = static_cast<uint8_t>(length);
+    TheViewScreen.writtenExtent[row] = static_cast<uint8_t>(length);
 }
 
 void PushRow(int row) {
-    int cells = TheScreen.shownExtent[row] > TheScreen.writtenExtent[row]
-                    ? TheScreen.shownExtent[row]
-                    : TheScreen.writtenExtent[row];
+    int cells = TheViewScreen.shownExtent[row] > TheViewScreen.writtenExtent[row]
+                    ? TheViewScreen.shownExtent[row]
+                    : TheViewScreen.writtenExtent[row];
     PushCells(row, cells);
-    TheScreen.shownExtent[row] = TheScreen.writtenExtent[row];
+    TheViewScreen.shownExtent[row] = TheViewScreen.writtenExtent[row];
 }
 
 }  // namespace
 
 void ResetScreenTables() {
-    memset(TheScreen.shownExtent, ScreenColumns, sizeof TheScreen.shownExtent);
-    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
+    memset(TheViewScreen.shownExtent, ScreenColumns, sizeof TheViewScreen.shownExtent);
+    memset(TheViewScreen.writtenExtent, 0, sizeof TheViewScreen.writtenExtent);
+    SetViewRows(TheScreen.windowRows);
 }
+
+void FitViewRows(bool statusRow) {
+    SetViewRows(TheScreen.windowRows - (statusRow && TheScreen.windowRows > 1 ? 1 : 0));
+}
+
+void SetViewRows(int rows) { TheViewScreen.rows = static_cast<int16_t>(rows < 1 ? 1 : rows); }
 
 void WriteRow(int row, const char* text) {
     if (OnScreen(row)) WriteCells(row, text);
@@ -57,33 +66,46 @@ void SetRowHighlight(int16_t row, bool on) {
     uint8_t* cells = RowCells(row);
     for (int column = 0; column < ScreenColumns; ++column)
         cells[2 * column + 1] = on ? HighlightAttr : NormalAttr;
-    TheScreen.writtenExtent[row] = ScreenColumns;
+    TheViewScreen.writtenExtent[row] = ScreenColumns;
+}
+
+void ReverseCells(int16_t row, int first, int end) {
+    if (!OnScreen(row)) return;
+    uint8_t* cells = RowCells(row);
+    for (int c = first < 0 ? 0 : first; c < end && c < ScreenColumns; ++c)
+        cells[2 * c + 1] = cells[2 * c + 1] == HighlightAttr ? NormalAttr : HighlightAttr;
+    if (end > TheViewScreen.writtenExtent[row])
+        TheViewScreen.writtenExtent[row] =
+            static_cast<uint8_t>(end < ScreenColumns ? end : ScreenColumns);
 }
 
 void RefreshRows(int16_t first, int16_t end) {
-    for (int row = first < 0 ? 0 : first; row < end && row < TheScreen.rows; ++row) PushRow(row);
+    for (int row = first < 0 ? 0 : first; row < end && row < TheViewScreen.rows; ++row)
+        PushRow(row);
 }
 
 void ScrollUpOneRow() {
-    DeleteTopLine();
-    int last = TheScreen.rows - 1;
-    memmove(TheScreen.shownExtent, TheScreen.shownExtent + 1, static_cast<size_t>(last));
-    memmove(TheScreen.writtenExtent, TheScreen.writtenExtent + 1, static_cast<size_t>(last));
-    TheScreen.shownExtent[last] = 0;
-    TheScreen.writtenExtent[last] = 0;
+    DeleteTopLine(TheViewScreen.rows);
+    int last = TheViewScreen.rows - 1;
+    memmove(TheViewScreen.shownExtent, TheViewScreen.shownExtent + 1, static_cast<size_t>(last));
+    memmove(TheViewScreen.writtenExtent, TheViewScreen.writtenExtent + 1,
+            static_cast<size_t>(last));
+    TheViewScreen.shownExtent[last] = 0;
+    TheViewScreen.writtenExtent[last] = 0;
 }
 
 void ScrollDownOneRow() {
-    InsertTopLine();
-    size_t moved = static_cast<size_t>(TheScreen.rows - 1);
-    memmove(TheScreen.shownExtent + 1, TheScreen.shownExtent, moved);
-    memmove(TheScreen.writtenExtent + 1, TheScreen.writtenExtent, moved);
-    TheScreen.shownExtent[0] = 0;
-    TheScreen.writtenExtent[0] = 0;
+    InsertTopLine(TheViewScreen.rows);
+    size_t moved = static_cast<size_t>(TheViewScreen.rows - 1);
+    memmove(TheViewScreen.shownExtent + 1, TheViewScreen.shownExtent, moved);
+    memmove(TheViewScreen.writtenExtent + 1, TheViewScreen.writtenExtent, moved);
+    TheViewScreen.shownExtent[0] = 0;
+    TheViewScreen.writtenExtent[0] = 0;
 }
 
 void SettleExtents() {
-    memcpy(TheScreen.shownExtent, TheScreen.writtenExtent, static_cast<size_t>(TheScreen.rows));
+    memcpy(TheViewScreen.shownExtent, TheViewScreen.writtenExtent,
+           static_cast<size_t>(TheViewScreen.rows));
 }
 
 void ShowBottomRow(const char* text) {
@@ -97,12 +119,12 @@ void RestoreBottomRow(const uint8_t* cells) {
     int row = TheScreen.windowRows - 1;
     if (row < 0) return;
     memcpy(RowCells(row), cells, RowBytes);
-    TheScreen.writtenExtent[row] = ScreenColumns;
+    TheViewScreen.writtenExtent[row] = ScreenColumns;
     PushRow(row);
 }
 
 void BlankScreen() {
     ClearScreen();
-    memset(TheScreen.shownExtent, 0, sizeof TheScreen.shownExtent);
-    memset(TheScreen.writtenExtent, 0, sizeof TheScreen.writtenExtent);
+    memset(TheViewScreen.shownExtent, 0, sizeof TheViewScreen.shownExtent);
+    memset(TheViewScreen.writtenExtent, 0, sizeof TheViewScreen.writtenExtent);
 }

@@ -5,30 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/screen.h"
 #include "browser/texts.h"
 #include "logstore/log_map.h"
 
 namespace {
-
-/// The status row's one piece of state.
-struct StatusState {
-    bool on;  ///< shown on the window's last row
-};
-
-StatusState TheStatus = {false};
-
-const char* KindWord(uint16_t kind) {
-    static const char* const Words[] = {
-        LogStartKind,        LoginKind,          ServiceMoveWord,  MailWord,
-        AnnouncementsWord,   ConferenceRoomWord, PatioWord,        BulletinBoardWord,
-        DataLibraryWord,     HomePartyWord,      OtherServiceKind, LogoutKind,
-        RoomHeaderKind,      ForumMessageKind,   MailMessageKind,  HomePartyMessageKind,
-        BulletinMessageKind, PostCommentWord,    EndOfLogKind,     LoginNoticeKind,
-    };
-    return kind < sizeof Words / sizeof Words[0] ? Words[kind] : "?";
-}
 
 // Appends `piece` and a blank to `text` (81 bytes) while it fits whole.
 void Append(char* text, const char* piece) {
@@ -62,21 +44,6 @@ void AppendLines(char* text, const StatusInfo& info) {
 
 }  // namespace
 
-void FitViewRows() {
-    int rows = TheScreen.windowRows - (TheStatus.on && TheScreen.windowRows > 1 ? 1 : 0);
-    TheScreen.rows = static_cast<int16_t>(rows < 1 ? 1 : rows);
-}
-
-void ResetStatusRow() {
-    TheStatus.on = false;
-    FitViewRows();
-}
-
-void ToggleStatusRow() {
-    TheStatus.on = !TheStatus.on;
-    FitViewRows();
-}
-
 void ComposeStatus(const StatusInfo& info, char* text) {
     text[0] = '\0';
     Append(text, info.contents ? ContentsViewWord : ListViewWord);
@@ -88,7 +55,7 @@ void ComposeStatus(const StatusInfo& info, char* text) {
                  static_cast<long>(info.count));
     Append(text, position);
     if (info.entry >= 0) {
-        Append(text, KindWord(info.kind));
+        Append(text, DescribeKind(info.kind).label);
         AppendMarks(text, info.flags);
     }
     if (info.contents)
@@ -99,8 +66,8 @@ void ComposeStatus(const StatusInfo& info, char* text) {
     if (length > 0) text[length - 1] = '\0';  // the blank after the last piece
 }
 
-void ShowStatus(const StatusInfo& info) {
-    if (!TheStatus.on || TheScreen.rows >= TheScreen.windowRows) return;
+void ShowStatus(bool on, const StatusInfo& info) {
+    if (!on || TheViewScreen.rows >= TheScreen.windowRows) return;
     char text[81];
     ComposeStatus(info, text);
     ShowBottomRow(text);

@@ -21,13 +21,8 @@ struct StatusInfo {
     bool atEnd;         ///< contents view: the entry's end is on the screen
 };
 
-/// Turns the status row off, as at start (the browser's tests start from it).
-void ResetStatusRow();
-/// Turns the status row on or off and fits the views' rows to the window.
-void ToggleStatusRow();
-/// Sets the views' rows from the window's: one less while the status row is on.
-void FitViewRows();
 /// Composes the status row's text for `info` into `text` of 81 bytes.
 void ComposeStatus(const StatusInfo& info, char* text);
-/// Shows the status row for `info` when it is on.
-void ShowStatus(const StatusInfo& info);
+/// Shows the status row for `info` when it is `on` (the browser keeps the
+/// switch) and the views leave the window's last row to it.
+void ShowStatus(bool on, const StatusInfo& info);

@@ -15,24 +15,6 @@ inline constexpr char HollowMarker[] = "\x81\xa0\x81\xa0\x81\xa0 ";
 inline constexpr char LoginBanner[] = "\x81\x81\x81\x81\x81\x81 \x83\x8d\x83O\x83" "C\x83\x93   \x81\x81\x81\x81\x81\x81";
 /// ＝＝＝ ログアウト ＝＝＝
 inline constexpr char LogoutBanner[] = "\x81\x81\x81\x81\x81\x81 \x83\x8d\x83O\x83" "A\x83" "E\x83g \x81\x81\x81\x81\x81\x81";
-/// サービス移動
-inline constexpr char ServiceMoveWord[] = "\x83T\x81[\x83r\x83X\x88\xda\x93\xae";
-/// 電子メール
-inline constexpr char MailWord[] = "\x93" "d\x8eq\x83\x81\x81[\x83\x8b";
-/// お知らせ
-inline constexpr char AnnouncementsWord[] = "\x82\xa8\x92m\x82\xe7\x82\xb9";
-/// 会議室
-inline constexpr char ConferenceRoomWord[] = "\x89\xef\x8b" "c\x8e\xba";
-/// パティオ
-inline constexpr char PatioWord[] = "\x83p\x83" "e\x83" "B\x83I";
-/// 掲示板
-inline constexpr char BulletinBoardWord[] = "\x8c" "f\x8e\xa6\x94\xc2";
-/// データライブラリ
-inline constexpr char DataLibraryWord[] = "\x83" "f\x81[\x83^\x83\x89\x83" "C\x83u\x83\x89\x83\x8a";
-/// ホームパーティ
-inline constexpr char HomePartyWord[] = "\x83z\x81[\x83\x80\x83p\x81[\x83" "e\x83" "B";
-/// 発言／コメント
-inline constexpr char PostCommentWord[] = "\x94\xad\x8c\xbe\x81^\x83R\x83\x81\x83\x93\x83g";
 /// 画面の幅を80桁以上にして下さい
 inline constexpr char NarrowWindowText[] = "\x89\xe6\x96\xca\x82\xcc\x95\x9d\x82\xf0" "80\x8c\x85\x88\xc8\x8f\xe3\x82\xc9\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2";
 /// ↑
@@ -137,28 +119,6 @@ inline constexpr char WrittenReplyWord[] = "\x95\xd4\x90M\x8d\xcf";
 inline constexpr char OutlineModeWord[] = "\x8c\xa9\x8fo\x82\xb5\x82\xcc\x82\xdd";
 /// 行
 inline constexpr char LinesWord[] = "\x8ds";
-/// ログの先頭
-inline constexpr char LogStartKind[] = "\x83\x8d\x83O\x82\xcc\x90\xe6\x93\xaa";
-/// ログイン
-inline constexpr char LoginKind[] = "\x83\x8d\x83O\x83" "C\x83\x93";
-/// その他のサービス
-inline constexpr char OtherServiceKind[] = "\x82\xbb\x82\xcc\x91\xbc\x82\xcc\x83T\x81[\x83r\x83X";
-/// ログアウト
-inline constexpr char LogoutKind[] = "\x83\x8d\x83O\x83" "A\x83" "E\x83g";
-/// 会議室の見出し
-inline constexpr char RoomHeaderKind[] = "\x89\xef\x8b" "c\x8e\xba\x82\xcc\x8c\xa9\x8fo\x82\xb5";
-/// 発言
-inline constexpr char ForumMessageKind[] = "\x94\xad\x8c\xbe";
-/// メール
-inline constexpr char MailMessageKind[] = "\x83\x81\x81[\x83\x8b";
-/// ホームパーティの発言
-inline constexpr char HomePartyMessageKind[] = "\x83z\x81[\x83\x80\x83p\x81[\x83" "e\x83" "B\x82\xcc\x94\xad\x8c\xbe";
-/// 掲示板の発言
-inline constexpr char BulletinMessageKind[] = "\x8c" "f\x8e\xa6\x94\xc2\x82\xcc\x94\xad\x8c\xbe";
-/// ログの終わり
-inline constexpr char EndOfLogKind[] = "\x83\x8d\x83O\x82\xcc\x8fI\x82\xed\x82\xe8";
-/// ログイン時のお知らせ
-inline constexpr char LoginNoticeKind[] = "\x83\x8d\x83O\x83" "C\x83\x93\x8e\x9e\x82\xcc\x82\xa8\x92m\x82\xe7\x82\xb9";
 /// 見つかりません
 inline constexpr char NotFoundText[] = "\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 /// 検索する文字列がありません

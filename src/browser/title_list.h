@@ -2,8 +2,23 @@
 #pragma once
 #include <cstdint>
 
-#include "logstore/log_map.h"
+#include "browser/session.h"
+#include "browser/views.h"
 
-/// Runs the browser from entry `first` until the user leaves; gives the entry
-/// under the bar then (-1 or count + 1 when the bar is on an empty row).
-int32_t RunTitleList(LogMap& map, int32_t first);
+/// The title list as a peer of the loop.
+extern const ViewPeer ListPeer;
+
+/// The commands only the title list carries out.
+Outcome ListUp(Browser& b);
+Outcome ListDown(Browser& b);
+Outcome ListPageUp(Browser& b);
+Outcome ListPageDown(Browser& b);
+Outcome ListFirst(Browser& b);
+Outcome ListLast(Browser& b);
+Outcome ListOpen(Browser& b);
+Outcome ListOutline(Browser& b);
+Outcome ListReload(Browser& b);
+Outcome ListLeave(Browser& b);
+
+/// The list's position with entry `e` on the top row, under the bar, in normal mode.
+BrowsePosition ListAt(int32_t e);

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "browser/screen.h"
 #include "browser/texts.h"
 #include "text/sjis.h"
@@ -29,31 +29,11 @@ constexpr int AreaSearchLines = 50;
 /// Byte from which the PATIO row shows the line after the "番号　" line.
 constexpr size_t PatioTextColumn = 28;
 
-/// What an area entry's row begins with.
-struct AreaLook {
-    const char* marker;  ///< FilledMarker or HollowMarker
-    const char* word;    ///< the area's name, at most 16 bytes
-};
-
-/// The label of each area kind; a null marker for kinds that are no area.
-AreaLook AreaOf(uint16_t kind) {
-    switch (kind) {
-        case EntryKind::ServiceMove: return {FilledMarker, ServiceMoveWord};
-        case EntryKind::Mail: return {FilledMarker, MailWord};
-        case EntryKind::Announcements: return {HollowMarker, AnnouncementsWord};
-        case EntryKind::ConferenceRoom: return {HollowMarker, ConferenceRoomWord};
-        case EntryKind::Patio: return {FilledMarker, PatioWord};
-        case EntryKind::BulletinBoard: return {FilledMarker, BulletinBoardWord};
-        case EntryKind::DataLibrary: return {HollowMarker, DataLibraryWord};
-        case EntryKind::HomeParty: return {FilledMarker, HomePartyWord};
-        case EntryKind::PostComment: return {HollowMarker, PostCommentWord};
-        default: return {nullptr, nullptr};
-    }
-}
-
-void BuildAreaLabel(char* row, AreaLook look) {
-    CopyText(row, LineBufferSize, look.marker);
-    AppendText(row, LineBufferSize, look.word);
+/// The marker and area word of an area kind's row (the word is at most 16 bytes).
+void BuildAreaLabel(char* row, uint16_t kind) {
+    const KindRow& area = DescribeKind(kind);
+    CopyText(row, LineBufferSize, area.marker == AreaMarker::Filled ? FilledMarker : HollowMarker);
+    AppendText(row, LineBufferSize, area.label);
     size_t length = strlen(row);
     while (length < AreaColonColumn) row[length++] = ' ';
     row[length] = '\0';
@@ -122,7 +102,7 @@ void ComposePatioRow(char* row, LogMap& map) {
         if (ReadLine(map.log, line) < 0) break;
         if (StartsWith(line, NumberText)) break;
     }
-    BuildAreaLabel(row, AreaOf(EntryKind::Patio));
+    BuildAreaLabel(row, EntryKind::Patio);
     if (ReadLine(map.log, line) > static_cast<int16_t>(PatioTextColumn))
         AppendText(row, LineBufferSize, line + PatioTextColumn);
 }
@@ -136,7 +116,7 @@ void ComposeHomePartyRow(char* row, LogMap& map) {
         if (ReadLine(map.log, line) < 0 || StartsWith(line, "HP>")) break;
         memcpy(shown, line, sizeof line);
     }
-    BuildAreaLabel(row, AreaOf(EntryKind::HomeParty));
+    BuildAreaLabel(row, EntryKind::HomeParty);
     AppendText(row, LineBufferSize, shown);
 }
 
@@ -148,22 +128,18 @@ void ComposeRow(char* row, LogMap& map, int32_t e, uint16_t kind) {
         case EntryKind::EndOfLog: CopyText(row, LineBufferSize, "[EOF]"); return;
         case EntryKind::Patio: ComposePatioRow(row, map); return;
         case EntryKind::HomeParty: ComposeHomePartyRow(row, map); return;
-        case EntryKind::ForumMessage:
-        case EntryKind::MailMessage:
-        case EntryKind::HomePartyMessage:
-        case EntryKind::BulletinMessage: {
-            int16_t length = ReadLine(map.log, line);
-            ApplyMarkRule(row, line, length < 0 ? 0 : length, MarkChar(map, e));
-            return;
-        }
         default: break;
     }
-    AreaLook look = AreaOf(kind);
-    if (look.marker == nullptr) {
+    if (IsMessageKind(kind)) {
+        int16_t length = ReadLine(map.log, line);
+        ApplyMarkRule(row, line, length < 0 ? 0 : length, MarkChar(map, e));
+        return;
+    }
+    if (DescribeKind(kind).marker == AreaMarker::None) {
         ReadLine(map.log, row);
         return;
     }
-    BuildAreaLabel(row, look);
+    BuildAreaLabel(row, kind);
     if (kind == EntryKind::ServiceMove) ApplyServiceMoveRule(row, map);
     if (kind == EntryKind::DataLibrary) {
         ReadLine(map.log, line);

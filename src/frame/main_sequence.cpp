@@ -31,7 +31,7 @@
 #include "analysis/map_check.h"
 #include "analysis/resume.h"
 #include "browser/reload.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"

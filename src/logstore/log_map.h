@@ -47,9 +47,6 @@ struct LogMap {
     uint32_t* ends;        ///< capacity end positions, byte offsets into the log
     uint32_t* words;       ///< capacity MapWords
     FILE* log;             ///< the log stream, open for the whole run
-    int16_t cursorRow;     ///< title list: screen row of the highlight bar
-    int32_t topEntry;      ///< title list: entry shown on the top row
-    int16_t outlineMode;   ///< title list: non-zero while only headings are listed
     uint32_t flagChanges;  ///< counts the flag changes, so a saver can tell the marks changed
 };
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "logstore/entry_kind.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/replacement.h"
@@ -21,10 +22,6 @@ namespace {
 /// Records moved per block.
 constexpr size_t BlockRecords = 512;
 constexpr uint32_t AllFlags = EntryFlag::All;
-/// The highest entry kind there is (LoginNotice).
-constexpr uint32_t LastKind = 19;
-/// EndOfLog, the kind of the last record.
-constexpr uint32_t EndOfLogKind = 18;
 
 uint32_t Decode(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
@@ -105,10 +102,11 @@ int WriteRecords(const LogMap& map, Replacement& file) {
 const char* FaultInRecord(const LogMap& map, uint32_t k) {
     uint32_t word = map.words[k];
     uint32_t kind = word & KindMask;
-    if (kind == 0 || kind > LastKind) return "an entry of a kind that does not exist";
+    if (kind == EntryKind::None || kind >= EntryKind::KindCount)
+        return "an entry of a kind that does not exist";
     if ((word & ~(KindMask | AllFlags)) != 0) return "bits that are neither kind nor flag";
     if (k > 0 && map.ends[k] < map.ends[k - 1]) return "entry ends that fall";
-    if (kind == EndOfLogKind && k + 1 != map.count)
+    if (kind == EntryKind::EndOfLog && k + 1 != map.count)
         return "the end of the log before its last entry";
     return nullptr;
 }
@@ -208,7 +206,7 @@ const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSiz
     if (map.count == 0) return "the map file holds no entries";
     for (uint32_t k = 0; k < map.count; ++k)
         if (const char* fault = FaultInRecord(map, k)) return fault;
-    if ((map.words[map.count - 1] & KindMask) != EndOfLogKind)
+    if ((map.words[map.count - 1] & KindMask) != EntryKind::EndOfLog)
         return "the map file does not end with the end of the log";
     if (map.ends[map.count - 1] > logSize) return "the log is shorter than its map file says";
     return nullptr;

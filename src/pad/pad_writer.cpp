@@ -28,7 +28,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
 #include "pad/pad_file.h"

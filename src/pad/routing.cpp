@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "text/line_reader.h"
 #include "text/text.h"

@@ -5,7 +5,7 @@
 
 #include "platform/terminal.h"
 
-Screen TheScreen = {{}, 25, {}, {}, 25, ScreenColumns, false};
+Screen TheScreen = {{}, 25, ScreenColumns, false};
 
 namespace {
 /// The attribute of a blank cell: normal text.

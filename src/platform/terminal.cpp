@@ -193,8 +193,8 @@ void LeaveAtExit() { LeaveFullScreen(); }
 
 // The line scrolls move only the rows the views use; a resize of the
 // terminal may have moved the region with the window.
-void SetScrollRegion() {
-    int last = (TheScreen.rows < LINES ? TheScreen.rows : LINES) - 1;
+void SetScrollRegion(int rows) {
+    int last = (rows < LINES ? rows : LINES) - 1;
     wsetscrreg(stdscr, 0, last);
 }
 
@@ -206,7 +206,7 @@ void SetUpWindow() {
     intrflush(stdscr, FALSE);
     idlok(stdscr, TRUE);
     scrollok(stdscr, FALSE);  // writing the bottom right cell must not scroll
-    SetScrollRegion();
+    SetScrollRegion(LINES);
     wattrset(stdscr, A_NORMAL);
     curs_set(0);
 }
@@ -297,15 +297,14 @@ bool StartCurses() {
     return true;
 }
 
-void ScrollWindow(int by) {
-    SetScrollRegion();
+void ScrollWindow(int by, int rows) {
+    SetScrollRegion(rows);
     scrollok(stdscr, TRUE);
     wscrl(stdscr, by);
     scrollok(stdscr, FALSE);
     TheTty.displayBehind = true;
     if (!TheScreen.ambiguousWide) return;
     // The rows move with the display; ncursesw may also have redrawn some.
-    int rows = TheScreen.rows;
     bool* shown = TheTty.rawShown;
     if (by > 0) {
         memmove(shown, shown + 1, static_cast<size_t>(rows - 1));
@@ -455,7 +454,6 @@ int OpenTerminal() {
         return -1;
     }
     SetWindowSize(height, width);
-    TheScreen.rows = TheScreen.windowRows;
     return 0;
 }
 
@@ -524,14 +522,14 @@ void PushCells(int row, int count) {
     TheTty.displayBehind = true;
 }
 
-void DeleteTopLine() {
-    ShiftImageUp(TheScreen.image, TheScreen.rows);
-    if (TheTty.fullScreen) ScrollWindow(1);
+void DeleteTopLine(int rows) {
+    ShiftImageUp(TheScreen.image, rows);
+    if (TheTty.fullScreen) ScrollWindow(1, rows);
 }
 
-void InsertTopLine() {
-    ShiftImageDown(TheScreen.image, TheScreen.rows);
-    if (TheTty.fullScreen) ScrollWindow(-1);
+void InsertTopLine(int rows) {
+    ShiftImageDown(TheScreen.image, rows);
+    if (TheTty.fullScreen) ScrollWindow(-1, rows);
 }
 
 // The cursor of the user's normal screen is never touched: only the

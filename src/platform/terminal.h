@@ -16,17 +16,12 @@ constexpr int MaxScreenRows = 256;
 /// Bytes of one row of the screen image: character byte and attribute byte per cell.
 constexpr int RowBytes = ScreenColumns * 2;
 
-/// The screen: its image, its size, and how much of each row the display may
-/// still show differently from the image. The terminal keeps the image and
-/// the window's size; the browser decides how many rows its views use (one
-/// less than the window while its status row is on) and keeps the two extents.
+/// The screen: its image and the window it is shown in. How many of the
+/// window's rows the views use, and how much of each row the display may
+/// still show differently from the image, are the browser's to keep.
 struct Screen {
     uint8_t image[MaxScreenRows * RowBytes];  ///< the image; row r starts at byte r * RowBytes
-    int16_t rows;                             ///< rows the views use, 1 to windowRows
-    uint8_t shownExtent[MaxScreenRows];       ///< leading cells the display may show from before
-    uint8_t writtenExtent[MaxScreenRows];     ///< leading cells that hold the row's present text
-    int16_t
-        windowRows;  ///< the window's rows, 1 to MaxScreenRows; its last row holds the status row
+    int16_t windowRows;                       ///< the window's rows, 1 to MaxScreenRows
     int16_t
         windowColumns;  ///< the window's columns; below ScreenColumns nothing but a notice is shown
     bool ambiguousWide;  ///< the terminal draws ambiguous-width characters two cells wide
@@ -55,11 +50,12 @@ void ReleaseLeaveSignals();
 void ClearScreen();
 /// Makes the display show cells 0 to count - 1 of `row` as the image holds them.
 void PushCells(int row, int count);
-/// Deletes the top row: rows move up, the bottom row becomes blank, in the
-/// display and in the image alike.
-void DeleteTopLine();
-/// Inserts a blank top row: rows move down, the bottom row is lost.
-void InsertTopLine();
+/// Deletes the top row of the first `rows` rows: they move up, the last of
+/// them becomes blank, in the display and in the image alike; rows below stay.
+void DeleteTopLine(int rows);
+/// Inserts a blank top row into the first `rows` rows: they move down, the
+/// last of them is lost.
+void InsertTopLine(int rows);
 /// Hides the text cursor.
 void HideCursor();
 /// Restores the normal cursor.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "support/sjis.h"
 #include "analysis/texts.h"
 #include "logstore/log_map.h"

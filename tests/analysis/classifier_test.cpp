@@ -1,5 +1,5 @@
 // The line classifier: prompts, command words in their order, the tail check
-// and the room selection that MES, RX and MRE leave behind.
+// and the room selection that MES, RX and MRE leave behind once applied.
 #include "analysis/classifier.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "support/sjis.h"
 
 namespace {
@@ -24,6 +24,14 @@ std::string Wanted() {
         rooms += std::to_string(room);
     }
     return rooms;
+}
+
+// The line classified and its room command applied, as the analysis does.
+uint16_t ClassifyAndTrack(const char* line) {
+    RoomCommand rooms;
+    uint16_t kind = ClassifyLine(line, nullptr, &rooms);
+    TrackRooms(Rooms, rooms);
+    return kind;
 }
 
 void SetRooms(int current, std::initializer_list<int> wanted) {
@@ -149,7 +157,10 @@ TEST(ClassifyLine, ChoosesRoomsByNumber) {
     };
     for (const auto& c : cases) {
         SetRooms(c.currentBefore, c.wantedBefore);
-        EXPECT_EQ(ClassifyLine(c.line, nullptr), c.expected) << c.line;
+        RoomSelection before = Rooms;
+        ClassifyLine(c.line, nullptr);  // the classifier alone changes nothing
+        EXPECT_EQ(memcmp(&Rooms, &before, sizeof before), 0) << c.line;
+        EXPECT_EQ(ClassifyAndTrack(c.line), c.expected) << c.line;
         EXPECT_EQ(Rooms.currentRoom, c.currentAfter) << c.line;
         EXPECT_EQ(Wanted(), c.wantedAfter) << c.line;
     }
@@ -178,7 +189,7 @@ TEST(ClassifyLine, AppliesTheRoomListOfMre) {
     };
     for (const auto& c : cases) {
         SetRooms(c.currentBefore, c.wantedBefore);
-        EXPECT_EQ(ClassifyLine(c.line, nullptr), 0) << c.line;
+        EXPECT_EQ(ClassifyAndTrack(c.line), 0) << c.line;
         EXPECT_EQ(Wanted(), c.wantedAfter) << c.line;
         EXPECT_EQ(Rooms.currentRoom, c.currentBefore) << c.line;
     }
@@ -186,9 +197,9 @@ TEST(ClassifyLine, AppliesTheRoomListOfMre) {
 
 TEST(ParseRoomList, IgnoresARoomOutsideTheRoomsAndAColonWithNothingBefore) {
     SetRooms(-5, {});
-    ParseRoomList("MRE", true);
+    ParseRoomList(Rooms, "MRE", true);
     EXPECT_EQ(Wanted(), "");
-    ParseRoomList(":M:4", false);  // the first colon has no byte before it
+    ParseRoomList(Rooms, ":M:4", false);  // the first colon has no byte before it
     EXPECT_EQ(Wanted(), "4");
 }
 

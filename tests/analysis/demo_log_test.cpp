@@ -11,7 +11,7 @@
 #include "analysis/analysis.h"
 #include "analysis/resume.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "logstore/map_file.h"
 #include "settings/settings.h"
 #include "support/test_files.h"

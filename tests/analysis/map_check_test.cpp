@@ -11,7 +11,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "settings/settings.h"
 #include "support/test_map.h"
 
@@ -87,23 +87,37 @@ TEST(FaultAgainstLog, AForgedBoundaryIsFound) {
     }
 }
 
-// The samples reach the end of a map of more entries than 16 bits count.
-TEST(FaultAgainstLog, TheLastBoundaryOfAMapBeyond16BitsIsRead) {
-    constexpr uint32_t Entries = 70000;
+// Samples above entry 65,535 are read where they are, and the last boundary is
+// always read: a map whose records above 65,536 are forged does not pass.
+TEST(FaultAgainstLog, AMapOfMoreThan65536RecordsIsCheckedToItsEnd) {
+    const std::string line = "FORUM>BUL\r\n";
+    constexpr uint32_t Lines = 140000;
     std::string log;
-    for (uint32_t k = 0; k < Entries; ++k) log += "FORUM>SAY\r\n";
-    TestMap t(Entries + 1, log);
-    for (uint32_t k = 0; k < Entries; ++k) {
-        t.ends[k] = 11 * k;
-        t.words[k] = EntryKind::PostComment;
+    log.reserve(line.size() * Lines);
+    for (uint32_t k = 0; k < Lines; ++k) log += line;
+    struct {
+        const char* name;
+        uint32_t from;  ///< the first record forged
+        uint32_t kind;  ///< the kind the forged records get
+        int64_t shift;  ///< added to the last boundary
+        bool fits;
+    } cases[] = {
+        {"as made", Lines, 0, 0, true},
+        {"kinds above 65,536 forged", 65536, EntryKind::DataLibrary, 0, false},
+        {"the last boundary off the log's end", Lines, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMap t(Lines, log);
+        for (uint32_t k = 0; k + 1 < Lines; ++k) {
+            t.ends[k] = static_cast<uint32_t>(line.size() * (k + 1));
+            t.words[k] = k >= c.from ? c.kind : uint32_t{EntryKind::BulletinBoard};
+        }
+        t.ends[Lines - 1] = static_cast<uint32_t>(log.size() + c.shift);
+        t.words[Lines - 1] = EntryKind::EndOfLog;
+        t.map.count = Lines;
+        EXPECT_EQ(FaultAgainstLog(t.map) == nullptr, c.fits);
     }
-    t.ends[Entries] = static_cast<uint32_t>(log.size());
-    t.words[Entries] = EntryKind::EndOfLog;
-    t.map.count = Entries + 1;
-    ASSERT_EQ(FaultAgainstLog(t.map), nullptr);
-    t.words[Entries - 1] = EntryKind::BulletinMessage;  // not the sample a 16-bit index reaches
-    t.ends[Entries] -= 3;
-    EXPECT_NE(FaultAgainstLog(t.map), nullptr);
 }
 
 TEST(FaultAgainstLog, TheMapOfAnotherLogIsFound) {

@@ -16,7 +16,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "logstore/log_map.h"
 #include "settings/settings.h"
 #include "support/sjis.h"

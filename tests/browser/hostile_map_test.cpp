@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "browser/log_fixture.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 
 namespace {
 

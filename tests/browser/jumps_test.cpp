@@ -11,7 +11,7 @@
 #include "support/sjis.h"
 #include "browser/contents_view.h"
 #include "browser/log_fixture.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 
 namespace {
 
@@ -103,15 +103,15 @@ std::ostream& operator<<(std::ostream& out, const ListEnd& end) {
 // The display row drawn as the bar; -1 for none, -2 for more than one.
 int ShownBarRow() {
     int found = -1;
-    for (int row = 0; row < TheScreen.rows; ++row)
+    for (int row = 0; row < TheViewScreen.rows; ++row)
         if (FakeDisplayAttr(row, 79) == HighlightAttr) found = found == -1 ? row : -2;
     return found;
 }
 
 ListEnd RunList(TestMap& log, int first) {
     int bar = RunTitleList(log.map, static_cast<int16_t>(first));
-    EXPECT_EQ(ShownBarRow(), log.map.cursorRow) << "the display shows the bar elsewhere";
-    return {bar, log.map.topEntry, Fake.beeps};
+    EXPECT_EQ(ShownBarRow(), TheBrowser.list.barRow) << "the display shows the bar elsewhere";
+    return {bar, TheBrowser.list.topEntry, Fake.beeps};
 }
 
 struct ListCase {

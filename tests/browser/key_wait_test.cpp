@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake/fake_terminal.h"
+#include "browser/commands.h"
 #include "settings/key_map.h"
 
 namespace {
@@ -27,23 +28,24 @@ protected:
 TEST_F(WaitCommandTest, SkipsKeysThatGiveNoCommand) {
     AddKeyPair(TitleSection, 'q', CmdLeave);
     FakeKeys({'x', 0x0D, 0x1B, 0x150});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdDown);
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection), CmdDown);
     EXPECT_EQ(Fake.nextKey, 4u);
 }
 
 TEST_F(WaitCommandTest, OfKeysTypedAheadOnlyTheLastCounts) {
     Fake.typedAhead = true;
     FakeKeys({0x148, 0x150, 0x149});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdPageUp);
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection), CmdPageUp);
     // An unmapped last key swallows the mapped ones before it.
     FakeKeys({0x149, 0x150, 'x'});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);  // the script ran dry waiting for more
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection),
+              CmdLeave);  // the script ran dry waiting for more
     EXPECT_EQ(Fake.nextKey, 6u);
 }
 
 TEST_F(WaitCommandTest, ViewWithoutPairsAnswersOnlyEsc) {
     FakeKeys({0x148, 'q', 0x0D, 0x1B});
-    EXPECT_EQ(WaitCommand(ContentsSection), CmdLeave);
+    EXPECT_EQ(WaitCommand(TheBrowser, ContentsSection), CmdLeave);
     EXPECT_EQ(Fake.nextKey, 4u);
 }
 
@@ -66,23 +68,23 @@ TEST_F(WaitCommandTest, EscLeavesAViewWhereNoKeyLeaves) {
         for (const KeyPair& pair : c.pairs) AddKeyPair(ContentsSection, pair.key, pair.command);
         AddKeyPair(ContentsSection, 0x150, CmdDown);
         FakeKeys({0x1B, 0x150});
-        EXPECT_EQ(WaitCommand(ContentsSection), c.command);
+        EXPECT_EQ(WaitCommand(TheBrowser, ContentsSection), c.command);
     }
 }
 
 TEST_F(WaitCommandTest, LeaveRequestGivesLeave) {
     Fake.leaveRequested = true;
     FakeKeys({0x148});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection), CmdLeave);
     // A script that runs dry asks to leave, as a signal would while waiting.
     FakeReset();
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection), CmdLeave);
     // A signal while keys typed ahead are being read: they stay unread.
     FakeReset();
     Fake.typedAhead = true;
     Fake.leaveAtKey = 1;
     FakeKeys({0x148, 0x150, 0x149});
-    EXPECT_EQ(WaitCommand(TitleSection), CmdLeave);
+    EXPECT_EQ(WaitCommand(TheBrowser, TitleSection), CmdLeave);
 }
 
 }  // namespace

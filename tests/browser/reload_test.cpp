@@ -19,7 +19,7 @@
 #include "support/sjis.h"
 #include "browser/contents_view.h"
 #include "browser/log_fixture.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 #include "support/test_map.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST_F(ReloadTest, GivesTheMapOfAFullAnalysisKeepsEveryMarkAndShowsTheNewEntries
     EXPECT_NE(grown.map.words[3] & EntryFlag::AtMark, 0u);
     std::string notice =
         Sjis("新しいエントリ ") + std::to_string(full.map.count - oldCount) + Sjis(" 件");
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), notice);
+    EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), notice);
     EXPECT_EQ(saves.calls, 1);
     EXPECT_EQ(saves.count, full.map.count);
 }
@@ -134,7 +134,7 @@ TEST_F(ReloadTest, GivesTheMapOfAFullAnalysisKeepsEveryMarkAndShowsTheNewEntries
 TEST_F(ReloadTest, BackReturnsToWhereTheReloadBegan) {
     FakeKeys({CmdDown, CmdDown, CmdReload, CmdBack});
     EXPECT_EQ(RunTitleList(grown.map, 0), 2);
-    EXPECT_EQ(grown.map.topEntry, 0);
+    EXPECT_EQ(TheBrowser.list.topEntry, 0);
 }
 
 TEST_F(ReloadTest, TheContentsViewShowsTheFirstNewEntry) {
@@ -147,7 +147,7 @@ TEST_F(ReloadTest, TheContentsViewShowsTheFirstNewEntry) {
 TEST_F(ReloadTest, NothingNewSaysSoAndMovesNothing) {
     FakeKeys({CmdReload, CmdReload});
     EXPECT_EQ(RunTitleList(grown.map, 0), oldCount);
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis("新しいエントリ 0 件"));
+    EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), Sjis("新しいエントリ 0 件"));
 }
 
 TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
@@ -159,7 +159,7 @@ TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
     ASSERT_EQ(grown.map.count, oldCount);
     EXPECT_EQ(std::vector<uint32_t>(grown.map.ends, grown.map.ends + oldCount), ends);
     EXPECT_EQ(std::vector<uint32_t>(grown.map.words, grown.map.words + oldCount), words);
-    EXPECT_EQ(FakeShownText(TheScreen.rows - 1),
+    EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1),
               Sjis("ログ管理テーブルが一杯です。続きは読めません"));
     EXPECT_EQ(saves.calls, 0);
 }
@@ -199,7 +199,7 @@ TEST_F(ReloadTest, AReloadThatCannotReadOnAddsNothingAndSaysWhy) {
         FakeKeys({CmdReload});
         EXPECT_EQ(RunTitleList(grown.map, 0), 0);
         EXPECT_EQ(grown.map.count, oldCount);
-        EXPECT_EQ(FakeShownText(TheScreen.rows - 1), Sjis(c.notice));
+        EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), Sjis(c.notice));
         EXPECT_EQ(saves.calls, 0);
     }
 }

@@ -51,15 +51,15 @@ TEST_F(ScreenTest, ShorterTextPushesTheOldLengthSoNoTailRemains) {
     RefreshRows(3, 4);
     EXPECT_EQ(PushesSince(mark), (std::vector<std::pair<int, int>>{{3, 80}}));
     EXPECT_EQ(FakeDisplayRow(3), "0123456789" + std::string(70, ' '));
-    EXPECT_EQ(TheScreen.shownExtent[3], 10);
+    EXPECT_EQ(TheViewScreen.shownExtent[3], 10);
 }
 
 TEST_F(ScreenTest, LongTextIsCutAtEightyColumns) {
     Write(0, std::string(79, 'a') + "bcd");
-    EXPECT_EQ(TheScreen.writtenExtent[0], 80);
+    EXPECT_EQ(TheViewScreen.writtenExtent[0], 80);
     EXPECT_EQ(FakeImageRow(0), std::string(79, 'a') + "b");
     Write(1, "");
-    EXPECT_EQ(TheScreen.writtenExtent[1], 0);
+    EXPECT_EQ(TheViewScreen.writtenExtent[1], 0);
     EXPECT_EQ(FakeImageRow(1), std::string(80, ' '));
     for (int column = 0; column < 80; ++column)
         EXPECT_EQ(TheScreen.image[RowBytes + 2 * column + 1], NormalAttr);
@@ -69,7 +69,7 @@ TEST_F(ScreenTest, HighlightChangesAttributesOnlyAndIsPushedWhole) {
     Write(2, "bar");
     RefreshRows(2, 3);
     SetRowHighlight(2, true);
-    EXPECT_EQ(TheScreen.writtenExtent[2], 80);
+    EXPECT_EQ(TheViewScreen.writtenExtent[2], 80);
     size_t mark = Fake.events.size();
     RefreshRows(2, 3);
     EXPECT_EQ(PushesSince(mark), (std::vector<std::pair<int, int>>{{2, 80}}));
@@ -91,19 +91,19 @@ TEST_F(ScreenTest, ScrollsShiftBothExtentTablesWithTheRows) {
 
     ScrollUpOneRow();
     EXPECT_EQ(Fake.events.back().kind, DisplayEvent::DeleteTop);
-    EXPECT_EQ(TheScreen.shownExtent[0], 2);
-    EXPECT_EQ(TheScreen.shownExtent[23], 25);
-    EXPECT_EQ(TheScreen.writtenExtent[23], 3);
-    EXPECT_EQ(TheScreen.shownExtent[24], 0);
-    EXPECT_EQ(TheScreen.writtenExtent[24], 0);
+    EXPECT_EQ(TheViewScreen.shownExtent[0], 2);
+    EXPECT_EQ(TheViewScreen.shownExtent[23], 25);
+    EXPECT_EQ(TheViewScreen.writtenExtent[23], 3);
+    EXPECT_EQ(TheViewScreen.shownExtent[24], 0);
+    EXPECT_EQ(TheViewScreen.writtenExtent[24], 0);
     EXPECT_EQ(FakeShownText(0), "rr");
 
     ScrollDownOneRow();
     EXPECT_EQ(Fake.events.back().kind, DisplayEvent::InsertTop);
-    EXPECT_EQ(TheScreen.shownExtent[0], 0);
-    EXPECT_EQ(TheScreen.writtenExtent[0], 0);
-    EXPECT_EQ(TheScreen.shownExtent[1], 2);
-    EXPECT_EQ(TheScreen.writtenExtent[24], 3);
+    EXPECT_EQ(TheViewScreen.shownExtent[0], 0);
+    EXPECT_EQ(TheViewScreen.writtenExtent[0], 0);
+    EXPECT_EQ(TheViewScreen.shownExtent[1], 2);
+    EXPECT_EQ(TheViewScreen.writtenExtent[24], 3);
     EXPECT_EQ(FakeShownText(0), "");
 }
 
@@ -115,7 +115,7 @@ TEST_F(ScreenTest, RowsOffTheScreenAreIgnored) {
     SetRowHighlight(1, true);
     RefreshRows(-1, 2);
     EXPECT_EQ(PushesSince(0), (std::vector<std::pair<int, int>>{{0, 80}}));
-    EXPECT_EQ(TheScreen.writtenExtent[1], 0);
+    EXPECT_EQ(TheViewScreen.writtenExtent[1], 0);
     EXPECT_EQ(FakeImageRow(1), std::string(80, ' '));
 }
 
@@ -132,9 +132,9 @@ TEST_F(ScreenTest, SettleExtentsMakesBothTablesAgree) {
     Write(0, "text");
     SetRowHighlight(1, true);
     SettleExtents();
-    EXPECT_EQ(TheScreen.shownExtent[0], 4);
-    EXPECT_EQ(TheScreen.shownExtent[1], 80);
-    EXPECT_EQ(TheScreen.shownExtent[25], 80);  // rows below the screen keep their start value
+    EXPECT_EQ(TheViewScreen.shownExtent[0], 4);
+    EXPECT_EQ(TheViewScreen.shownExtent[1], 80);
+    EXPECT_EQ(TheViewScreen.shownExtent[25], 80);  // rows below the screen keep their start value
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The title list driven through the fake terminal: bar, scrolls, pages,
 // outline mode, marks, and what each step pushes to the display.
-#include "browser/title_list.h"
+#include "browser/browser.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ std::vector<uint16_t> Headers(int n) {
 }
 
 // Rows 0 to rows - 1 as a person sees them, trailing blanks dropped.
-std::vector<std::string> Shown(int rows = TheScreen.rows) {
+std::vector<std::string> Shown(int rows = TheViewScreen.rows) {
     std::vector<std::string> shown;
     for (int row = 0; row < rows; ++row) shown.push_back(FakeShownText(row));
     return shown;
@@ -35,7 +35,7 @@ std::vector<std::string> Shown(int rows = TheScreen.rows) {
 
 int HighlightedRow() {
     int found = -1;
-    for (int row = 0; row < TheScreen.rows; ++row)
+    for (int row = 0; row < TheViewScreen.rows; ++row)
         if (FakeDisplayAttr(row, 79) == HighlightAttr) {
             EXPECT_EQ(found, -1) << "two bars";
             found = row;
@@ -124,7 +124,7 @@ TEST_F(TitleListTest, BarStepPushesOnlyTheTwoRowsItChanges) {
     EXPECT_EQ(std::vector<int>(pushes.begin() + 26, pushes.end()),
               (std::vector<int>{0, 1, 1, 2, 1, 2}));
     EXPECT_EQ(HighlightedRow(), 1);
-    EXPECT_EQ(log.map.cursorRow, 1);
+    EXPECT_EQ(TheBrowser.list.barRow, 1);
 }
 
 TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
@@ -136,7 +136,7 @@ TEST_F(TitleListTest, ScrollingPastTheLastEntryLeavesABlankBarRow) {
     EXPECT_EQ(FakeShownText(23), "[EOF]");
     EXPECT_EQ(FakeShownText(24), "");
     EXPECT_EQ(HighlightedRow(), 24);
-    EXPECT_EQ(log.map.topEntry, 8);
+    EXPECT_EQ(TheBrowser.list.topEntry, 8);
 }
 
 TEST_F(TitleListTest, ScrollPushesOnlyTheNewRowAndTheOldBarRow) {
@@ -162,7 +162,7 @@ TEST_F(TitleListTest, ScrollBackAfterScrollingOnShowsTheEntryBefore) {
     EXPECT_EQ(FakeShownText(1), "entry 2");
     EXPECT_EQ(FakeShownText(24), "entry 25");
     EXPECT_EQ(HighlightedRow(), 0);
-    EXPECT_EQ(log.map.topEntry, 1);
+    EXPECT_EQ(TheBrowser.list.topEntry, 1);
 }
 
 TEST_F(TitleListTest, PageDownOntoAnEmptyPageAndBack) {
@@ -190,7 +190,7 @@ TEST_F(TitleListTest, PageUpStopsAtEntryZero) {
         TestMap log(Numbered(Headers(60)));
         FakeKeys({CmdPageUp});
         EXPECT_EQ(Run(log, c.top), c.expected);
-        EXPECT_EQ(log.map.topEntry, c.expected);
+        EXPECT_EQ(TheBrowser.list.topEntry, c.expected);
         EXPECT_EQ(FakeShownText(0), "entry " + std::to_string(c.expected));
     }
 }
@@ -206,7 +206,7 @@ TEST_F(TitleListTest, OutlineModeOnShowsTheHeadingBeforeAndOffTheEntryUnderTheBa
     TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdDown, CmdDown, CmdDown, CmdDown, CmdOutline});  // bar on entry 8
     EXPECT_EQ(Run(log, 4), 6);
-    EXPECT_EQ(log.map.outlineMode, 1);
+    EXPECT_EQ(TheBrowser.list.outline, 1);
     // The end of the log is no heading.
     EXPECT_EQ(Shown(4), (std::vector<std::string>{"entry 6", "entry 9", "", ""}));
     EXPECT_EQ(HighlightedRow(), 0);
@@ -214,9 +214,27 @@ TEST_F(TitleListTest, OutlineModeOnShowsTheHeadingBeforeAndOffTheEntryUnderTheBa
     ResetBrowser();
     FakeKeys({CmdDown, CmdDown, CmdDown, CmdDown, CmdOutline, CmdDown, CmdOutline});
     EXPECT_EQ(Run(log, 4), 9);
-    EXPECT_EQ(log.map.outlineMode, 0);
+    EXPECT_EQ(TheBrowser.list.outline, 0);
     EXPECT_EQ(Shown(3), (std::vector<std::string>{"entry 9", " entry 10", "[EOF]"}));
     EXPECT_EQ(HighlightedRow(), 0);
+}
+
+// The outline does not list a conference room command, but switching it on at
+// one keeps that command on top; at a message the heading before it, passing
+// over the command, goes there.
+TEST_F(TitleListTest, OutlineModeOnKeepsAConferenceRoomCommandOnTop) {
+    TestMap log(Numbered({RoomHeader, ForumMessage, ConferenceRoom, ForumMessage, RoomHeader}));
+    struct Case {
+        int32_t bar;  ///< the entry under the bar when the outline goes on
+        int32_t top;  ///< the entry on the top row, under the bar, afterwards
+    } cases[] = {{3, 3}, {4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        ResetBrowser();
+        FakeKeys({CmdOutline});
+        EXPECT_EQ(Run(log, c.bar), c.top);
+        EXPECT_EQ(Shown(3), (std::vector<std::string>{FakeShownText(0), "entry 5", ""}));
+    }
 }
 
 TEST_F(TitleListTest, OutlineBarCanRestOnTheEmptyRowAfterTheLastHeading) {
@@ -340,8 +358,8 @@ TEST_F(TitleListTest, ReturnFromTheContentsViewPutsItsEntryOnTopInNormalMode) {
     TestMap log(Numbered(OutlineKinds(10)));
     FakeKeys({CmdOutline, CmdDown, CmdOpen, CmdNextEntry, CmdNextEntry, CmdLeave});
     EXPECT_EQ(Run(log, 0), 5);
-    EXPECT_EQ(log.map.outlineMode, 0);
-    EXPECT_EQ(log.map.cursorRow, 0);
+    EXPECT_EQ(TheBrowser.list.outline, 0);
+    EXPECT_EQ(TheBrowser.list.barRow, 0);
     EXPECT_EQ(FakeShownText(0), "-entry 5");  // read on the way
     EXPECT_EQ(FakeShownText(1), "entry 6");
     EXPECT_EQ(HighlightedRow(), 0);

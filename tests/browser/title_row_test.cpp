@@ -8,6 +8,7 @@
 
 #include "browser/log_fixture.h"
 #include "browser/texts.h"
+#include "logstore/texts.h"
 #include "text/sjis.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(TitleRowTest, EntryAboveCountWritesNothing) {
     for (int e : {2, -1}) {
         ComposeTitleRow(log.map, 0, static_cast<int16_t>(e));
         EXPECT_EQ(FakeImageRow(0), Padded("kept"));
-        EXPECT_EQ(TheScreen.writtenExtent[0], 4);
+        EXPECT_EQ(TheViewScreen.writtenExtent[0], 4);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "browser/log_fixture.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
-#include "browser/title_list.h"
+#include "browser/browser.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::vector<TestEntry> Numbered(int n) {
 }
 
 int BarRow() {
-    for (int row = 0; row < TheScreen.rows; ++row)
+    for (int row = 0; row < TheViewScreen.rows; ++row)
         if (FakeDisplayAttr(row, 79) == HighlightAttr) return row;
     return -1;
 }
@@ -68,9 +68,9 @@ TEST_F(WindowTest, TitleListKeepsTheEntryUnderTheBarOnAVisibleRow) {
         for (int rows : c.rows) FakeResize(rows);
         EXPECT_EQ(RunTitleList(log.map, 0), 20);
         EXPECT_EQ(BarRow(), c.barRow);
-        for (int row = 0; row < TheScreen.rows; ++row)
+        for (int row = 0; row < TheViewScreen.rows; ++row)
             EXPECT_EQ(FakeShownText(row), "entry " + std::to_string(c.top + row)) << row;
-        EXPECT_EQ(FakeShownText(TheScreen.rows), "");  // nothing stale below the page
+        EXPECT_EQ(FakeShownText(TheViewScreen.rows), "");  // nothing stale below the page
     }
 }
 
@@ -85,9 +85,52 @@ TEST_F(WindowTest, NoKeyActsWhileTheWindowIsTooNarrow) {
     EXPECT_EQ(RunTitleList(log.map, 0), 3);
     EXPECT_EQ(Fake.notice, NarrowWindowText);
     EXPECT_EQ(BarRow(), 3);
-    EXPECT_EQ(TheScreen.rows, 30);
+    EXPECT_EQ(TheViewScreen.rows, 30);
     EXPECT_EQ(FakeShownText(29), "entry 29");
     EXPECT_EQ(log.Flags(3), 0u);
+}
+
+// Below 80 columns only the leave and suspend keys act: in the contents view
+// leave goes back to the list, there it ends the run, and the key after it is
+// never read.
+TEST_F(WindowTest, TheLeaveAndSuspendKeysStillWorkWhileTheWindowIsTooNarrow) {
+    TestMap log(Numbered(60));
+    FakeKeys({CmdDown, CmdOpen});
+    FakeResize(25, 60);
+    FakeKeys({CmdSuspend, CmdDown, CmdReplyMark, CmdLeave, CmdLeave, CmdDown});
+    EXPECT_EQ(RunTitleList(log.map, 0), 1);
+    EXPECT_EQ(Fake.nextKey, 8u);
+    long suspends = 0;
+    for (const DisplayEvent& event : Fake.events) suspends += event.kind == DisplayEvent::Suspend;
+    EXPECT_EQ(suspends, 1);
+    EXPECT_EQ(Fake.notice, NarrowWindowText);
+    EXPECT_EQ(log.Flags(1), EntryFlag::Read);
+}
+
+// A signal asks to leave wherever the keys go: an open prompt or help page
+// closes, the contents view goes back to the list, and the list ends the run
+// with the entry the contents view showed under its bar.
+TEST_F(WindowTest, ALeaveRequestEndsTheRunWhateverIsOpen) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;  ///< the script; the request comes after its last key
+        int32_t bar;                ///< the entry the run ends with
+        int32_t top;                ///< the entry on the list's top row then
+    } cases[] = {
+        {"the list's prompt", {CmdDown, CmdSearchForward, 'e'}, 1, 0},
+        {"the contents view's prompt", {CmdDown, CmdDown, CmdOpen, CmdSearchForward, 'e'}, 2, 2},
+        {"the help page over the contents view", {CmdDown, CmdOpen, HelpKey}, 1, 1},
+        {"the contents view", {CmdDown, CmdDown, CmdDown, CmdOpen, CmdNextEntry}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TestMap log(Numbered(60));
+        for (KeyCode key : c.keys) FakeKeys({key});
+        EXPECT_EQ(RunTitleList(log.map, 0), c.bar);
+        EXPECT_EQ(Fake.nextKey, c.keys.size());
+        EXPECT_EQ(FakeShownText(0), "entry " + std::to_string(c.top));
+    }
 }
 
 TEST_F(WindowTest, ContentsViewKeepsItsTopLine) {
@@ -106,7 +149,7 @@ TEST_F(WindowTest, ContentsViewKeepsItsTopLine) {
         for (int rows : c.rows) FakeResize(rows);
         FakeKeys({CmdLeave});
         EXPECT_EQ(RunContentsView(log.map, 1), 1);
-        for (int row = 0; row < TheScreen.rows; ++row)
+        for (int row = 0; row < TheViewScreen.rows; ++row)
             EXPECT_EQ(FakeShownText(row), "line " + std::to_string(5 + row)) << row;
     }
 }
@@ -150,7 +193,7 @@ TEST_F(WindowTest, StatusRowTakesTheWindowsLastRowInBothViews) {
     // On in the list, off in the contents view of entry 1: the list has its 25 rows back.
     FakeKeys({StatusKey, CmdDown, CmdOpen, StatusKey, CmdLeave});
     EXPECT_EQ(RunTitleList(log.map, 0), 1);
-    EXPECT_EQ(TheScreen.rows, 25);
+    EXPECT_EQ(TheViewScreen.rows, 25);
     EXPECT_EQ(FakeShownText(24), "entry 25");
 
     ResetBrowser();
@@ -158,7 +201,7 @@ TEST_F(WindowTest, StatusRowTakesTheWindowsLastRowInBothViews) {
     AddKeyPair(ContentsSection, StatusKey, CmdStatusRow);
     FakeKeys({StatusKey, CmdDown});
     RunTitleList(log.map, 0);
-    EXPECT_EQ(TheScreen.rows, 24);
+    EXPECT_EQ(TheViewScreen.rows, 24);
     EXPECT_EQ(FakeShownText(23), "entry 23");
     EXPECT_EQ(FakeShownText(24), Sjis("一覧 1/61 会議室の見出し"));
 
@@ -180,8 +223,9 @@ TEST_F(WindowTest, HelpPageListsTheKeysOfTheLoadedMap) {
     AddKeyPair(ContentsSection, 0x13B, CmdHelp);
     AddKeyPair(ContentsSection, 0x1B, CmdLeave);
     AddKeyPair(ContentsSection, 0x151, 0x7E);
-    FakeKeys({'x'});
-    ShowHelp(ContentsSection);
+    TestMap log(Numbered(3));
+    FakeKeys({0x13B});  // the page stands when the script runs out
+    RunContentsView(log.map, 1);
     std::vector<std::string> expected = {
         Sjis("キー操作（本文）"),
         Sjis("↓        1行進む"),
@@ -200,19 +244,28 @@ TEST_F(WindowTest, HelpPageListsTheKeysOfTheLoadedMap) {
 }
 
 TEST_F(WindowTest, HelpPagePagesWhenTheWindowIsSmall) {
-    FakeReset(6);  // four rows of pairs: eight a page
-    TheKeyMap = {};
-    for (KeyCode key = 'a'; key <= 'i'; ++key) AddKeyPair(TitleSection, key, CmdDown);
-    FakeKeys({'x'});
-    FakeResize(5);  // the page is drawn again at the new size
-    FakeKeys({'x', 'x'});
-    ShowHelp(TitleSection);
-    // The first key turned to the second page of two, which still holds the
-    // last three pairs at five rows (six a page); the key after the resize closed it.
-    EXPECT_EQ(Fake.nextKey, 3u);
-    EXPECT_EQ(FakeShownText(1), Sjis("g         バーを1行下へ"));
-    EXPECT_EQ(FakeShownText(3), Sjis("i         バーを1行下へ"));
-    EXPECT_EQ(FakeShownText(4), Sjis("何かキーを押すと戻ります (2/2)"));
+    TestMap log(Numbered(3));
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        FakeReset(6);  // four rows of pairs: eight a page
+        TheKeyMap = {};
+        for (KeyCode key = 'a'; key <= 'h'; ++key) AddKeyPair(TitleSection, key, CmdDown);
+        AddKeyPair(TitleSection, HelpKey, CmdHelp);
+        FakeKeys({HelpKey, 'x'});
+        FakeResize(5);  // the page is drawn again at the new size
+        if (close) FakeKeys({'x'});
+        RunTitleList(log.map, 0);
+        if (close) {
+            // The key after the resize closed the page, and the list is back.
+            EXPECT_EQ(FakeShownText(0), "entry 0");
+            continue;
+        }
+        // The first key turned to the second page of two, which still holds
+        // the last three pairs at five rows (six a page).
+        EXPECT_EQ(FakeShownText(1), Sjis("g         バーを1行下へ"));
+        EXPECT_EQ(FakeShownText(3), Sjis("F1        このヘルプ"));
+        EXPECT_EQ(FakeShownText(4), Sjis("何かキーを押すと戻ります (2/2)"));
+    }
 }
 
 TEST(KeyNames, NameEveryKindOfKey) {

@@ -9,16 +9,6 @@ source "$(dirname "$0")/lib.sh"
 blocks=201          # room headers, each with 500 messages
 last=$((blocks * 500))
 
-# Sends one key and waits until row N shows TEXT.
-key_then() {
-  quv_keys "$1"
-  local deadline=$((SECONDS + 10))
-  until [[ "$(quv_row "$2")" == *"$3"* ]]; do
-    if ((SECONDS >= deadline)); then quv_fail "after key $1 the screen does not show '$3'"; fi
-    sleep 0.02
-  done
-}
-
 # Pages with KEY, one page at a time, until the screen shows TEXT.
 page_until() {
   local _was deadline
@@ -67,16 +57,16 @@ QUV_STDOUT="$QUV_DIR/out" quv_start HUGE
 quv_wait_for 'ログイン' 30
 
 # The outline lists the 205 headings; page on until the logout shows.
-key_then o 4 '東海道を歩く 001'
+quv_key_then o 4 '東海道を歩く 001' holds
 page_until Space 'ログアウト'
 
 # Back to the whole list at the logout: the end of the log follows it, and
 # the page before holds the last messages.
 quv_bar_to "$(row_of 'ログアウト')"
-key_then o 0 'ログアウト'
-key_then b 24 "宿場の記録 $(printf %06d "$last")"
+quv_key_then o 0 'ログアウト' holds
+quv_key_then b 24 "宿場の記録 $(printf %06d "$last")" holds
 [[ "$(quv_row 0)" == *"宿場の記録 $(printf %06d $((last - 24)))"* ]] || quv_fail "the page before the logout"
-key_then Space 1 '[EOF]'
+quv_key_then Space 1 '[EOF]' holds
 
 # The outline again, from the logout under the bar, paged back to the start.
 # The logout is the last heading: the outline shows it alone.

@@ -33,12 +33,6 @@ expect_row() {
   done
 }
 
-# Sends one key and waits until row N shows TEXT: keys typed ahead would
-# replace each other, so every key waits for its effect.
-key_then() {
-  quv_keys "$1"
-  expect_row "$2" "$3"
-}
 
 wait_bar() {
   local deadline=$((SECONDS + 10))
@@ -77,12 +71,12 @@ quv_keys j
 wait_bar 1
 quv_keys j
 wait_bar 2
-key_then NPage 0 ' 021/030   TRM45120 旅がらす　　　　  宿場 21'
+quv_key_then NPage 0 ' 021/030   TRM45120 旅がらす　　　　  宿場 21'
 expect_row 10 '＝＝＝ ログアウト ＝＝＝'
 expect_row 11 '[EOF]'
 expect_row 12 ''
 wait_bar 2
-key_then PPage 0 'ATZ'
+quv_key_then PPage 0 'ATZ'
 wait_bar 2
 quv_keys k
 wait_bar 1
@@ -92,16 +86,16 @@ for n in 2 3 4 5; do
   quv_keys j
   wait_bar $n
 done
-key_then Enter 0 '001/030   TRM45120  旅がらす　　　　  宿場 1'
+quv_key_then Enter 0 '001/030   TRM45120  旅がらす　　　　  宿場 1'
 expect_row 2 '本文 1 の一行目'
-key_then Escape 0 '-001/030   TRM45120 旅がらす　　　　  宿場 1'
+quv_key_then Escape 0 '-001/030   TRM45120 旅がらす　　　　  宿場 1'
 wait_bar 0
 
 # Marks: the reply mark on this message, the at mark on the next.
-key_then r 0 '#001/030   TRM45120 旅がらす　　　　  宿場 1'
+quv_key_then r 0 '#001/030   TRM45120 旅がらす　　　　  宿場 1'
 quv_keys j
 wait_bar 1
-key_then @ 1 '@002/030   TRM45120 旅がらす　　　　  宿場 2'
+quv_key_then @ 1 '@002/030   TRM45120 旅がらす　　　　  宿場 2'
 
 # Leaving writes the map file: the entry under the bar and the flags.
 quv_keys Escape

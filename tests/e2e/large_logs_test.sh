@@ -11,18 +11,6 @@ source "$(dirname "$0")/lib.sh"
 analysing='ログの解析中'
 
 
-# Sends one key and waits until row N begins with TEXT: keys typed ahead
-# would collapse into the last one, so every key waits for its effect.
-key_then() {
-  quv_keys "$1"
-  local deadline=$((SECONDS + 10))
-  until [[ "$(quv_row "$2")" == "$3"* ]]; do
-    if ((SECONDS >= deadline)); then quv_fail "after key $1 row $2 is '$(quv_row "$2")', not '$3'"; fi
-    sleep 0.02
-  done
-}
-
-
 # Sends one key where the screen cannot show its effect (blank lines), and
 # waits until the program is quiet again.
 key_blind() {
@@ -118,13 +106,13 @@ touch -d '2000-01-01 00:00:00' "$QUV_DIR"/{BIG,NOEOL,CONTROL,MILLION,FULL}
 first_start BIG
 quv_wait_for '宿場の記録 2' 60
 quv_bar_to 9
-key_then Enter 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3'
-key_then Space 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。'
-key_then j 0 '　宿場 00024 行目の本文です。旅の記録を少しずつ書いています。'
-key_then k 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。'
-key_then b 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3'
-key_then Right 0 '004/005   TRM45120  旅がらす　　　　  宿場の記録 4'
-key_then Escape 0 '-004/005   TRM45120 旅がらす　　　　  宿場の記録 4'
+quv_key_then Enter 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3' begins
+quv_key_then Space 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。' begins
+quv_key_then j 0 '　宿場 00024 行目の本文です。旅の記録を少しずつ書いています。' begins
+quv_key_then k 0 '　宿場 00023 行目の本文です。旅の記録を少しずつ書いています。' begins
+quv_key_then b 0 '003/005   TRM45120  旅がらす　　　　  宿場の記録 3' begins
+quv_key_then Right 0 '004/005   TRM45120  旅がらす　　　　  宿場の記録 4' begins
+quv_key_then Escape 0 '-004/005   TRM45120 旅がらす　　　　  宿場の記録 4' begins
 leave BIG
 records=$((($(stat -c %s "$QUV_DIR/BIG.QUV") - 16) / 8))
 [ "$records" = "$(cat "$QUV_DIR/BIG.records")" ] || quv_fail "BIG: $records map records"
@@ -133,18 +121,18 @@ start_again BIG '宿場の記録 4'
 # No line end at all: one entry of 80-byte lines; the tail is never a line.
 first_start NOEOL
 quv_wait_for '[EOF]'
-key_then Enter 0 'N0000000 本文本文'
-key_then Space 0 'N0000024 '
-key_then j 0 'N0000025 '
-key_then Space 0 'N0000049 '
-key_then k 0 'N0000048 '
-key_then b 0 'N0000024 '
+quv_key_then Enter 0 'N0000000 本文本文' begins
+quv_key_then Space 0 'N0000024 ' begins
+quv_key_then j 0 'N0000025 ' begins
+quv_key_then Space 0 'N0000049 ' begins
+quv_key_then k 0 'N0000048 ' begins
+quv_key_then b 0 'N0000024 ' begins
 # The end-of-log entry shows one empty line: wait for the blank screen, so
 # that the next key is not typed ahead of this one.
 quv_keys Right
 quv_until quv_blank || quv_fail "NOEOL: the end-of-log entry did not show"
-key_then Left 0 'N0000000 '
-key_then Escape 1 '[EOF]'
+quv_key_then Left 0 'N0000000 ' begins
+quv_key_then Escape 1 '[EOF]' begins
 leave NOEOL
 start_again NOEOL '[EOF]'
 
@@ -158,7 +146,7 @@ while [ "$(quv_row 1)" = '[EOF]' ]; do
   sleep 0.02
 done
 for key in Space Space j j k b Space Right Left; do key_blind "$key"; done
-key_then Escape 1 '[EOF]'
+quv_key_then Escape 1 '[EOF]' begins
 leave CONTROL
 start_again CONTROL '[EOF]'
 
@@ -167,16 +155,16 @@ start_again CONTROL '[EOF]'
 first_start MILLION
 quv_wait_for '[EOF]'
 quv_bar_to 1
-key_then Enter 1 'line 0000001'
-for page in $(seq 1 131); do key_then Space 0 "line $(printf %07d $((24 * page)))"; done
-key_then j 0 'line 0003145'
-key_then j 0 'line 0003146'
-key_then k 0 'line 0003145'
-key_then k 0 'line 0003144'
-for line in 3120 3096 3072; do key_then b 0 "line 000$line"; done
-key_then k 0 'line 0003071'
-key_then j 0 'line 0003072'
-key_then Escape 0 '＝＝＝ ログイン   ＝＝＝'
+quv_key_then Enter 1 'line 0000001' begins
+for page in $(seq 1 131); do quv_key_then Space 0 "line $(printf %07d $((24 * page)))" begins; done
+quv_key_then j 0 'line 0003145' begins
+quv_key_then j 0 'line 0003146' begins
+quv_key_then k 0 'line 0003145' begins
+quv_key_then k 0 'line 0003144' begins
+for line in 3120 3096 3072; do quv_key_then b 0 "line 000$line" begins; done
+quv_key_then k 0 'line 0003071' begins
+quv_key_then j 0 'line 0003072' begins
+quv_key_then Escape 0 '＝＝＝ ログイン   ＝＝＝' begins
 leave MILLION
 start_again MILLION 'ログイン'
 

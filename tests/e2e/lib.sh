@@ -28,6 +28,16 @@
 #   quv_blank [N]             succeeds when row N (the whole screen without N)
 #                             shows nothing but spaces now
 #   quv_keys KEY...           sends keys (tmux send-keys names: Enter, Up, C-c)
+#   quv_key_then KEY N TEXT [HOW]
+#                             sends KEY and waits until row N is TEXT (HOW
+#                             "is", the default), begins with it ("begins") or
+#                             holds it ("holds"): keys typed ahead would replace
+#                             each other, so every key waits for its effect
+#   quv_leave                 leaves quv with q and checks its exit status is 0
+#   quv_pid [SESSION]         prints the pid of the quv running in the session
+#                             (default quv), waiting for it to start
+#   quv_in_full_screen        succeeds while the pane shows the alternate screen
+#   quv_ended                 succeeds when no quv runs in the pane any more
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
 #   quv_press KEY COUNT       sends KEY COUNT times, each after the screen showed
@@ -179,6 +189,42 @@ quv_press() {
     done
   done
 }
+
+quv_row_shows() {
+  local row
+  row=$(quv_row "$1")
+  case ${3:-is} in
+    is) [ "$row" = "$2" ] ;;
+    begins) [[ "$row" == "$2"* ]] ;;
+    holds) [[ "$row" == *"$2"* ]] ;;
+  esac
+}
+
+quv_key_then() {
+  quv_keys "$1"
+  quv_until quv_row_shows "$2" "$3" "${4:-is}" ||
+    quv_fail "after key $1 row $2 is '$(quv_row "$2")', which does not ${4:-is} '$3'"
+}
+
+quv_leave() {
+  quv_keys q
+  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
+}
+
+quv_pid() {
+  local pane deadline=$((SECONDS + 10)) pid=""
+  pane=$(quv_tmux list-panes -t "${1:-quv}" -F '#{pane_pid}')
+  until [ -n "$pid" ]; do
+    pid=$(pgrep -P "$pane" -x quv || true)
+    if ((SECONDS >= deadline)); then quv_fail "no quv process in ${1:-quv}"; fi
+    sleep 0.05
+  done
+  echo "$pid"
+}
+
+quv_in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
+
+quv_ended() { ! pgrep -x -P "$(quv_tmux display -p -t quv '#{pane_pid}')" quv >/dev/null; }
 
 quv_flagged() {
   local k=0 word end

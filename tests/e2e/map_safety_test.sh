@@ -6,11 +6,6 @@
 # of the shipped key map, which no draft touches.
 source "$(dirname "$0")/lib.sh"
 
-leave() {
-  quv_keys q
-  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
-}
-
 # marked FILE: the entries whose exclamation mark is set in the map file.
 marked() { quv_flagged "$1" 0x100; }
 
@@ -18,7 +13,6 @@ marked() { quv_flagged "$1" 0x100; }
 last_end() { od -An -v -tu4 -w8 -j16 "$1" | tail -1 | awk '{print $2}'; }
 
 # the pid of the quv running in the pane
-quv_pid() { pgrep -P "$(quv_tmux list-panes -t quv -F '#{pane_pid}')" -x quv; }
 
 quv_setup
 cp "$QUV_SOURCE/data/demo.log" "$QUV_SOURCE/data/quv.CFG" "$QUV_DIR/"
@@ -35,7 +29,7 @@ quv_press '!' 1
 quv_press j 8
 quv_press '!' 1
 quv_wait_for '!009/009'
-leave
+quv_leave
 [ "$(marked demo.QUV)" = "9 17 " ] || quv_fail "marks on: $(marked demo.QUV)"
 [ "$(cat victim)" = 'keep me' ] && [ -L demo.QUV.new ] || quv_fail "the link's target was written"
 [ -z "$(ls -a | grep -E '^demo\.QUV\..{6}$' || true)" ] || quv_fail "a temporary file was left"
@@ -61,7 +55,7 @@ for _ in $(seq 100); do [ -s second.status ] && break; sleep 0.1; done
 [ "$(cat second.status)" = 1 ] || quv_fail "the second quv did not end with 1"
 grep -qF 'demo.log: the log is open in another quv' second.err || quv_fail "second: $(cat second.err)"
 cmp -s demo.QUV saved.QUV || quv_fail "the second quv changed the map file"
-leave
+quv_leave
 
 # The log is cut back to its first session: the map is dropped with one line
 # and the marks inside what is left come back.
@@ -69,7 +63,7 @@ head -c "$(stat -c %s "$QUV_SOURCE/data/demo.log")" demo.log >cut && mv cut demo
 touch -d '1996-03-10 12:00:00' demo.log
 quv_start demo.log
 quv_wait_for 'GDX53089'
-leave
+quv_leave
 quv_shows 'demo.QUV: the log is shorter than its map file says' || quv_fail "no line on the cut log"
 [ "$(marked demo.QUV)" = "9 17 " ] || quv_fail "after the cut, marks on: $(marked demo.QUV)"
 
@@ -80,7 +74,7 @@ quv_shows 'demo.QUV: the log is shorter than its map file says' || quv_fail "no 
 touch -d '1990-01-01 00:00:00' demo.txt
 quv_start demo.txt
 quv_wait_for 'OTHER'
-leave
+quv_leave
 quv_shows 'demo.QUV: an entry' || quv_fail "no line on the map of another log"
 [ "$(last_end demo.QUV)" = "$(stat -c %s demo.txt)" ] || quv_fail "demo.txt was not analysed"
 
@@ -106,7 +100,7 @@ quv_wait_for 'FKAIDO MES( 3)'
 quv_press j 9
 quv_press r 1
 quv_wait_for '#021/024'
-leave
+quv_leave
 quv_shows 'ro/demo.QUV: the map file cannot be written' || quv_fail "no warning on the read-only map"
 quv_shows 'will not be kept' || quv_fail "no word that marks are not kept"
 [ -s quv.PAD ] || quv_fail "no draft was written"

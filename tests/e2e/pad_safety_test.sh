@@ -19,18 +19,6 @@ write_settings() {
     'RE $C\n' 'RE $C\n' 'RE $C\n' 'RE $C\n' 1 1 >"$QUV_DIR/quv.CFG"
 }
 
-# The pid of the quv running in tmux session $1 (default quv).
-quv_pid() {
-  local pane deadline=$((SECONDS + 10)) pid=""
-  pane=$(quv_tmux list-panes -t "${1:-quv}" -F '#{pane_pid}')
-  until [ -n "$pid" ]; do
-    pid=$(pgrep -P "$pane" -x quv || true)
-    if ((SECONDS >= deadline)); then quv_fail "no quv process in ${1:-quv}"; fi
-    sleep 0.05
-  done
-  echo "$pid"
-}
-
 # Waits until process $1 has ended.
 wait_gone() {
   local deadline=$((SECONDS + 60))

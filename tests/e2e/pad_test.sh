@@ -18,11 +18,6 @@ mark() {
 }
 
 # leave: leaves the title list and waits for a clean exit.
-leave() {
-  quv_keys q
-  [ "$(quv_wait_exit)" = 0 ] || quv_fail "exit status is not 0"
-}
-
 # flagged: the map records whose ReplyMark (0x80) and Written (0x400) are set.
 flagged() {
   local k=0 word end
@@ -45,7 +40,7 @@ mark
 quv_bar_to 20   # the mail from HJK30877
 mark
 quv_wait_for '# 2 '
-leave
+quv_leave
 
 cmp "$QUV_FIXTURES/pad/demo.PAD" "$QUV_DIR/quv.PAD" || quv_fail "the pad file differs"
 [ "$(flagged)" = "9 17 20 " ] || quv_fail "Written flags on: $(flagged)"
@@ -53,7 +48,7 @@ cmp "$QUV_FIXTURES/pad/demo.PAD" "$QUV_DIR/quv.PAD" || quv_fail "the pad file di
 touch -d '2000-01-01 00:00:00' "$QUV_DIR/quv.PAD"
 quv_start demo.log
 quv_wait_for 'HJK30877          96/03/07'   # the list opens where the bar was left
-leave
+quv_leave
 cmp "$QUV_FIXTURES/pad/demo.PAD" "$QUV_DIR/quv.PAD" || quv_fail "the second run wrote into the pad"
 [ "$(flagged)" = "9 17 20 " ] || quv_fail "Written flags on: $(flagged) after the second run"
 echo "PASS"

@@ -11,8 +11,6 @@ printf 'first line of the log\r\nsecond line\r\n' >"$QUV_DIR/test.log"
 touch -d '2001-02-03 04:05:06' "$QUV_DIR/test.log"
 
 screen_has() { quv_screen | grep -qF -- "$1"; }
-in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
-quv_pid() { pgrep -P "$(quv_tmux display -p -t quv '#{pane_pid}')" -x quv; }
 
 # An interactive shell, so that what the user sees after quv can be checked.
 quv_session \
@@ -24,12 +22,12 @@ run_and_end() {
   local how=$1
   rm -f "$QUV_DIR/test.QUV"
   quv_keys "clear; echo before-$how; $QUV_DIR/quv $QUV_DIR/test.log; echo status-\$?" Enter
-  quv_until in_full_screen || quv_fail "$how: quv did not enter full-screen mode"
+  quv_until quv_in_full_screen || quv_fail "$how: quv did not enter full-screen mode"
   if screen_has "before-$how"; then quv_fail "$how: the shell's screen is still shown"; fi
   if [ "$how" = key ]; then quv_keys Escape; else kill "-$how" "$(quv_pid)"; fi
   quv_until screen_has "status-" || quv_fail "$how: quv did not end"
   screen_has "status-0" || quv_fail "$how: exit status is not 0"
-  if in_full_screen; then quv_fail "$how: still in full-screen mode"; fi
+  if quv_in_full_screen; then quv_fail "$how: still in full-screen mode"; fi
   screen_has "before-$how" || quv_fail "$how: the shell's screen did not come back"
   [ -s "$QUV_DIR/test.QUV" ] || quv_fail "$how: no map file was written"
   # Echo and line editing are back: the typed command shows and runs.

@@ -3,7 +3,7 @@
 # window that shrinks, grows and gets too narrow; Ctrl-L over text written
 # straight to the terminal; Ctrl-Z and fg; an arrow key whose bytes arrive
 # apart under ESCDELAY; TERM=dumb refused; the line that says where the
-# drafts went.
+# drafts went, also on leaving a window too narrow.
 source "$QUV_SOURCE/tests/e2e/lib.sh"
 
 quv_setup
@@ -21,7 +21,6 @@ quv_setup
 } | iconv -f UTF-8 -t CP932 | sed 's/$/\r/' >"$QUV_DIR/LOG"
 touch -d '2000-01-01 00:00:00' "$QUV_DIR/LOG"
 
-in_full_screen() { [ "$(quv_tmux display -p -t quv '#{alternate_on}')" = 1 ]; }
 bar_shows() { quv_row "$(quv_bar_row)" | grep -qF -- "$1"; }
 bar_is() { [ "$(quv_bar_row)" = "$1" ] && bar_shows "$2"; }
 # Sends a key and waits until the bar is on row $2 showing $3.
@@ -35,7 +34,7 @@ quv_tmux new-session -d -s quv -x 80 -y 25 \
   "env -i PATH=$PATH HOME=$QUV_DIR XDG_CONFIG_HOME=$QUV_DIR/.config TERM=screen LANG=C.UTF-8 HISTFILE=/dev/null PS1='shell> ' bash --norc --noprofile"
 quv_until quv_shows 'shell>' || quv_fail "no shell prompt"
 quv_keys "cd $QUV_DIR; ESCDELAY=300 ./quv LOG >out.txt; echo status-\$?" Enter
-quv_until in_full_screen || quv_fail "quv did not start"
+quv_until quv_in_full_screen || quv_fail "quv did not start"
 quv_until bar_is 0 "ATZ" || quv_fail "no bar on the first row"
 
 for n in $(seq 1 20); do quv_keys j; quv_until bar_is "$n" "" || quv_fail "bar step $n"; done
@@ -76,7 +75,7 @@ quv_until bash -c "! [ \"\$(tmux -L $QUV_SOCKET display -p -t quv '#{alternate_o
   quv_fail "Ctrl-Z did not leave full-screen mode"
 quv_until quv_shows "Stopped" || quv_fail "the shell did not report quv stopped"
 quv_keys "fg" Enter
-quv_until in_full_screen || quv_fail "fg did not bring full-screen mode back"
+quv_until quv_in_full_screen || quv_fail "fg did not bring full-screen mode back"
 quv_until bar_is 8 "宿場 16" || quv_fail "after fg the list is not as it was"
 
 # An arrow key whose bytes arrive 100 ms apart is still an arrow under ESCDELAY=300.
@@ -84,24 +83,43 @@ quv_keys Escape
 sleep 0.1
 quv_keys -l "OB"  # the rest of cursor down in keypad mode (TERM=screen)
 quv_until bar_is 9 "宿場 17" || quv_fail "a split arrow key did not move the bar"
-in_full_screen || quv_fail "a split arrow key was taken as Esc"
+quv_in_full_screen || quv_fail "a split arrow key was taken as Esc"
 
 # A mark, then leave: one line says how many drafts went where.
 quv_keys r
 quv_until bar_shows "#" || quv_fail "no reply mark"
 quv_keys q
 # The shell's "echo status" ran at the stop; after fg the job's end is all there is.
-quv_until bash -c "! pgrep -x -P \$(tmux -L $QUV_SOCKET display -p -t quv '#{pane_pid}') quv >/dev/null" ||
-  quv_fail "quv did not end"
+quv_until quv_ended || quv_fail "quv did not end"
 expected=$(printf '返信の下書き 1 件を quv.PAD に書きました' | iconv -f UTF-8 -t CP932)
 grep -qF -- "$expected" "$QUV_DIR/out.txt" || quv_fail "no line about the draft: $(cat "$QUV_DIR/out.txt")"
 
 # The draft is written now: nothing to write, nothing said.
 quv_keys "clear; ./quv LOG >out2.txt; echo second-\$?" Enter
-quv_until in_full_screen || quv_fail "quv did not start again"
+quv_until quv_in_full_screen || quv_fail "quv did not start again"
 quv_keys q
 quv_until quv_shows "second-0" || quv_fail "quv did not end the second time"
 [ ! -s "$QUV_DIR/out2.txt" ] || quv_fail "a run without drafts printed: $(cat "$QUV_DIR/out2.txt")"
+
+# Too narrow, the suspend and leave keys still work: Ctrl-Z stops quv, fg
+# brings the notice back, and q leaves with the draft written.
+quv_keys "clear; ./quv LOG >out3.txt" Enter
+quv_until quv_in_full_screen || quv_fail "quv did not start a third time"
+quv_keys g
+quv_until bar_is 0 "ATZ" || quv_fail "g did not bring the bar to the first entry"
+quv_bar_to 5
+quv_keys r
+quv_until bar_shows "#" || quv_fail "no reply mark on message 1"
+resize 60 25
+quv_until quv_shows "80桁" || quv_fail "no notice in a narrow window"
+quv_keys C-z
+quv_until quv_shows "Stopped" || quv_fail "Ctrl-Z did not stop quv in a narrow window"
+quv_keys "fg" Enter
+quv_until quv_shows "80桁" || quv_fail "after fg the narrow window's notice is not back"
+quv_keys q
+quv_until quv_ended || quv_fail "q did not leave quv in a narrow window"
+grep -qF -- "$expected" "$QUV_DIR/out3.txt" || quv_fail "no draft on leaving a narrow window"
+resize 80 25
 
 # A terminal that cannot address its cursor is refused.
 quv_keys "clear; TERM=dumb ./quv LOG 2>err.txt; echo dumb-\$?" Enter

@@ -37,7 +37,6 @@ void FakeReset(int rows) {
     Fake.sizes.clear();
     Fake.windowChanged = false;
     Fake.notice.clear();
-    TheScreen.rows = static_cast<int16_t>(rows);
     TheScreen.windowRows = static_cast<int16_t>(rows);
     TheScreen.windowColumns = ScreenColumns;
     for (int r = 0; r < MaxScreenRows; ++r) {
@@ -114,15 +113,15 @@ void PushCells(int row, int count) {
     memcpy(Fake.display + row * RowBytes, TheScreen.image + row * RowBytes,
            static_cast<size_t>(count) * 2);
 }
-void DeleteTopLine() {
+void DeleteTopLine(int rows) {
     Fake.events.push_back({DisplayEvent::DeleteTop, 0, 0});
-    ShiftImageUp(TheScreen.image, TheScreen.rows);
-    ShiftImageUp(Fake.display, TheScreen.rows);
+    ShiftImageUp(TheScreen.image, rows);
+    ShiftImageUp(Fake.display, rows);
 }
-void InsertTopLine() {
+void InsertTopLine(int rows) {
     Fake.events.push_back({DisplayEvent::InsertTop, 0, 0});
-    ShiftImageDown(TheScreen.image, TheScreen.rows);
-    ShiftImageDown(Fake.display, TheScreen.rows);
+    ShiftImageDown(TheScreen.image, rows);
+    ShiftImageDown(Fake.display, rows);
 }
 void HideCursor() { Fake.cursorHidden = true; }
 void RestoreCursor() { Fake.cursorHidden = false; }

@@ -1,7 +1,7 @@
 // Pad file names, opening for appending, move targets and conversion files.
 #include "pad/pad_file.h"
 
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "pad/texts.h"
 #include "text/sjis.h"
 #include "pad_helpers.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/classifier.h"
-#include "analysis/entry_kind.h"
+#include "logstore/entry_kind.h"
 #include "platform/paths.h"
 #include "logstore/log_map.h"
 #include "pad/draft_context.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "browser/commands.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
 
