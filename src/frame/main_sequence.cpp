@@ -182,7 +182,7 @@ bool SaveMap(Run& run) {
 void ReportReplacedLog(Run& run) {
     const Successor& next = run.successor;
     if (!next.lost) {
-        if (next.log)
+        if (next.log && run.keepMap)
             ReportFileFailure(run.logName,
                               "the log was replaced while quv ran: its map was made again from "
                               "the new file, with the marks carried over",
