@@ -146,6 +146,10 @@ TEXTS = {
         ("DraftsWrittenText", "返信の下書き "),
         ("DraftsWrittenToText", " 件を "),
         ("DraftsWrittenEndText", " に書きました"),
+        # ... and after it, when some of them hold the placeholder of an owner
+        # the log never gave: （うち 1 件は ???????? をオーナーの ID に直して下さい）
+        ("DraftsNeedingHandText", "（うち "),
+        ("DraftsNeedingHandEndText", " 件は ???????? をオーナーの ID に直して下さい）"),
     ],
 }
 

@@ -76,17 +76,26 @@ enum class MapState {
     Failed,  ///< nothing to show (after the message); the map file is as it was
 };
 
-void ReportCannotOpen(const char* name) {
+/// The log that cannot be opened, on standard output as it always was, and
+/// why on standard error; `error` is the errno of the failed opening.
+void ReportCannotOpen(const char* name, int error) {
     PutName(name);
     PutText(":can not open.");
     EndLine();
+    if (name[0] == '\0')
+        ReportFailure("no log file is named (quv --help shows the usage)");
+    else if (error == EINVAL)  // a FIFO, a device: never read
+        ReportFileFailure(name, "the log cannot be opened: it is no regular file", 0);
+    else
+        ReportFileFailure(name, "the log cannot be opened", error);
 }
 
 /// The one place that tells the user the index ran full: the index grows
 /// with the log, so only memory (or the index's top size) can stop it.
-void ReportIndexFull() {
+void ReportIndexFull(const char* logName) {
     PutLine(MapFullText);
     PutLine(MapFullAdviceText);
+    ReportFileFailure(logName, "the index of the log cannot grow", ENOMEM);
 }
 
 /// Whether the map file can be saved this run; says once why not.
@@ -224,7 +233,7 @@ MapState Analyse(Run& run, bool resume) {
     Analysis outcome = AnalyseOn(run.map);
     if (outcome != Analysis::Done) {
         if (outcome == Analysis::IndexFull)
-            ReportIndexFull();
+            ReportIndexFull(run.logName);
         else
             ReportFileFailure(run.logName, LogTooLargeText, 0);
         run.status = 1;
@@ -284,12 +293,13 @@ void BrowseAndSave(Run& run) {
 bool OpenTheLog(Run& run, const char* logName) {
     LogOpening outcome;
     run.map.log = OpenLog(logName, &outcome);
+    int error = errno;
     if (outcome == LogOpening::TooLarge)
         ReportFileFailure(logName, LogTooLargeText, 0);
     else if (outcome == LogOpening::InUse)
         ReportFileFailure(logName, "the log is open in another quv", 0);
     else if (outcome == LogOpening::CannotOpen)
-        ReportCannotOpen(logName);
+        ReportCannotOpen(logName, error);
     return run.map.log != nullptr;
 }
 

@@ -1,9 +1,10 @@
 // The message service: the program's own messages on standard output.
 //
-// Messages are Shift-JIS bytes. When standard output is a terminal they are
-// converted (CP932 to the locale's character set, or UTF-8 when that set
-// cannot show Japanese) so a person can read them; into a file or a pipe they
-// go byte for byte. File names are printed as they are, never converted.
+// Messages are Shift-JIS bytes, converted from CP932 so a person can read
+// them: on a terminal into the locale's character set (UTF-8 when that set
+// cannot show Japanese); into a file or a pipe into the locale's set when it
+// can show Japanese, and byte for byte in a Shift-JIS locale or one without
+// Japanese. File names are printed as they are, never converted.
 #pragma once
 
 /// Prints Shift-JIS text, converted for a terminal, without a line end.
@@ -17,6 +18,9 @@ void EndLine();
 
 /// One line of Shift-JIS text and its line end.
 void PutLine(const char* sjis);
+
+/// A line on standard error as it stands (the usage after a wrong option).
+void ReportLine(const char* text);
 
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);

@@ -43,7 +43,8 @@ enum class Links : uint8_t {
 };
 
 /// Opens a regular file for reading without ever blocking; null with errno
-/// set (NotRegularFile for anything else, ENAMETOOLONG for an over-long name).
+/// set (EISDIR for a directory, NotRegularFile for anything else but a
+/// regular file, ENAMETOOLONG for an over-long name).
 FILE* OpenRegularFile(const char* path, Links links);
 
 /// 0 when `path` names a regular file or nothing at all; NotRegularFile when
@@ -92,8 +93,10 @@ FILE* OpenForAppending(const char* path);
 int64_t FlushAppended(FILE* stream);
 /// Drops what is still buffered and any error of the stream, and cuts the
 /// file back to `length` (pieces that did not reach it whole, or not the
-/// disk); 0, or the errno of a failed cut. The stream stays open.
-int CutAppended(FILE* stream, int64_t length);
+/// disk); `error` gets 0 or the errno of a failed cut. Gives the stream to go
+/// on with, the lock still held: `stream` itself, or, where stdio cannot
+/// drop a buffer, a new one on the same file; null when none can be had.
+FILE* CutAppended(FILE* stream, int64_t length, int* error);
 /// CutAppended, then closes the stream.
 int AbandonAppended(FILE* stream, int64_t length);
 /// Flushes and syncs what was appended, so it is on the disk: 0, or the

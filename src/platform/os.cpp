@@ -1,13 +1,20 @@
 // The operating-system services: memory, files, clock and messages.
 //
-// Plain POSIX and C stdio, and Linux's mremap for growing the arena; the
-// terminal lives in terminal.cpp. Messages are converted from CP932 only when
-// standard output is a terminal, so a redirected run carries the exact
-// Shift-JIS bytes.
+// Plain POSIX and C stdio; on Linux also mremap for growing the arena, the
+// zero pages that MADV_DONTNEED leaves, and glibc's __fpurge. A QUV_PORTABLE
+// build (for other systems, and tested on Linux too) maps a new block and
+// copies instead, zeroes with a fresh mapping, and lets an abandoned stream
+// write out its buffer to cut it off again through a second descriptor.
+// The terminal lives in terminal.cpp. Messages are
+// converted from CP932 into the locale's character set where a person may
+// read them (see MessageCharset); a redirected run in a locale that cannot
+// show Japanese, or in a Shift-JIS one, carries the exact Shift-JIS bytes.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#if !QUV_PORTABLE
 #include <stdio_ext.h>
+#endif
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,15 +41,16 @@ namespace {
 
 uint32_t ParagraphCap = 0;
 
-/// Bytes moved between two returns of pages to the system while a block grows.
-constexpr size_t MoveSlice = 1 << 20;
-
 size_t BytesOf(uint32_t paragraphs) { return static_cast<size_t>(paragraphs) * ParagraphBytes; }
 
 bool Granted(uint64_t paragraphs) {
     return paragraphs != 0 && paragraphs <= UINT32_MAX &&
            (ParagraphCap == 0 || paragraphs <= ParagraphCap);
 }
+
+#if !QUV_PORTABLE
+/// Bytes moved between two returns of pages to the system while a block grows.
+constexpr size_t MoveSlice = 1 << 20;
 
 // Copies `bytes` from `from` to the higher, separate `to` a slice at a time;
 // the whole pages of each slice copied are returned, so they read as zero
@@ -65,6 +73,7 @@ void MoveUp(uint8_t* from, uint8_t* to, size_t bytes) {
         }
     }
 }
+#endif
 
 }  // namespace
 
@@ -75,6 +84,7 @@ uint8_t* AllocateParagraphs(uint32_t paragraphs) {
     return block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
 }
 
+#if !QUV_PORTABLE
 uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
     if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
         return nullptr;
@@ -91,6 +101,29 @@ void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
     if (madvise(block, BytesOf(paragraphs), MADV_DONTNEED) != 0)
         memset(block, 0, BytesOf(paragraphs));
 }
+#else
+// Both halves are held twice for a moment: there is no portable way to move
+// pages. A fresh mapping reads as zero beyond what is copied.
+uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
+    if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
+        return nullptr;
+    uint8_t* grown = AllocateParagraphs(2 * newHalf);
+    if (grown == nullptr) return nullptr;
+    memcpy(grown, block, BytesOf(half));
+    memcpy(grown + BytesOf(newHalf), block + BytesOf(half), BytesOf(half));
+    munmap(block, BytesOf(2 * half));
+    return grown;
+}
+
+// Elsewhere MADV_DONTNEED may keep the pages' contents: a fixed anonymous
+// mapping over the block gives fresh zero pages, and writing zeroes is the
+// fallback.
+void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
+    if (mmap(block, BytesOf(paragraphs), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+        memset(block, 0, BytesOf(paragraphs));
+}
+#endif
 
 void FreeParagraphs(uint8_t* block, uint32_t paragraphs) {
     if (block) munmap(block, BytesOf(paragraphs));
@@ -131,7 +164,8 @@ FILE* OpenRegularFile(const char* path, Links links) {
     }
     struct stat status;
     if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
-    if (!S_ISREG(status.st_mode)) return RefuseFile(fd, NotRegularFile);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* stream = fdopen(fd, "rb");
     return stream ? stream : RefuseFile(fd, errno);
@@ -225,10 +259,28 @@ FILE* OpenForAppending(const char* path) {
     return stream ? stream : RefuseFile(fd, errno);
 }
 
+namespace {
+
+/// The size of the regular file open on `fd`; -1 when it is none.
+int64_t RegularSize(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+/// Cuts the regular file open on `fd` back to `length`; 0, or the errno.
+int CutFile(int fd, int64_t length) {
+    int64_t size = RegularSize(fd);
+    return size > length && ftruncate(fd, static_cast<off_t>(length)) != 0 ? errno : 0;
+}
+
+}  // namespace
+
 // A write that failed during an earlier, implicit flush has left the error
-// flag, and its errno is still the reason.
+// flag, and its errno is still the reason. A flush that made the file grow
+// is the one a test may have asked to fail.
 int64_t FlushAppended(FILE* stream) {
-    bool writes = __fpending(stream) > 0;
+    int64_t before = RegularSize(fileno(stream));
     if (!ferror(stream)) {
         errno = 0;
         fflush(stream);
@@ -237,29 +289,46 @@ int64_t FlushAppended(FILE* stream) {
         if (errno == 0) errno = EIO;
         return -1;
     }
-    if (int error = writes ? InjectedFailure(FileCall::Write) : 0) {
+    struct stat status;
+    if (fstat(fileno(stream), &status) != 0) return -1;
+    int64_t size = S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    if (int error = size > before ? InjectedFailure(FileCall::Write) : 0) {
         errno = error;
         return -1;
     }
-    struct stat status;
-    if (fstat(fileno(stream), &status) != 0) return -1;
-    return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    return size;
 }
 
-int CutAppended(FILE* stream, int64_t length) {
+#if !QUV_PORTABLE
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
     __fpurge(stream);
     clearerr(stream);
-    int error = 0;
-    struct stat status;
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
-        ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
-        error = errno;
-    return error;
+    *error = CutFile(fileno(stream), length);
+    return stream;
 }
+#else
+// Without a way to drop the buffer, closing the stream writes it out; a
+// second descriptor keeps the file (and its lock) to cut it back after and
+// to go on with.
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
+    int kept = dup(fileno(stream));
+    *error = kept < 0 ? errno : 0;
+    fclose(stream);
+    if (kept < 0) return nullptr;
+    *error = CutFile(kept, length);
+    FILE* again = fdopen(kept, "ab");
+    if (!again) {
+        if (*error == 0) *error = errno;
+        close(kept);
+    }
+    return again;
+}
+#endif
 
 int AbandonAppended(FILE* stream, int64_t length) {
-    int error = CutAppended(stream, length);
-    fclose(stream);
+    int error = 0;
+    FILE* kept = CutAppended(stream, length, &error);
+    if (kept) fclose(kept);
     return error;
 }
 
@@ -305,18 +374,16 @@ namespace {
 
 bool Silenced = false;  // set while a pass runs under the full screen
 
-// The converter for messages, opened on first use; (iconv_t)-1 when standard
-// output is no terminal or no conversion is to be had.
+// The converter for messages, opened on first use; (iconv_t)-1 when they go
+// as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
 iconv_t MessageConverter() {
     static bool opened = false;
     static iconv_t converter = reinterpret_cast<iconv_t>(-1);
     if (!opened) {
         opened = true;
-        if (isatty(STDOUT_FILENO)) {
-            setlocale(LC_CTYPE, "");
-            const char* set = nl_langinfo(CODESET);
-            converter = iconv_open(CanShowJapanese(set) ? set : "UTF-8", "CP932");
-        }
+        setlocale(LC_CTYPE, "");
+        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(STDOUT_FILENO));
+        if (set != nullptr) converter = iconv_open(set, "CP932");
     }
     return converter;
 }
@@ -364,6 +431,8 @@ void PutLine(const char* sjis) {
     PutText(sjis);
     EndLine();
 }
+
+void ReportLine(const char* text) { fprintf(stderr, "%s\n", text); }
 
 void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
 

@@ -28,6 +28,12 @@
 // written, so nothing it believes blank is left standing, and after a scroll
 // or a repaint they are written again wherever ncursesw may have redrawn the
 // row. This costs bytes only on wide terminals and only for those rows.
+//
+// Whatever is written past ncursesw (those characters, the cursor moves and
+// attributes around them, the probe, the clearing of a terminal without an
+// alternate screen) goes through tputs, so the padding of a terminfo entry
+// ("$<50>" in vt100's clear) is honoured or dropped as the entry says and
+// never reaches the screen.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -139,13 +145,39 @@ void WriteRaw(const char* bytes, size_t length) {
     }
 }
 
-void WriteRaw(const char* text) { WriteRaw(text, strlen(text)); }
+/// The bytes of terminal strings on their way to the terminal: tputs hands
+/// them over one at a time.
+struct Padded {
+    char bytes[512];  ///< bytes not yet written
+    size_t length;    ///< how many `bytes` holds
+};
 
-void WriteCapability(const char* name) {
-    if (Capability(name)) WriteRaw(tigetstr(name));
+Padded ThePadded;
+
+int PutPadded(int byte) {
+    if (ThePadded.length == sizeof ThePadded.bytes) {
+        WriteRaw(ThePadded.bytes, ThePadded.length);
+        ThePadded.length = 0;
+    }
+    ThePadded.bytes[ThePadded.length++] = static_cast<char>(byte);
+    return byte;
 }
 
-void WriteCursorTo(int row, int column) { WriteRaw(tiparm(tigetstr("cup"), row, column)); }
+// A terminfo string goes through tputs, which turns its padding ("$<50>")
+// into the delay or the pad bytes the entry asks for, or drops it (xon).
+void WriteTerminfo(const char* string) {
+    if (string == nullptr) return;
+    ThePadded.length = 0;
+    tputs(string, 1, PutPadded);
+    WriteRaw(ThePadded.bytes, ThePadded.length);
+    ThePadded.length = 0;
+}
+
+void WriteCapability(const char* name) {
+    if (Capability(name)) WriteTerminfo(tigetstr(name));
+}
+
+void WriteCursorTo(int row, int column) { WriteTerminfo(tiparm(tigetstr("cup"), row, column)); }
 
 // Writes the ambiguous-width characters of `row` at their columns.
 void WriteAmbiguous(int row) {
@@ -157,7 +189,7 @@ void WriteAmbiguous(int row) {
         if (!piece.ambiguous || piece.column + 2 > COLS) continue;
         WriteCursorTo(row, piece.column);
         WriteCapability((piece.attr & 0xF0) != 0 ? "rev" : "sgr0");
-        WriteRaw(piece.text);
+        WriteRaw(piece.text, strlen(piece.text));
         WriteCapability("sgr0");
         any = true;
     }
@@ -265,8 +297,8 @@ bool AmbiguousDrawnWide() {
     RenderRow(row, 2, &rendered);
     if (rendered.count != 2) return false;  // the locale itself gives it two cells
     WriteCursorTo(1, 0);
-    WriteRaw(rendered.pieces[0].text);
-    WriteRaw("\x1b[6n");
+    WriteRaw(rendered.pieces[0].text, strlen(rendered.pieces[0].text));
+    WriteCapability("u7");
     return ProbeColumn() == 3;
 }
 

@@ -11,11 +11,10 @@ source "$(dirname "$0")/lib.sh"
 # The drafts one pad run writes between two syncs (pad/pad_writer.h).
 batch=2048
 
-quv_pid() { pgrep -P "$(quv_tmux list-panes -t quv -F '#{pane_pid}')" -x quv; }
-
-leave() {
+# leave_slowly WHAT: q, with time for many drafts to be written.
+leave_slowly() {
   quv_keys q
-  [ "$(quv_wait_exit 60)" = 0 ] || quv_fail "${1:-quv}: exit status is not 0"
+  [ "$(quv_wait_exit 60)" = 0 ] || quv_fail "$1: exit status is not 0"
 }
 
 # records MAP: the map file's records, one "word end" pair a line.
@@ -60,7 +59,7 @@ quv_until test -s second.status || quv_fail "the second quv did not end"
 grep -qF 'the log is open in another quv' second.err || quv_fail "second: $(cat second.err)"
 quv_press j 12
 quv_press '!' 1
-leave "renamed log"
+quv_leave
 quv_shows 'demo.log: the log was replaced while quv ran' || quv_fail "no line on the renamed log"
 [ "$(records demo.QUV | tail -1 | awk '{print $2}')" = "$(stat -c %s demo.log)" ] ||
   quv_fail "the map file is not the new log's"
@@ -88,7 +87,7 @@ for k in 1 2 3 4 5; do
   from=${cuts[k]}
   if ((k == 3)); then
     # One chunk is read by a start on the grown log.
-    leave "grown log"
+    quv_leave
     quv_start grown.log
     quv_until list_up || quv_fail "the grown log was not shown"
     quv_settle
@@ -99,11 +98,11 @@ for k in 1 2 3 4 5; do
   quv_keys j
   quv_until notice_gone || quv_fail "the notice of the reload stays"
 done
-leave "grown log"
+quv_leave
 cp "$whole" once.log
 quv_start once.log
 quv_wait_for '＝＝＝ ログイン' 10
-leave "one pass"
+quv_leave
 python3 - grown.QUV once.QUV <<'PY' ||
 import struct, sys
 def records(name):
@@ -130,7 +129,7 @@ PY
 touch -d '1996-03-08 12:00:00' big.log
 quv_start big.log
 quv_wait_for '00001/12000 TRM45120' 30
-leave "big log"
+quv_leave
 [ "$(quv_mark_messages big.QUV)" = "$messages" ] || quv_fail "the big log has not $messages messages"
 rm -f quv.PAD
 quv_start big.log
@@ -144,7 +143,7 @@ kill -KILL "$pid"
 [ "$(quv_wait_exit)" = 137 ] || quv_fail "the pad writer ended before the kill"
 quv_start big.log
 quv_wait_for '00001/12000 TRM45120' 30
-leave "after the kill"
+leave_slowly "after the kill"
 python3 - quv.PAD "$messages" "$batch" <<'PY' || quv_fail "after the kill"
 import collections, sys
 pad, n, batch = open(sys.argv[1], "rb").read(), int(sys.argv[2]), int(sys.argv[3])

@@ -4,13 +4,15 @@
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
 #                             beside $QUV (minimal ones when there are none),
-#                             and exports XDG_CONFIG_HOME as an empty directory
-#                             of its own, so no user's files are read;
+#                             and exports XDG_CONFIG_HOME and XDG_CONFIG_DIRS
+#                             as an empty directory of its own, so no user's
+#                             or system's files are read;
 #                             everything is removed again on EXIT
 #   quv_session COMMAND       runs COMMAND in a fresh 80x25 tmux session
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
-#                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
-#                             file name, standard output goes to that file, and
+#                             session (LANG=C.UTF-8, or $QUV_LANG; LOCPATH is
+#                             passed on); with QUV_STDOUT (QUV_STDERR) set to a
+#                             file name, standard output (error) goes there, and
 #                             QUV_PREFIX is shell text run first, for quv
 #                             alone (ulimit -f 4)
 #   run_log [OUT]             runs quv on $QUV_DIR/LOG (standard output into
@@ -87,7 +89,7 @@ trap quv_cleanup EXIT
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
   mkdir "$QUV_DIR/.config"
-  export XDG_CONFIG_HOME="$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config" XDG_CONFIG_DIRS="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -111,10 +113,13 @@ quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
-    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
-    printf '(%s\nLANG=C.UTF-8 exec ./quv' "${QUV_PREFIX:-}"
+    printf 'XDG_CONFIG_HOME=%q XDG_CONFIG_DIRS=%q; export XDG_CONFIG_HOME XDG_CONFIG_DIRS\n' \
+      "$QUV_DIR/.config" "$QUV_DIR/.config"
+    if [ -n "${LOCPATH:-}" ]; then printf 'LOCPATH=%q; export LOCPATH\n' "$LOCPATH"; fi
+    printf '(%s\nLANG=%q exec ./quv' "${QUV_PREFIX:-}" "${QUV_LANG:-C.UTF-8}"
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
+    if [ -n "${QUV_STDERR:-}" ]; then printf ' 2>%q' "$QUV_STDERR"; fi
     printf ')\necho $? >.status\n'
     # Keep the pane, and with it the last screen, until the test is done.
     printf 'exec sleep 600\n'

@@ -40,7 +40,9 @@ QUV_STDOUT=out quv_start demo.log
 quv_wait_for '021/024   TRM45120'
 quv_keys q
 [ "$(quv_wait_exit)" = 0 ] || quv_fail "after the size limit: exit status is not 0"
-[ "$(grep -c '^/POST' quv.PAD)" = "$drafts" ] || quv_fail "after the size limit: not $drafts drafts"
+all=$(quv_flagged demo.QUV 0x480 | wc -w)
+((all > written)) || quv_fail "after the size limit: no more drafts written"
+[ "$(grep -c '^/POST' quv.PAD)" = "$all" ] || quv_fail "after the size limit: not $all drafts"
 
 # A limit below the map file's size: the first save fails with its reason,
 # before the screen; the old map file stays whole and no temporary is left.

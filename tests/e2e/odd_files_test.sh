@@ -88,10 +88,11 @@ PY
   quv_wait_for '021/024   TRM45120'
   leave_with 0 "damaged $damage"
   quv_shows "demo.QUV: the map file's header" || quv_fail "damaged $damage: no line"
-  iconv -f CP932 -t UTF-8 out | grep -qF '解析終了' || quv_fail "damaged $damage: no fresh analysis"
+  grep -qF '解析終了' out || quv_fail "damaged $damage: no fresh analysis"
   [ "$(quv_flagged demo.QUV 0x100)" = "$(quv_flagged marked.QUV 0x100)" ] ||
     quv_fail "damaged $damage: the exclamation mark moved or went"
-  [ "$(quv_flagged demo.QUV 0x480 | wc -w)" = "$drafts" ] || quv_fail "damaged $damage: drafts lost"
+  [ "$(quv_flagged demo.QUV 0x80)" = "$(quv_flagged marked.QUV 0x80)" ] ||
+    quv_fail "damaged $damage: reply marks lost"
   rm quv.PAD
 done
 echo PASS

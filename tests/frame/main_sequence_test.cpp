@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "fake/fake_terminal.h"
 #include "frame/texts.h"
+#include "frame/version.h"
 #include "settings/texts.h"
 #include "logstore/log_map.h"
 #include "platform/clock.h"
@@ -86,17 +88,40 @@ protected:
 };
 
 TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
+    const std::string usage = "Quorvane. Version " QUV_VERSION "\nUsage:quv [-mMapSize] logfile\n";
     struct {
         const char* name;
         std::vector<std::string> arguments;
         const char* missing;  ///< file removed before the run, or null
         uint32_t paragraphs;  ///< memory limit, 0 for none
         std::string output;
+        std::string errors;  ///< the beginning of what standard error shows
     } cases[] = {
-        {"no arguments", {}, nullptr, 0, "Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile\n"},
-        {"no memory", {"-m16384", "LOG"}, nullptr, 8191, std::string(NotEnoughMemoryText) + "\n"},
-        {"no key map", {"LOG"}, "quv.KEY", 0, std::string(KeyMapUnreadableText) + "\n"},
-        {"no settings", {"LOG"}, "quv.CFG", 0, std::string(SettingsUnreadableText) + "\n"},
+        {"no arguments", {}, nullptr, 0, usage, ""},
+        {"unknown option",
+         {"-m300", "-x", "LOG"},
+         nullptr,
+         0,
+         "",
+         "quv: -x: unknown option\nUsage:quv [-mMapSize] logfile\n"},
+        {"no memory",
+         {"-m16384", "LOG"},
+         nullptr,
+         8191,
+         std::string(NotEnoughMemoryText) + "\n",
+         "quv: no memory for an index of 16384 entries: "},
+        {"no key map",
+         {"LOG"},
+         "quv.KEY",
+         0,
+         std::string(KeyMapUnreadableText) + "\n",
+         "quv: quv.KEY: not found in "},
+        {"no settings",
+         {"LOG"},
+         "quv.CFG",
+         0,
+         std::string(SettingsUnreadableText) + "\n",
+         "quv: quv.CFG: not found in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +129,10 @@ TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
         LimitParagraphs(c.paragraphs);
         EXPECT_EQ(Run(c.arguments), 1);
         EXPECT_EQ(output, c.output);
+        EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
+        if (c.missing) {
+            EXPECT_NE(errors.find(dir.path + ", "), std::string::npos) << errors;
+        }
         EXPECT_FALSE(fs::exists(dir / "LOG.QUV"));
     }
 }
@@ -114,16 +143,28 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
     struct {
         std::vector<std::string> arguments;
         std::string output;
+        std::string errors;
     } cases[] = {
-        {{dir / "NONE"}, dir / "NONE:can not open.\n"},
-        {{dir / "DIR"}, dir / "DIR:can not open.\n"},
-        {{"-m300"}, ":can not open.\n"},                 // options only: the log name is empty
-        {{dir / "FIFO"}, dir / "FIFO:can not open.\n"},  // refused, never waited on
-        {{"/dev/zero"}, "/dev/zero:can not open.\n"},
+        {{dir / "NONE"},
+         dir / "NONE:can not open.\n",
+         "quv: " + dir / "NONE" + ": the log cannot be opened: " + strerror(ENOENT) + "\n"},
+        {{dir / "DIR"},
+         dir / "DIR:can not open.\n",
+         "quv: " + dir / "DIR" + ": the log cannot be opened: " + strerror(EISDIR) + "\n"},
+        // Options only: the log name is empty.
+        {{"-m300"}, ":can not open.\n", "quv: no log file is named (quv --help shows the usage)\n"},
+        // Refused, never waited on.
+        {{dir / "FIFO"},
+         dir / "FIFO:can not open.\n",
+         "quv: " + dir / "FIFO" + ": the log cannot be opened: it is no regular file\n"},
+        {{"/dev/zero"},
+         "/dev/zero:can not open.\n",
+         "quv: /dev/zero: the log cannot be opened: it is no regular file\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), 1);
         EXPECT_EQ(output, c.output);
+        EXPECT_EQ(errors, c.errors);
         EXPECT_FALSE(BrowserRan());
     }
     EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
@@ -133,20 +174,22 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
 
 TEST_F(MainSequence, HelpAndVersionAreAnsweredWithStatusZeroWithoutAnyFile) {
     fs::remove(dir / "quv.CFG");
-    const std::string usage = "Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile\n";
+    const std::string usage = "Quorvane. Version " QUV_VERSION "\nUsage:quv [-mMapSize] logfile\n";
     struct {
         std::vector<std::string> arguments;
-        std::string output;
+        std::string output;  ///< the beginning of what standard output shows
     } cases[] = {
-        {{"-h"}, usage},
-        {{"--help", "LOG"}, usage},
-        {{"-m300", "--version"}, "Quorvane. Version 0.43\n"},
+        {{"-h"}, usage + "\nOptions:\n"},
+        {{"-x", "--help", "LOG"}, usage + "\nOptions:\n"},
+        {{"-m300", "--version"}, "Quorvane. Version " QUV_VERSION "\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), 0);
-        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(output.substr(0, c.output.size()), c.output);
+        EXPECT_EQ(errors, "");
         EXPECT_FALSE(BrowserRan());
     }
+    EXPECT_EQ(output, "Quorvane. Version " QUV_VERSION "\n");
 }
 
 TEST_F(MainSequence, ALogOpenInAnotherQuvIsLeftAloneWithStatusOne) {

@@ -29,8 +29,8 @@ protected:
     // The marker templates and sections, in the settings file WritePads opens.
     void UseMarkerSettings() {
         UseMarkerTemplates();
-        fclose(TheDraft.templates);
-        TheDraft.templates = nullptr;
+        fclose(draft.templates);
+        draft.templates = nullptr;
     }
 
     void Mark(std::initializer_list<int16_t> entries) {
@@ -65,8 +65,8 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         {"a\r\r\n", ">", ">a\r\n>\r\n"},    // CR CR LF: an empty line follows
         {"a\n\nb\n", ">", ">a\r\n>\r\n>b\r\n"},
         {"\n", ">", ">\r\n"},
-        {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb\x1A" + Sjis("あ") + "\r\n"},
-        {"a\r\r", ">", ">a\r\n>\r"},  // a final CR stays alone
+        {"a\tb\x1A" + Sjis("あ") + "\n", "", "a\tb" + Sjis("あ") + "\r\n"},  // 0x1A vanishes
+        {"a\r\r", ">", ">a\r\n>\r\n"},  // a final CR ends its line as any other
     };
     for (const Case& c : cases) {
         ResetSettings();
@@ -77,6 +77,48 @@ TEST_F(PadWriterTest, EveryLineEndBecomesCrLfAndEveryLineIsQuoted) {
         Mark({1});
         WritePads(map);
         EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n") << c.text;
+    }
+}
+
+// The quote is the message as quv shows it, and ends where the session after
+// it begins: the first prompt line after the first line.
+TEST_F(PadWriterTest, QuoteHoldsTheMessageAndNothingOfTheSessionAfterIt) {
+    const std::string kanji = Sjis("あ");
+    const std::string quote = Sjis("＞");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"colour codes", "h\n\x1b[1;33mtext\x1b[0m\n", ">h\r\n>[1;33mtext[0m\r\n"},
+        {"other control bytes", std::string("h\nab\bc\0d\x1a\n", 10), ">h\r\n>acd\r\n"},
+        {"prompts after a message", "h\nbody\n\nFORUM>\nFORUM>TOP\n", ">h\r\n>body\r\n>\r\n"},
+        {"the reply session after a mail",
+         "h\nbody\n\nMAIL>WRITE BQE11458\n" + Sjis("題名：Re:x") + "\n/E\n" +
+             Sjis("送信しました。") + "\n",
+         ">h\r\n>body\r\n>\r\n"},
+        {"the bare service prompt at the end", "h\nbody\n" + quote + "\n" + quote + "\n",
+         ">h\r\n>body\r\n"},
+        {"the bare service prompt before another", "h\n" + quote + "\nBBS>E\n", ">h\r\n"},
+        {"an empty line of a Japanese quote",
+         "h\n" + quote + kanji + "\n" + quote + "\n" + quote + kanji + "\n",
+         ">h\r\n>" + quote + kanji + "\r\n>" + quote + "\r\n>" + quote + kanji + "\r\n"},
+        {"a prompt as the first line", "FORUM>RE 3\ntext\nFORUM>\n", ">FORUM>RE 3\r\n>text\r\n"},
+        {"a line longer than the width", "h\n" + std::string(79, 'a') + kanji + "yz\n",
+         ">h\r\n>" + std::string(79, 'a') + kanji + "yz\r\n"},
+        {"a line of exactly the width", "h\n" + std::string(80, 'a') + "\nb\n",
+         ">h\r\n>" + std::string(80, 'a') + "\r\n>b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettings();
+        Set(TheSettings.PadFile, Path("q.pad"));
+        Set(TheSettings.QuotePrefix, ">");
+        std::filesystem::remove(Path("q.pad"));
+        BuildLog({{0, {}}, {EntryKind::BulletinMessage, {c.text}}, {EntryKind::Logout, {"x"}}});
+        Mark({1});
+        WritePads(map);
+        EXPECT_EQ(ReadFile(Path("q.pad")), c.quoted + "/POST\r\n");
     }
 }
 
@@ -134,13 +176,15 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
                   Sjis("    題名：") +
                   "RE:Meeting\r\n>mail body\r\n"
                   "mail short\r\n/POST\r\n");
-    EXPECT_EQ(ReadFile(Path("pads/MAIL:MNO12345")),
-              "<msg 1  PQR12345 Bulletin one>\r\nmail open PQR12345\r\n"
+    // The board's drafts go to the board's pad, not the mail sender's.
+    EXPECT_EQ(ReadFile(Path("pads/BUL")),
+              "BUL\r\n<msg 1  PQR12345 Bulletin one>\r\nhp open BUL\r\n"
               ">  1   PQR12345   2/01 ........Bulletin one\r\n"
-              "mail short\r\n/POST\r\n"
+              "hp full\r\n/POST\r\n"
               "<short>\r\n"
               ">  2   STU12345   2/01 ........Bulletin two\r\n"
-              "mail short\r\n/POST\r\n");
+              "hp full\r\n/POST\r\n");
+    EXPECT_FALSE(Exists(Path("pads/MAIL:MNO12345")));
     for (int16_t i : {4, 5, 10, 12, 14, 16, 17})
         EXPECT_TRUE(map.words[i] & EntryFlag::Written) << i;
     EXPECT_TRUE(Pending().empty());
@@ -149,7 +193,6 @@ TEST_F(PadWriterTest, SessionGoesToOnePadPerAreaAndIsWrittenOnce) {
     std::vector<std::string> before;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
         before.push_back(ReadFile(pad.path()));
-    TheDraft = {};
     WritePads(map);
     std::vector<std::string> after;
     for (const auto& pad : std::filesystem::directory_iterator(Path("pads")))
@@ -179,10 +222,29 @@ TEST_F(PadWriterTest, LeavingLineCountsTheDraftsOfEachPad) {
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               DraftsLine(4, Path("pads/FA.M01")) + DraftsLine(1, Path("pads/FB.M01")));
-    TheDraft = {};
     testing::internal::CaptureStdout();
     WritePads(map);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A HomeParty whose owner the log never gave is written with a placeholder
+// for the ID, and the leaving line says how many drafts hold one.
+TEST_F(PadWriterTest, LeavingLineCountsTheDraftsThatNeedAnOwner) {
+    Set(TheSettings.PadFile, Path("all.pad"));
+    Set(TheSettings.HomePartyTemplate, "GO HP\\nMOVE $I\\n");
+    const std::string prompt = Sjis("＞");
+    BuildLog({{0, {}},
+              {EntryKind::HomeParty, {prompt + "GO HP", "HP>MOVE 1"}},
+              {EntryKind::HomePartyMessage, {"001  [96/02/01 10:00]  JKL12345      Owner  x"}},
+              {EntryKind::HomePartyMessage, {"002  [96/02/01 10:00]  JKL12345      Owner  y"}}});
+    Mark({2, 3});
+    testing::internal::CaptureStdout();
+    WritePads(map);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              Sjis("返信の下書き 2 件を ") + Path("all.pad") + Sjis(" に書きました（うち 1 件は ") +
+                  std::string(8, '?') + Sjis(" をオーナーの ID に直して下さい）") + "\n");
+    EXPECT_EQ(ReadFile(Path("all.pad")).substr(0, 22),
+              "GO HP\r\nMOVE " + std::string(8, '?') + "\r\n");
 }
 
 TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
@@ -234,7 +296,6 @@ TEST_F(PadWriterTest, APadThatIsNoRegularFileOfTheUsersIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pad);
         if (c.pad == Path("theirs") && !root) continue;  // only root can give a file away
-        TheDraft = {};
         Set(TheSettings.PadFile, c.pad);
         Mark({1, 2});
         testing::internal::CaptureStdout();
@@ -334,7 +395,6 @@ TEST_F(PadBatchTest, AFailedSyncTakesBackItsBatch) {
     EXPECT_EQ(Pending().size(), static_cast<size_t>(Drafts - DraftsPerSync));
     EXPECT_EQ(Pending().front(), DraftsPerSync + 1);
 
-    TheDraft = {};
     saves.written.clear();
     EXPECT_EQ(Write(0), DraftsLine(Drafts - DraftsPerSync, Path("all.pad")));
     EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(Drafts));
@@ -415,7 +475,6 @@ TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {
     EXPECT_EQ(Pending(), left);
 
     // The next run goes on where this one stopped, writing each draft once.
-    TheDraft = {};
     EXPECT_EQ(WritePads(map), 0);
     for (int k = 6; k <= 40; ++k)
         expected += "message " + std::to_string(k + 100) + "\r\n/POST\r\n";
@@ -434,7 +493,6 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
-        TheDraft = {};
         Set(TheSettings.PadDirectory, dir);
         TheSettings.PadNaming = 1;
         BuildRoom(c.area);
@@ -454,7 +512,6 @@ TEST_F(PadWriterTest, APadNamedAfterOneOfQuvsFilesIsRefused) {
         }
     }
     // A map file that does not exist yet is still recognised by its place.
-    TheDraft = {};
     std::filesystem::remove(Path("test.QUV"));
     BuildRoom("test.QUV");
     Mark({3});
@@ -518,6 +575,23 @@ TEST_F(PadWriterTest, APadLockedByAnotherWriterIsWaitedFor) {
     EXPECT_EQ(ReadFile(Path("shared.pad")), "their piece\r\nmine\r\n/POST\r\n");
     close(ready[0]);
     close(ready[1]);
+}
+
+// A mark stored on the user's own sent mail stays, and writes nothing.
+TEST_F(PadWriterTest, SentMailIsNotAnswered) {
+    Set(TheSettings.PadFile, Path("all.pad"));
+    const std::string divider =
+        "---/ Sent mail /---------------------/ 96/03/08 08:40 -------------------";
+    BuildLog({{0, {}},
+              {EntryKind::MailMessage, {divider, "to BQE11458", "mine"}},
+              {EntryKind::MailMessage, {" 1  Saburo            MNO12345", "    x", "hi"}}});
+    Mark({1, 2});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WritePads(map), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), DraftsLine(1, Path("all.pad")));
+    EXPECT_EQ(ReadFile(Path("all.pad")),
+              " 1  Saburo            MNO12345\r\n    x\r\nhi\r\n/POST\r\n");
+    EXPECT_EQ(Pending(), std::vector<int16_t>{1});
 }
 
 TEST_F(PadWriterTest, MarkedEntryZeroIsSkippedAndKeepsItsMark) {
