@@ -445,9 +445,9 @@ TEST(MakeMapFileName, RefusesANameThatDoesNotFit) {
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), 0);
     log += 'l';
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), -1);
-    EXPECT_EQ(
-        MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str(), "/maps"),
-        -1);
+    std::string deep(FileNameSize - 5, 'l');  // no operator+: g++ 12 warns on it in Release
+    deep.replace(0, 5, "logs/");
+    EXPECT_EQ(MakeMapFileName(name, deep.c_str(), "/maps"), -1);
 }
 
 }  // namespace
