@@ -138,6 +138,8 @@ TEXTS = {
         ("NewEntriesText", "新しいエントリ "),
         ("CountUnitText", " 件"),
         ("ReloadMapFullText", "ログ管理テーブルが一杯です。続きは読めません"),
+        ("ReloadTooLargeText", "ログが 4 GiB に達しました。続きは読めません"),
+        ("LogReplacedText", "ログが置き換えられました。次に起動したときに読み直します"),
         ("MapNotSavedText", "マップファイルを保存できません: "),
         # Pipe, save and copy: the bottom row, and the line after a command
         ("NoTextText", "この行には本文がありません"),

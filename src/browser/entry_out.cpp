@@ -101,7 +101,7 @@ Outcome PipeEntry(Browser& b) {
     char command[FileNameSize];
     if (!AnswerInLocale(b, command)) return Outcome::Refused;
     // The marks must outlive a command that takes the terminal down with it.
-    SaveMapNow(b.bottom, *b.map, Peer(b).position(b).entry);
+    SaveChangedMarks(b.bottom);
     LeaveFullScreen();
     ChildCommand child;
     if (StartCommand(command, child)) {
@@ -136,7 +136,7 @@ Outcome SaveEntry(Browser& b) {
     if (file != nullptr && fclose(file) != 0 && written.error == 0) written.error = errno;
     if (written.error != 0) {
         Beep();
-        PostNotice(b.bottom, SaveFailedText, strerror(written.error));
+        PostNotice(b.bottom, SaveFailedText, ErrorText(written.error));
         return Outcome::Refused;
     }
     PostNumbers(b.bottom, "", written.lines, SavedLinesText, b.bottom.prompt.text, SavedEndText);

@@ -11,15 +11,25 @@
 // leaves the map of the last save. A map file that cannot be written (a
 // read-only directory or medium, a name that does not fit or that is the log
 // itself) does not keep the log from being read: the user is told once that
-// marks will not be kept, and the run goes on without saving.
+// marks will not be kept, and the run goes on without saving. Anything but a
+// regular file at the map file's name (a directory, a FIFO, a link) is left
+// alone the same way.
+//
+// Every save goes through one routine (WriteRunMap), which first makes sure
+// the log at the name is still the file quv opened and locked: a log
+// replaced by rename (an editor, a sync tool) is followed, its new file
+// locked, and what is saved from then on is that file's own map, analysed
+// afresh with the flags carried over; the map of the old file is never saved
+// over it. While browsing, the browser looks every few seconds, so the lock
+// moves on with the name before another quv can take the new file.
 #include "frame/main_sequence.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/analysis.h"
 #include "analysis/map_check.h"
+#include "analysis/resume.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
 #include "frame/export.h"
@@ -38,9 +48,22 @@
 
 namespace {
 
+/// Why a log cannot be indexed.
+constexpr char LogTooLargeText[] = "the log is 4 GiB or larger, more than quv can index";
+
+/// The file at the log's name once it is no longer the file quv opened.
+struct Successor {
+    FILE* log;           ///< that file, opened and locked; null while the log is the one opened
+    bool lost;           ///< it could not be taken: nothing is saved any more this run
+    LogOpening outcome;  ///< why not
+    int error;           ///< the errno of a CannotOpen
+};
+
 /// What one run holds between start-up and shutdown.
 struct Run {
     LogMap map;                  ///< the log map and the open log
+    const char* logName;         ///< the log as the command line names it
+    Successor successor;         ///< the file that replaced the log under quv, if one did
     int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapReadable;            ///< false when there is no map file name, or it names the log
@@ -84,8 +107,10 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     if (run.mapName[0] == '\0') {
         error = ENAMETOOLONG;
         why = "no map file name can be made for the log";
-    } else if (!run.mapReadable) {
+    } else if (IsFileOf(run.mapName, run.map.log)) {
         why = "the map file would be the log itself";
+    } else if (RegularOrAbsent(run.mapName) != 0) {
+        why = "the map file is not a regular file";
     } else if (ProbeReplacement(run.mapName) != 0) {
         error = errno;
         why = "the map file cannot be written";
@@ -99,9 +124,61 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     return false;
 }
 
-/// The one save of the run's map file; 0, or -1 with errno at the cause.
-int16_t WriteRunMap(const Run& run) {
-    return run.keepMap ? SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) : 0;
+/// Lets the lock follow the log's name: when the name gives another file
+/// than the one open, that file is opened and locked as the log's successor
+/// (or the run loses the log, when it cannot be). True once the log was replaced.
+bool FollowLog(Run& run) {
+    Successor& next = run.successor;
+    if (next.lost) return true;
+    if (IsFileOf(run.logName, run.map.log)) {
+        // Put back under its name: the file open is the log again.
+        if (next.log) fclose(next.log);
+        next.log = nullptr;
+        return false;
+    }
+    if (next.log && IsFileOf(run.logName, next.log)) return true;
+    LogOpening outcome;
+    FILE* log = OpenLog(run.logName, &outcome);
+    if (!log) {
+        // A name with no file at all: the log was removed, not replaced.
+        if (outcome == LogOpening::CannotOpen && errno == ENOENT) return next.log != nullptr;
+        next.lost = true;
+        next.outcome = outcome;
+        next.error = errno;
+        return true;
+    }
+    if (next.log) fclose(next.log);
+    next.log = log;
+    return true;
+}
+
+/// The save once the log was replaced: the new file's own map, analysed
+/// afresh with the flags of the entries it shares with the old one.
+int16_t SaveSuccessorMap(Run& run) {
+    LogMap made;
+    SilenceMessages(true);
+    Analysis outcome = AnalyseBeside(run.map, run.successor.log, &made);
+    SilenceMessages(false);
+    if (outcome != Analysis::Done) {
+        errno = outcome == Analysis::TooLarge ? EFBIG : ENOMEM;
+        return -1;
+    }
+    int16_t saved =
+        SaveMapFile(made, run.mapName, SameEntryIn(run.map, run.lastEntry, made), run.spare);
+    int error = errno;
+    ForgetBeside(run.map, made);
+    errno = error;
+    return saved;
+}
+
+/// The one save of the run's map file; 0, or -1 with errno at the cause. A
+/// log lost to another quv is saved no more (the run's end says so).
+int16_t WriteRunMap(Run& run) {
+    if (!run.keepMap) return 0;
+    FollowLog(run);
+    if (run.successor.lost) return 0;
+    if (run.successor.log) return SaveSuccessorMap(run);
+    return SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
 }
 
 /// Saves the map file when it can be kept; false after the message when saving failed.
@@ -112,12 +189,36 @@ bool SaveMap(Run& run) {
     return false;
 }
 
+/// What became of the log's name, once the run is over.
+void ReportReplacedLog(Run& run) {
+    const Successor& next = run.successor;
+    if (!next.lost) {
+        if (next.log && run.keepMap)
+            ReportFileFailure(run.logName,
+                              "the log was replaced while quv ran: its map was made again from "
+                              "the new file, with the marks carried over",
+                              0);
+        return;
+    }
+    run.status = 1;
+    const char* why = next.outcome == LogOpening::InUse      ? "the new file is open in another quv"
+                      : next.outcome == LogOpening::TooLarge ? "the new file is 4 GiB or larger"
+                                                             : "the new file cannot be opened";
+    char text[160];
+    snprintf(text, sizeof text,
+             "the log was replaced while quv ran and %s; this run's marks are not saved", why);
+    ReportFileFailure(run.logName, text, next.outcome == LogOpening::CannotOpen ? next.error : 0);
+}
+
 /// Loads the map file; true when its map fits the log. A map that does not
 /// fit is cleared and its fault named.
 bool LoadFittingMap(Run& run) {
-    uint64_t fileSize = 0;
-    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0) return false;
-    const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
+    MapFileFacts facts;
+    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &facts) != 0) {
+        if (facts.fault) ReportFileFailure(run.mapName, facts.fault, facts.error);
+        return false;
+    }
+    const char* fault = FaultInRecords(run.map, facts.size, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
     if (!fault) return true;
     ReportFileFailure(run.mapName, fault, 0);
@@ -127,17 +228,16 @@ bool LoadFittingMap(Run& run) {
     return false;
 }
 
-/// Analyses the log from the map's last boundary, or from its start with the
-/// old map's flags carried over.
-MapState Analyse(Run& run, const char* logName, bool resume) {
-    if (resume) {
-        PrepareResume(run.map);
-    } else {
-        ClearMap(run.map);
-        fseek(run.map.log, 0, SEEK_SET);
-    }
-    if (AnalyseLog(run.map) != 0) {
-        ReportIndexFull(logName);
+/// Analyses what the log holds beyond the map, or the whole log afresh with
+/// the old map's flags carried over.
+MapState Analyse(Run& run, bool resume) {
+    if (!resume) ClearMap(run.map);
+    Analysis outcome = AnalyseOn(run.map);
+    if (outcome != Analysis::Done) {
+        if (outcome == Analysis::IndexFull)
+            ReportIndexFull(run.logName);
+        else
+            ReportFileFailure(run.logName, LogTooLargeText, 0);
         run.status = 1;
         return MapState::Failed;
     }
@@ -147,38 +247,46 @@ MapState Analyse(Run& run, const char* logName, bool resume) {
 
 /// Loads the map file, and analyses what the log holds beyond it when there
 /// is none, it does not fit, or the log grew since.
-MapState BringMapUpToDate(Run& run, const char* logName) {
+MapState BringMapUpToDate(Run& run) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, logName, false);
-    if (GetFileStamp(logName) <= run.map.stamp && !LineFollowsMap(run.map)) return MapState::Ready;
-    return Analyse(run, logName, true);
+    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, false);
+    if (GetFileStamp(run.logName) <= run.map.stamp && !LineFollowsMap(run.map))
+        return MapState::Ready;
+    return Analyse(run, true);
 }
 
-/// The browser's save after a reload: the bar's entry is where the next run
-/// starts; a failure is the browser's to show (standard error would write
-/// over the screen), and the save on the way out tries again.
+/// The browser's save (after a reload, and a few seconds after the marks
+/// changed): the bar's entry is where the next run starts; a failure is the
+/// browser's to show (standard error would write over the screen), and the
+/// save on the way out tries again.
 int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
     Run& run = *static_cast<Run*>(context);
     run.lastEntry = barEntry;
     return WriteRunMap(run);
 }
 
+bool FollowForBrowser(void* context) { return FollowLog(*static_cast<Run*>(context)); }
+
+/// The pad writer's save of the Written flags of the drafts just synced.
+int16_t SaveForPads(void* context) { return SaveMap(*static_cast<Run*>(context)) ? 0 : -1; }
+
 /// The browser on the full screen, then the drafts and the map file, which
 /// keeps the user's flags and where the bar was. From the browser's start
 /// until the map file is saved a signal only asks to leave, so the drafts
 /// and the save always finish. A pad that could not be written makes the
 /// run's status 1.
-void BrowseAndSave(Run& run, const char* logName) {
-    SetMapSaver({SaveForBrowser, &run});
-    EnterFullScreen();
+void BrowseAndSave(Run& run) {
+    SetMapSaver({SaveForBrowser, &run, FollowForBrowser}, &run.map, run.lastEntry);
+    // No screen to browse on: the browser leaves at once, the drafts are still written.
+    if (!EnterFullScreen()) run.status = 1;
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
-    SetMapSaver({nullptr, nullptr});
-    if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
+    SetMapSaver({nullptr, nullptr, nullptr});
+    if (WritePads(run.map, run.logName, run.mapName, {SaveForPads, &run}) != 0) run.status = 1;
     SaveMap(run);
     ReleaseLeaveSignals();
 }
@@ -199,7 +307,7 @@ bool OpenTheLog(Run& run, const char* logName) {
     run.map.log = OpenLog(logName, &outcome);
     int error = errno;
     if (outcome == LogOpening::TooLarge)
-        ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
+        ReportFileFailure(logName, LogTooLargeText, 0);
     else if (outcome == LogOpening::InUse)
         ReportFileFailure(logName, "the log is open in another quv", 0);
     else if (outcome == LogOpening::CannotOpen)
@@ -211,30 +319,35 @@ bool OpenTheLog(Run& run, const char* logName) {
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
-    IgnoreBrokenPipe();
+    IgnoreWriteSignals();
     Run run{};
     Options options{};
     int16_t started = StartUp(argc, argv, run.map, &options);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
     const char* logName = options.logIndex < argc ? argv[options.logIndex] : "";
+    run.logName = logName;
     if (!OpenTheLog(run, logName)) {
         ShutDown(run.map);
         return 1;
     }
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
-    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
+                      RegularOrAbsent(run.mapName) == 0;
     run.keepMap = MapCanBeKept(run, logName);
+    if (run.keepMap) RemoveStaleTemporaries(run.mapName);
     run.map.logName = logName;
     run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
-    if (BringMapUpToDate(run, logName) == MapState::Ready) {
+    if (BringMapUpToDate(run) == MapState::Ready) {
         if (options.mode == RunMode::Browse)
-            BrowseAndSave(run, logName);
+            BrowseAndSave(run);
         else if (int status = RunForOutput(run.map, options); status != 0)
             run.status = status;
     }
+    ReportReplacedLog(run);
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;
+    if (run.successor.log) fclose(run.successor.log);
     return run.status;
 }
 

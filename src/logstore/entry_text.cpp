@@ -9,6 +9,7 @@ void StartEntryText(EntryReader& reader, LogMap& map, int32_t e) {
     reader.log = map.log;
     reader.position = StartOf(map, e);
     reader.end = HasMapEntry(map, e) ? EndOf(map, e) : reader.position;
+    reader.cut = false;
     SeekEntry(map, e);
 }
 
@@ -18,7 +19,8 @@ int16_t NextEntryPiece(EntryReader& reader, char* piece, bool& ended) {
     ReadPosition = 0;
     int16_t length = ReadLinePiece(reader.log, piece, LastLine::Take, ended);
     if (length < 0) {
-        reader.position = reader.end;  // the log is shorter than its map says
+        reader.position = reader.end;
+        reader.cut = true;
         return -1;
     }
     reader.position += ReadPosition;

@@ -20,6 +20,7 @@ struct EntryReader {
     FILE* log;          ///< the map's log stream, positioned at the next piece
     uint32_t position;  ///< where the next piece begins in the log
     uint32_t end;       ///< where the entry ends
+    bool cut;           ///< the log ended before the entry did (it is shorter than its map)
 };
 
 /// Begins reading entry e (0 to count - 1; entry count has no text) from its

@@ -51,6 +51,7 @@
 #include <cstring>
 
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/render.h"
@@ -96,6 +97,7 @@ struct Tty {
 };
 
 Tty TheTty;
+void (*SuspendHook)() = nullptr;
 volatile sig_atomic_t LeaveFlag = 0;
 volatile sig_atomic_t SuspendFlag = 0;
 volatile sig_atomic_t ContinueFlag = 0;
@@ -400,11 +402,12 @@ bool PollTyped(TypedKey* typed) {
     return true;
 }
 
-// Waits up to one slice for input on the terminal; a terminal that has gone
-// away (hung up) asks to leave, as SIGHUP would.
-void WaitForInput() {
+// Waits up to `milliseconds` (at most one slice) for input on the terminal;
+// a terminal that has gone away (hung up) asks to leave, as SIGHUP would.
+void WaitForInput(int milliseconds = KeySlice) {
     struct pollfd input = {fileno(TheTty.in), POLLIN, 0};
-    if (poll(&input, 1, KeySlice) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    int wait = milliseconds < KeySlice ? milliseconds : KeySlice;
+    if (poll(&input, 1, wait) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         LeaveFlag = 1;
 }
 
@@ -454,8 +457,16 @@ int OpenTerminal() {
     }
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {
+        // The terminal's description is a file too: with no descriptor left
+        // to read it, TERM is not to blame.
+        int spare = dup(fd);
+        int error = errno;
+        if (spare >= 0) close(spare);
         close(fd);
-        ReportFailure("the terminal type is unknown (check TERM)");
+        if (spare < 0 && (error == EMFILE || error == ENFILE))
+            ReportFailureBecause("the terminal cannot be set up", error);
+        else
+            ReportFailure("the terminal type is unknown (check TERM)");
         return -1;
     }
     int height = 0;
@@ -480,15 +491,15 @@ int OpenTerminal() {
     return 0;
 }
 
-void EnterFullScreen() {
-    if (TheTty.fullScreen) return;
+bool EnterFullScreen() {
+    if (TheTty.fullScreen) return true;
     PrepareDisplayLocale();
     // Before newterm, so that ncursesw finds handlers in place and leaves
     // SIGINT, SIGTERM and SIGTSTP to us.
     InstallHandlers();
     if (!TheTty.curses && !StartCurses()) {
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
-        return;
+        return false;
     }
     TheTty.fullScreen = true;
     SetUpWindow();
@@ -496,6 +507,7 @@ void EnterFullScreen() {
     MarkAllDue();
     TheTty.displayBehind = true;
     UpdateDisplay();
+    return true;
 }
 
 void LeaveFullScreen() {
@@ -571,9 +583,12 @@ void RepaintDisplay() {
     TheTty.displayBehind = true;
 }
 
+void SetSuspendHook(void (*beforeStop)()) { SuspendHook = beforeStop; }
+
 void SuspendProgram() {
     SuspendFlag = 0;
     if (!TheTty.fullScreen) return;
+    if (SuspendHook) SuspendHook();
     EndCurses();
     // The stop itself is the default action; our handler would only set the flag again.
     struct sigaction ours;
@@ -617,7 +632,10 @@ void Beep() {
     if (TheTty.fullScreen) beep();
 }
 
-uint16_t ReadKey() {
+namespace {
+
+// ReadKey until the monotonic `deadline` (milliseconds; -1: none).
+uint16_t ReadKeyUntil(int64_t deadline) {
     UpdateDisplay();
     for (;;) {
         if (!TheTty.fullScreen) LeaveFlag = 1;  // no keyboard to wait on
@@ -632,12 +650,22 @@ uint16_t ReadKey() {
         int key = PollKey();
         if (key == ERR) {
             UpdateDisplay();
-            WaitForInput();
+            int64_t left = deadline < 0 ? KeySlice : deadline - MonotonicMilliseconds();
+            if (left <= 0) return KeyTimedOut;
+            WaitForInput(static_cast<int>(left < KeySlice ? left : KeySlice));
             continue;
         }
         uint16_t code = TranslateKey(key);
         if (code != 0) return code;
     }
+}
+
+}  // namespace
+
+uint16_t ReadKey() { return ReadKeyUntil(-1); }
+
+uint16_t ReadKeyWithin(int milliseconds) {
+    return ReadKeyUntil(MonotonicMilliseconds() + milliseconds);
 }
 
 bool KeyWaiting() {

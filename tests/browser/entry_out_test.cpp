@@ -87,7 +87,7 @@ protected:
             setenv("LC_ALL", oldLocale.c_str(), 1);
         else
             unsetenv("LC_ALL");
-        SetMapSaver({nullptr, nullptr});
+        SetMapSaver({nullptr, nullptr, nullptr});
     }
     TempDir dir;
     std::string logName = dir / "demo.log";
@@ -238,8 +238,8 @@ TEST_F(EntryOutTest, ThePipeFeedsTheCommandAndAKeyComesBack) {
         std::string out = dir / (std::string(c.name) + ".txt");
         Fake.fullScreen = true;  // as the main sequence runs the browser
         SaveSeen seen;
-        SetMapSaver({SeeSave, &seen});
-        FakeKeys({CmdPipe});
+        SetMapSaver({SeeSave, &seen, nullptr}, &log.map, 1);
+        FakeKeys({CmdReplyMark, CmdPipe});  // a mark that must outlive the command
         FakeType("cat > " + out);
         FakeKeys({Enter, 'x'});  // the command, then the key that comes back
         c.run(log);
