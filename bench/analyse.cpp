@@ -40,6 +40,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
+#include "analysis/resume.h"
 #include "bench_util.h"
 #include "frame/startup.h"
 #include "logstore/log_map.h"
@@ -301,12 +302,12 @@ uint64_t Digest(const LogMap& map) {
     return digest;
 }
 
-// The analysis of `map`'s log from `from`, its messages silenced: on a
-// terminal a first start writes only its progress line (bench_terminal
-// counts what it writes there), so the loop is what is measured here.
-int16_t AnalyseQuietly(LogMap& map, long from = 0) {
+// The analysis of `map`'s log, its messages silenced: on a terminal a first
+// start writes only its progress line (bench_terminal counts what it writes
+// there), so the loop is what is measured here.
+int16_t AnalyseQuietly(LogMap& map) {
     SilenceMessages(true);
-    fseek(map.log, from, SEEK_SET);
+    fseek(map.log, 0, SEEK_SET);
     int16_t result = AnalyseLog(map);
     SilenceMessages(false);
     return result;
@@ -314,7 +315,7 @@ int16_t AnalyseQuietly(LogMap& map, long from = 0) {
 
 // One analysis as quv's first start makes it: the index begins at its
 // default size and grows as the log needs.
-double Analysis(Log& log, LogMap& map) {
+double TimedAnalysis(Log& log, LogMap& map) {
     map.log = fopen(log.path.c_str(), "rb");
     if (TakeArena(map, DefaultMapSize) != 0) {
         fprintf(stderr, "no memory for the map\n");
@@ -376,8 +377,9 @@ void MapRound(const Log& log, const std::string& grown, const std::string& more,
 
     loaded.log = fopen(grown.c_str(), "rb");
     cpu = CpuSeconds();
-    PrepareResume(loaded);
-    AnalyseQuietly(loaded, ftell(loaded.log));
+    SilenceMessages(true);
+    AnalyseOn(loaded);
+    SilenceMessages(false);
     SaveMapFile(loaded, mapPath.c_str(), lastEntry, spare);
     costs.reload.push_back(CpuSeconds() - cpu);
     fclose(loaded.log);
@@ -455,7 +457,7 @@ int main(int argc, char** argv) {
             log.getcTimes.push_back(GetcRead(log.path.c_str()));
             log.memchrTimes.push_back(MemchrRead(log.path.c_str()));
             log.wcTimes.push_back(WcLines(log.path.c_str()));
-            log.analysisTimes.push_back(Analysis(log, map));
+            log.analysisTimes.push_back(TimedAnalysis(log, map));
         }
         Report(log);
     }

@@ -5,7 +5,8 @@
 // are tried on a line before the classifier looks for a command. A log that
 // begins inside a listing (no prompt within its first lines) is read in
 // listing mode: its area is fixed and the ordering and room checks that need
-// the command that opened the listing are relaxed. The pass holds nothing of
+// the command that opened the listing are relaxed. Only a pass from the log's
+// first byte looks: one that begins later begins at a command (resume.h). The pass holds nothing of
 // the log beyond the current line, the one line read ahead after a message
 // header and the scanner's block, and allocates nothing.
 //
@@ -158,7 +159,7 @@ void Tell(const Pass& pass, const char* line) {
 // The share of the log read, the speed and the entries so far, on the
 // terminal's progress line; into a file or a pipe, the lines held so far.
 void ShowHowFar(Pass& pass, bool last) {
-    int64_t now = SteadyMilliseconds();
+    int64_t now = MonotonicMilliseconds();
     if (!last && now - pass.shownAt < ProgressInterval) return;
     pass.shownAt = now;
     if (!pass.terminal) {
@@ -355,11 +356,11 @@ int16_t Analyse(LogMap& map, uint32_t* entriesNeeded, bool everyLine) {
     PutLine(AnalysisStartText);
     Pass pass{map};
     pass.everyLine = everyLine;
-    EnterArea(pass, ProbeArea(map.log));
+    EnterArea(pass, ftell(map.log) == 0 ? ProbeArea(map.log) : 0);
     pass.listing = pass.area != 0;
     pass.terminal = MessagesOnTerminal();
     pass.logSize = StreamSize(map.log);
-    pass.startedAt = pass.shownAt = SteadyMilliseconds();
+    pass.startedAt = pass.shownAt = MonotonicMilliseconds();
     ReadPosition = pass.firstPosition = static_cast<uint32_t>(ftell(map.log));
     StartScan(pass.scanner, map.log);
     pass.blockSeen = pass.scanner.start;

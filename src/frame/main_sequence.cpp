@@ -11,17 +11,29 @@
 // leaves the map of the last save. A map file that cannot be written (a
 // read-only directory or medium, a name that does not fit or that is the log
 // itself) does not keep the log from being read: the user is told once that
-// marks will not be kept, and the run goes on without saving.
+// marks will not be kept, and the run goes on without saving. Anything but a
+// regular file at the map file's name (a directory, a FIFO, a link) is left
+// alone the same way.
+//
+// Every save goes through one routine (WriteRunMap), which first makes sure
+// the log at the name is still the file quv opened and locked: a log
+// replaced by rename (an editor, a sync tool) is followed, its new file
+// locked, and what is saved from then on is that file's own map, analysed
+// afresh with the flags carried over; the map of the old file is never saved
+// over it. While browsing, the browser looks every few seconds, so the lock
+// moves on with the name before another quv can take the new file.
 #include "frame/main_sequence.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/analysis.h"
 #include "analysis/map_check.h"
+#include "analysis/resume.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
+#include "frame/export.h"
+#include "frame/mbox.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
@@ -36,9 +48,23 @@
 
 namespace {
 
+/// Why a log cannot be indexed.
+constexpr char LogTooLargeText[] = "the log is 4 GiB or larger, more than quv can index";
+
+/// The file at the log's name once it is no longer the file quv opened.
+struct Successor {
+    FILE* log;           ///< that file, opened and locked; null while the log is the one opened
+    bool lost;           ///< it could not be taken: nothing is saved any more this run
+    bool held;           ///< its lock is held elsewhere, perhaps only for a moment: looked at again
+    LogOpening outcome;  ///< why not
+    int error;           ///< the errno of a CannotOpen
+};
+
 /// What one run holds between start-up and shutdown.
 struct Run {
     LogMap map;                  ///< the log map and the open log
+    const char* logName;         ///< the log as the command line names it
+    Successor successor;         ///< the file that replaced the log under quv, if one did
     int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapReadable;            ///< false when there is no map file name, or it names the log
@@ -85,8 +111,10 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     if (run.mapName[0] == '\0') {
         error = ENAMETOOLONG;
         why = "no map file name can be made for the log";
-    } else if (!run.mapReadable) {
+    } else if (IsFileOf(run.mapName, run.map.log)) {
         why = "the map file would be the log itself";
+    } else if (RegularOrAbsent(run.mapName) != 0) {
+        why = "the map file is not a regular file";
     } else if (ProbeReplacement(run.mapName) != 0) {
         error = errno;
         why = "the map file cannot be written";
@@ -100,6 +128,62 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     return false;
 }
 
+/// Lets the lock follow the log's name: when the name gives another file
+/// than the one open, that file is opened and locked as the log's successor
+/// (or the run loses the log, when it cannot be). True once the log was replaced.
+bool FollowLog(Run& run) {
+    Successor& next = run.successor;
+    if (next.lost) return true;
+    if (IsFileOf(run.logName, run.map.log)) {
+        // Put back under its name: the file open is the log again.
+        if (next.log) fclose(next.log);
+        next.log = nullptr;
+        next.held = false;
+        return false;
+    }
+    if (next.log && IsFileOf(run.logName, next.log)) return true;
+    LogOpening outcome;
+    FILE* log = OpenLog(run.logName, &outcome);
+    if (!log) {
+        // A name with no file at all: the log was removed, not replaced.
+        if (outcome == LogOpening::CannotOpen && errno == ENOENT) return next.log != nullptr;
+        // A lock held elsewhere may be let go at the next look (a backup tool, a
+        // probe); nothing is saved over the new file until then.
+        if (outcome == LogOpening::InUse && !next.log) {
+            next.held = true;
+            next.outcome = outcome;
+            return true;
+        }
+        next.lost = true;
+        next.outcome = outcome;
+        next.error = errno;
+        return true;
+    }
+    if (next.log) fclose(next.log);
+    next.log = log;
+    next.held = false;
+    return true;
+}
+
+/// The save once the log was replaced: the new file's own map, analysed
+/// afresh with the flags of the entries it shares with the old one.
+int16_t SaveSuccessorMap(Run& run) {
+    LogMap made;
+    SilenceMessages(true);
+    Analysis outcome = AnalyseBeside(run.map, run.successor.log, &made);
+    SilenceMessages(false);
+    if (outcome != Analysis::Done) {
+        errno = outcome == Analysis::TooLarge ? EFBIG : ENOMEM;
+        return -1;
+    }
+    int16_t saved =
+        SaveMapFile(made, run.mapName, SameEntryIn(run.map, run.lastEntry, made), run.spare);
+    int error = errno;
+    ForgetBeside(run.map, made);
+    errno = error;
+    return saved;
+}
+
 /// Notes that the map file holds the map as it is now.
 void NoteSaved(Run& run) {
     run.mapSaved = true;
@@ -108,10 +192,14 @@ void NoteSaved(Run& run) {
 }
 
 /// The one save of the run's map file; 0, or -1 with errno at the cause. A
-/// map the file holds already, with the bar where it was, is not written
-/// again: a quit or a reload that changed nothing costs no write.
+/// log lost to another quv is saved no more (the run's end says so). A map
+/// the file holds already, with the bar where it was, is not written again:
+/// a quit or a reload that changed nothing costs no write.
 int16_t WriteRunMap(Run& run) {
     if (!run.keepMap) return 0;
+    FollowLog(run);
+    if (run.successor.lost || run.successor.held) return 0;
+    if (run.successor.log) return SaveSuccessorMap(run);
     if (run.mapSaved && run.savedEdits == run.map.edits && run.savedEntry == run.lastEntry)
         return 0;
     if (SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) != 0) return -1;
@@ -127,12 +215,38 @@ bool SaveMap(Run& run) {
     return false;
 }
 
+/// What became of the log's name, once the run is over.
+void ReportReplacedLog(Run& run) {
+    Successor& next = run.successor;
+    // Still held by another at the last save: this run's marks did not go in.
+    if (next.held) next.lost = true;
+    if (!next.lost) {
+        if (next.log && run.keepMap)
+            ReportFileFailure(run.logName,
+                              "the log was replaced while quv ran: its map was made again from "
+                              "the new file, with the marks carried over",
+                              0);
+        return;
+    }
+    run.status = 1;
+    const char* why = next.outcome == LogOpening::InUse      ? "the new file is open in another quv"
+                      : next.outcome == LogOpening::TooLarge ? "the new file is 4 GiB or larger"
+                                                             : "the new file cannot be opened";
+    char text[160];
+    snprintf(text, sizeof text,
+             "the log was replaced while quv ran and %s; this run's marks are not saved", why);
+    ReportFileFailure(run.logName, text, next.outcome == LogOpening::CannotOpen ? next.error : 0);
+}
+
 /// Loads the map file; true when its map fits the log. A map that does not
 /// fit is cleared and its fault named.
 bool LoadFittingMap(Run& run) {
-    uint64_t fileSize = 0;
-    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0) return false;
-    const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
+    MapFileFacts facts;
+    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &facts) != 0) {
+        if (facts.fault) ReportFileFailure(run.mapName, facts.fault, facts.error);
+        return false;
+    }
+    const char* fault = FaultInRecords(run.map, facts.size, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
     if (!fault) {
         NoteSaved(run);
@@ -145,17 +259,16 @@ bool LoadFittingMap(Run& run) {
     return false;
 }
 
-/// Analyses the log from the map's last boundary, or from its start with the
-/// old map's flags carried over.
-MapState Analyse(Run& run, const char* logName, bool resume) {
-    if (resume) {
-        PrepareResume(run.map);
-    } else {
-        ClearMap(run.map);
-        fseek(run.map.log, 0, SEEK_SET);
-    }
-    if (AnalyseLog(run.map) != 0) {
-        ReportIndexFull(logName);
+/// Analyses what the log holds beyond the map, or the whole log afresh with
+/// the old map's flags carried over.
+MapState Analyse(Run& run, bool resume) {
+    if (!resume) ClearMap(run.map);
+    Analysis outcome = AnalyseOn(run.map);
+    if (outcome != Analysis::Done) {
+        if (outcome == Analysis::IndexFull)
+            ReportIndexFull(run.logName);
+        else
+            ReportFileFailure(run.logName, LogTooLargeText, 0);
         run.status = 1;
         return MapState::Failed;
     }
@@ -168,40 +281,57 @@ MapState Analyse(Run& run, const char* logName, bool resume) {
 /// line follows its map, whatever the file times say: a log whose time alone
 /// changed (touched, or written to without a line end) opens as an
 /// unchanged one does, with nothing analysed and nothing saved.
-MapState BringMapUpToDate(Run& run, const char* logName) {
+MapState BringMapUpToDate(Run& run) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
-    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, logName, false);
+    if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, false);
     if (!LineFollowsMap(run.map)) return MapState::Ready;
-    return Analyse(run, logName, true);
+    return Analyse(run, true);
 }
 
-/// The browser's save after a reload: the bar's entry is where the next run
-/// starts; a failure is the browser's to show (standard error would write
-/// over the screen), and the save on the way out tries again.
+/// The browser's save (after a reload, and a few seconds after the marks
+/// changed): the bar's entry is where the next run starts; a failure is the
+/// browser's to show (standard error would write over the screen), and the
+/// save on the way out tries again.
 int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
     Run& run = *static_cast<Run*>(context);
     run.lastEntry = barEntry;
     return WriteRunMap(run);
 }
 
+bool FollowForBrowser(void* context) { return FollowLog(*static_cast<Run*>(context)); }
+
+/// The pad writer's save of the Written flags of the drafts just synced.
+int16_t SaveForPads(void* context) { return SaveMap(*static_cast<Run*>(context)) ? 0 : -1; }
+
 /// The browser on the full screen, then the drafts and the map file, which
 /// keeps the user's flags and where the bar was. From the browser's start
 /// until the map file is saved a signal only asks to leave, so the drafts
 /// and the save always finish. A pad that could not be written makes the
 /// run's status 1.
-void BrowseAndSave(Run& run, const char* logName) {
-    SetMapSaver({SaveForBrowser, &run});
-    EnterFullScreen();
+void BrowseAndSave(Run& run) {
+    SetMapSaver({SaveForBrowser, &run, FollowForBrowser}, &run.map, run.lastEntry);
+    // No screen to browse on: the browser leaves at once, the drafts are still written.
+    if (!EnterFullScreen()) run.status = 1;
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
-    SetMapSaver({nullptr, nullptr});
-    if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
+    SetMapSaver({nullptr, nullptr, nullptr});
+    if (WritePads(run.map, run.logName, run.mapName, {SaveForPads, &run}) != 0) run.status = 1;
     SaveMap(run);
     ReleaseLeaveSignals();
+}
+
+/// The runs that write text on standard output instead of browsing.
+int RunForOutput(LogMap& map, const Options& options) {
+    switch (options.mode) {
+        case RunMode::List: return PrintTitleList(map);
+        case RunMode::Print: return PrintEntries(map, map.logName, options.entries);
+        case RunMode::Mbox: return WriteMbox(map);
+        default: return 0;
+    }
 }
 
 /// Opens and locks the log; false after the message when it cannot be had.
@@ -210,7 +340,7 @@ bool OpenTheLog(Run& run, const char* logName) {
     run.map.log = OpenLog(logName, &outcome);
     int error = errno;
     if (outcome == LogOpening::TooLarge)
-        ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
+        ReportFileFailure(logName, LogTooLargeText, 0);
     else if (outcome == LogOpening::InUse)
         ReportFileFailure(logName, "the log is open in another quv", 0);
     else if (outcome == LogOpening::CannotOpen)
@@ -222,23 +352,35 @@ bool OpenTheLog(Run& run, const char* logName) {
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
-    IgnoreBrokenPipe();
+    IgnoreWriteSignals();
     Run run{};
-    int logIndex = 0;
-    int16_t started = StartUp(argc, argv, run.map, &logIndex);
+    Options options{};
+    int16_t started = StartUp(argc, argv, run.map, &options);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
-    const char* logName = logIndex < argc ? argv[logIndex] : "";
+    const char* logName = options.logIndex < argc ? argv[options.logIndex] : "";
+    run.logName = logName;
     if (!OpenTheLog(run, logName)) {
         ShutDown(run.map);
         return 1;
     }
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
-    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
+                      RegularOrAbsent(run.mapName) == 0;
     run.keepMap = MapCanBeKept(run, logName);
-    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run, logName);
+    if (run.keepMap) RemoveStaleTemporaries(run.mapName);
+    run.map.logName = logName;
+    run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
+    if (BringMapUpToDate(run) == MapState::Ready) {
+        if (options.mode == RunMode::Browse)
+            BrowseAndSave(run);
+        else if (int status = RunForOutput(run.map, options); status != 0)
+            run.status = status;
+    }
+    ReportReplacedLog(run);
     ShutDown(run.map);
     fclose(run.map.log);
     run.map.log = nullptr;
+    if (run.successor.log) fclose(run.successor.log);
     return run.status;
 }
 

@@ -11,6 +11,13 @@
 
 #include "platform/files.h"
 
+/// What became of the drafts of a pad when it was last synced.
+enum class PadSync : uint8_t {
+    None,    ///< no drafts were synced since the writer last looked
+    OnDisk,  ///< the drafts finished since the sync before are on the disk
+    Lost,    ///< the sync failed: those drafts were cut off again (or are not known to be whole)
+};
+
 /// The owner ID the log gave last, as of one PATIO or HomeParty move.
 struct OwnerSeen {
     int32_t entry;  ///< the move entry looked at last, 0 for none yet
@@ -40,6 +47,9 @@ struct DraftContext {
     char padName[FileNameSize];  ///< the pad file opened (or tried) last
     FILE* pad;                   ///< the pad stream now open (appending, locked), or null
     int64_t padLength;           ///< bytes of the open pad before the draft being written
+    int64_t padSyncedLength;     ///< bytes of the open pad known to be on the disk
+    int32_t unsyncedDrafts;      ///< drafts finished in the open pad since it was last synced
+    PadSync lastSync;            ///< what the last sync that had drafts to sync did with them
     const char* padProblem;      ///< why padName could not be opened or written, or null
     bool padFailed;              ///< a pad could not be written: no more drafts this run
     const char* logName;         ///< the log, which no pad may name; null when not known

@@ -7,7 +7,11 @@
 // held while the pad is open, so another quv writing the same pad waits
 // instead of mixing its drafts in; a final DOS end-of-file byte is removed
 // under the lock before the first draft. A file that exists but cannot be
-// opened for writing is never truncated or created anew. Area names come
+// opened for writing is never truncated or created anew. A pad is a regular
+// file of the user's own, reached through no link; anything else at its name
+// counts as a pad that cannot be opened. The drafts written into a pad count
+// as written only once the pad is synced: a failed sync cuts them off again,
+// since what of them reached the disk is not known. Area names come
 // from the log; a name whose file part is empty, "." or ".." would name the
 // pad directory or its parent, and counts as a pad that cannot be opened, as
 // does a name of the log, its map file, or the program and its own files: a
@@ -37,6 +41,12 @@ namespace {
 
 /// Lines of a move entry searched for the member ID typed at the move.
 constexpr int MoveTargetLines = 30;
+/// Bytes the pad stream gathers before it writes.
+constexpr size_t PadBufferSize = 64 * 1024;
+
+/// The buffer of the one pad open at a time. Larger than any common draft,
+/// it makes each draft one write, so a kill leaves whole drafts behind it.
+char PadBuffer[PadBufferSize];
 
 // True when the file part of `name` is a file of its own inside its directory.
 bool NamesAFile(const char* name) {
@@ -68,33 +78,47 @@ bool BuildPadName(const DraftContext& draft, char* name) {
     return true;
 }
 
-// True when `name` is a file quv reads: the log, its map file, the program,
-// or one of its own files in any of their places.
-bool NamesQuvsOwnFile(const DraftContext& draft, const char* name) {
-    if (draft.logName != nullptr && SameFile(name, draft.logName)) return true;
-    if (draft.mapName != nullptr && SameFile(name, draft.mapName)) return true;
-    if (SameFile(name, ProgramPath)) return true;
-    static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
-    for (const char* extension : OwnFiles)
-        if (IsProgramFile(name, ProgramPath, extension)) return true;
-    return false;
-}
-
 // Opens the pad `name` into the context, or sets padProblem.
 void OpenNamedPad(DraftContext& draft, const char* name) {
-    if (NamesQuvsOwnFile(draft, name)) {
+    if (NamesQuvsOwnFile(name, draft.logName, draft.mapName)) {
         draft.padProblem = "the name is the log's, its map file's or one of quv's own files";
         return;
     }
     FILE* pad = OpenForAppending(name);
+    if (pad != nullptr) setvbuf(pad, PadBuffer, _IOFBF, sizeof PadBuffer);
     int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
     if (length < 0) {
-        draft.padProblem = strerror(errno);
+        draft.padProblem = ErrorText(errno);
         if (pad != nullptr) fclose(pad);
         return;
     }
     draft.pad = pad;
     draft.padLength = length;
+    draft.padSyncedLength = length;
+    draft.unsyncedDrafts = 0;
+}
+
+// The drafts finished since the last sync are on the disk now, or lost.
+void Settle(DraftContext& draft, PadSync outcome) {
+    if (draft.unsyncedDrafts > 0) draft.lastSync = outcome;
+    draft.unsyncedDrafts = 0;
+}
+
+void ReportUncut(const DraftContext& draft, const char* what, int error) {
+    char line[FileNameSize + 160];
+    snprintf(line, sizeof line, "pad file %s: %s stays at its end: %s", draft.padName, what,
+             strerror(error));
+    ReportFailure(line);
+}
+
+// Cuts the open pad back to `length`; the stream to go on with may be a new
+// one (pad stays null when none can be had).
+void CutPad(DraftContext& draft, int64_t length, const char* what) {
+    int error = 0;
+    FILE* kept = CutAppended(draft.pad, length, &error);
+    if (kept != nullptr && kept != draft.pad) setvbuf(kept, PadBuffer, _IOFBF, sizeof PadBuffer);
+    draft.pad = kept;
+    if (error != 0) ReportUncut(draft, what, error);
 }
 
 // The member ID typed at a move, when `line` (of `length` bytes) is a move line.
@@ -153,13 +177,27 @@ FILE* OpenPad(DraftContext& draft) {
     return draft.pad;
 }
 
-void ClosePad(DraftContext& draft) {
-    if (draft.pad == nullptr) return;
-    int error = CloseAppended(draft.pad);
+bool SyncPad(DraftContext& draft) {
+    int error = SyncAppended(draft.pad);
+    if (error == 0) {
+        draft.padSyncedLength = draft.padLength;
+        Settle(draft, PadSync::OnDisk);
+        return true;
+    }
+    int cut = AbandonAppended(draft.pad, draft.padSyncedLength);
     draft.pad = nullptr;
-    if (error == 0) return;
-    draft.padProblem = strerror(error);
+    Settle(draft, PadSync::Lost);
+    draft.padProblem = ErrorText(error);
     ReportPadFailure(draft);
+    if (cut != 0) ReportUncut(draft, "what did not reach the disk", cut);
+    return false;
+}
+
+void ClosePad(DraftContext& draft) {
+    if (draft.pad == nullptr || !SyncPad(draft)) return;
+    // Synced: a failing close loses nothing.
+    fclose(draft.pad);
+    draft.pad = nullptr;
 }
 
 void ReportPadFailure(DraftContext& draft) {
@@ -178,19 +216,18 @@ bool FinishDraft(DraftContext& draft) {
     int64_t length = FlushAppended(draft.pad);
     if (length >= 0) {
         draft.padLength = length;
+        ++draft.unsyncedDrafts;
         return true;
     }
-    draft.padProblem = strerror(errno);
-    int cut = AbandonAppended(draft.pad, draft.padLength);
-    draft.pad = nullptr;
+    draft.padProblem = ErrorText(errno);
     ReportPadFailure(draft);
-    if (cut != 0) {
-        char line[FileNameSize + 160];
-        snprintf(line, sizeof line, "pad file %s: the unfinished draft stays at its end: %s",
-                 draft.padName, strerror(cut));
-        ReportFailure(line);
-    }
+    CutPad(draft, draft.padLength, "the unfinished draft");
+    ClosePad(draft);  // the drafts before it still go to the disk
     return false;
+}
+
+void DropDraft(DraftContext& draft) {
+    if (draft.pad != nullptr) CutPad(draft, draft.padLength, "the unfinished draft");
 }
 
 void FindMoveTarget(DraftContext& draft, LogMap& map, int32_t j) {

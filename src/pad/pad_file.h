@@ -9,12 +9,18 @@
 /// final 0x1A is removed), or null with padProblem set. Reuses the open
 /// stream while the name stays; another name closes it first (ClosePad).
 FILE* OpenPad(DraftContext& draft);
-/// Syncs and closes the open pad, if any; a failure is reported (ReportPadFailure).
+/// Syncs the open pad: the drafts finished in it are on the disk (lastSync
+/// OnDisk), or, when the sync fails, cut off again (lastSync Lost), the pad
+/// closed and the failure reported. True when synced.
+bool SyncPad(DraftContext& draft);
+/// Syncs (SyncPad) and closes the open pad, if any.
 void ClosePad(DraftContext& draft);
 /// Ends the draft just written into the open pad: true when it reached the
-/// file whole. Otherwise it is cut off again, the pad is closed and the
-/// failure reported.
+/// file whole. Otherwise it is cut off again, the failure reported and the
+/// pad closed (the drafts before it synced).
 bool FinishDraft(DraftContext& draft);
+/// Cuts the unfinished draft off the open pad again; the pad stays open.
+void DropDraft(DraftContext& draft);
 /// Prints the pad message for padName and the reason (padProblem) on
 /// standard error, and sets padFailed.
 void ReportPadFailure(DraftContext& draft);

@@ -53,10 +53,16 @@ void ReportFileFailure(const char* name, const char* text, int error);
 /// A failure only Linux can have, with its reason: the text, ": " and strerror.
 void ReportFailureBecause(const char* text, int error);
 
-/// Makes a message written to a reader that has gone (a pipe whose other end
-/// closed) fail quietly instead of ending the program: `quv log | head -1`
-/// must still save its map file.
-void IgnoreBrokenPipe();
+/// Makes a write that the system refuses fail with an error instead of
+/// ending the program: a message to a reader that has gone (a pipe whose
+/// other end closed; `quv log | head -1` must still save its map file), and a
+/// write beyond the file-size limit (ulimit -f), which the pad writer and the
+/// map save then handle like a full disk, keeping every file whole.
+void IgnoreWriteSignals();
+
+/// From now on the messages go to standard error: the run's standard output
+/// carries text of its own (--list, --print, --mbox). Called before the first.
+void MessagesToStandardError();
 
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.

@@ -30,6 +30,7 @@
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -132,11 +133,48 @@ void LimitParagraphs(uint32_t maxParagraphs) { ParagraphCap = maxParagraphs; }
 
 // ---- files -----------------------------------------------------------------
 
-FILE* OpenFile(const char* path, const char* mode) {
-    if (strnlen(path, FileNameSize) >= FileNameSize) return nullptr;
+const char* ErrorText(int error) {
+    if (error == NotRegularFile) return "not a regular file";
+    if (error == OtherUsersFile) return "the file belongs to another user";
+    return strerror(error);
+}
+
+namespace {
+
+/// Closes `fd` and gives null with errno left at `error`.
+FILE* RefuseFile(int fd, int error) {
+    close(fd);
+    errno = error;
+    return nullptr;
+}
+
+}  // namespace
+
+FILE* OpenRegularFile(const char* path, Links links) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
+    int fd = open(path, flags);
+    if (fd < 0) {
+        if (errno == ELOOP && links == Links::Refuse) errno = NotRegularFile;
+        return nullptr;
+    }
     struct stat status;
-    if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
-    return fopen(path, mode);
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "rb");
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
+int RegularOrAbsent(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0) return 0;
+    return S_ISREG(status.st_mode) ? 0 : NotRegularFile;
 }
 
 namespace {
@@ -202,22 +240,63 @@ bool SameFile(const char* a, const char* b) {
     return !hasA && !hasB && SameDirectoryAndName(a, b);
 }
 
-FILE* OpenForAppending(const char* path) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    FILE* stream = nullptr;
-    if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
-    if (stream == nullptr) {
-        int error = errno;
-        close(fd);
-        errno = error;
+FILE* OpenForSaving(const char* path) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
     }
-    return stream;
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "ab");
+    return stream ? stream : RefuseFile(fd, errno);
 }
 
+// O_NONBLOCK keeps a FIFO from blocking the open; a pad is a regular file
+// of this user, so nothing else is ever written to or waited on.
+FILE* OpenForAppending(const char* path) {
+    int fd = open(
+        path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = NotRegularFile;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode)) return RefuseFile(fd, NotRegularFile);
+    if (status.st_uid != geteuid()) return RefuseFile(fd, OtherUsersFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = nullptr;
+    if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
+namespace {
+
+/// The size of the regular file open on `fd`; -1 when it is none.
+int64_t RegularSize(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+/// Cuts the regular file open on `fd` back to `length`; 0, or the errno.
+int CutFile(int fd, int64_t length) {
+    int64_t size = RegularSize(fd);
+    return size > length && ftruncate(fd, static_cast<off_t>(length)) != 0 ? errno : 0;
+}
+
+}  // namespace
+
 // A write that failed during an earlier, implicit flush has left the error
-// flag, and its errno is still the reason.
+// flag, and its errno is still the reason. A flush that made the file grow
+// is the one a test may have asked to fail.
 int64_t FlushAppended(FILE* stream) {
+    int64_t before = RegularSize(fileno(stream));
     if (!ferror(stream)) {
         errno = 0;
         fflush(stream);
@@ -228,45 +307,59 @@ int64_t FlushAppended(FILE* stream) {
     }
     struct stat status;
     if (fstat(fileno(stream), &status) != 0) return -1;
-    return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    int64_t size = S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    if (int error = size > before ? InjectedFailure(FileCall::Write) : 0) {
+        errno = error;
+        return -1;
+    }
+    return size;
 }
 
 #if !QUV_PORTABLE
-int AbandonAppended(FILE* stream, int64_t length) {
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
     __fpurge(stream);
-    int error = 0;
-    struct stat status;
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
-        ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
-        error = errno;
-    fclose(stream);
-    return error;
+    clearerr(stream);
+    *error = CutFile(fileno(stream), length);
+    return stream;
 }
 #else
 // Without a way to drop the buffer, closing the stream writes it out; a
-// second descriptor keeps the file (and its lock) to cut it back after.
-int AbandonAppended(FILE* stream, int64_t length) {
+// second descriptor keeps the file (and its lock) to cut it back after and
+// to go on with.
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
     int kept = dup(fileno(stream));
-    int dupError = errno;
+    *error = kept < 0 ? errno : 0;
     fclose(stream);
-    if (kept < 0) return dupError;
-    int error = 0;
-    struct stat status;
-    if (fstat(kept, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
-        ftruncate(kept, static_cast<off_t>(length)) != 0)
-        error = errno;
-    close(kept);
-    return error;
+    if (kept < 0) return nullptr;
+    *error = CutFile(kept, length);
+    FILE* again = fdopen(kept, "ab");
+    if (!again) {
+        if (*error == 0) *error = errno;
+        close(kept);
+    }
+    return again;
 }
 #endif
 
-int CloseAppended(FILE* stream) {
+int AbandonAppended(FILE* stream, int64_t length) {
     int error = 0;
-    if (FlushAppended(stream) < 0) error = errno;
+    FILE* kept = CutAppended(stream, length, &error);
+    if (kept) fclose(kept);
+    return error;
+}
+
+int SyncAppended(FILE* stream) {
+    if (FlushAppended(stream) < 0) return errno;
+    if (int error = InjectedFailure(FileCall::Sync)) return error;
     struct stat status;
-    if (error == 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
         fsync(fileno(stream)) != 0)
-        error = errno;
+        return errno;
+    return 0;
+}
+
+int CloseAppended(FILE* stream) {
+    int error = SyncAppended(stream);
     if (fclose(stream) != 0 && error == 0) error = errno;
     return error;
 }
@@ -280,24 +373,27 @@ ClockTime FixedTime;
 
 ClockTime CurrentTime() { return ClockFixed ? FixedTime : FromTimeT(::time(nullptr)); }
 
-int64_t SteadyMilliseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void FixClock(const ClockTime* time) {
     ClockFixed = time != nullptr;
     if (time) FixedTime = *time;
+}
+
+int64_t MonotonicMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // ---- messages --------------------------------------------------------------
 
 namespace {
 
-bool Silenced = false;  // set while a pass runs under the full screen
+bool Silenced = false;          // set while a pass runs under the full screen
+FILE* MessageStream = nullptr;  // standard output, unless the run's output is text of its own
 /// Columns of the progress line now on the terminal; 0 when none is.
 size_t ProgressColumns = 0;
+
+FILE* Messages() { return MessageStream != nullptr ? MessageStream : stdout; }
 
 // The converter for messages, opened on first use; (iconv_t)-1 when they go
 // as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
@@ -316,7 +412,7 @@ iconv_t MessageConverter() {
 void WriteConverted(const char* sjis) {
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        fputs(sjis, stdout);
+        fputs(sjis, Messages());
         return;
     }
     char* in = const_cast<char*>(sjis);
@@ -326,10 +422,10 @@ void WriteConverted(const char* sjis) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
         size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        fwrite(buffer, 1, static_cast<size_t>(out - buffer), stdout);
+        fwrite(buffer, 1, static_cast<size_t>(out - buffer), Messages());
         if (done == static_cast<size_t>(-1) && errno != E2BIG) {
             // A byte that does not convert shows as "?" and is passed over.
-            fputc('?', stdout);
+            fputc('?', Messages());
             ++in;
             --inLeft;
         }
@@ -341,21 +437,23 @@ void WriteConverted(const char* sjis) {
 // last showed.
 void EndProgressLine() {
     if (ProgressColumns == 0) return;
-    fputc('\n', stdout);
+    fputc('\n', Messages());
     ProgressColumns = 0;
 }
 
-// Standard error goes out at once; what standard output holds comes first.
+// Standard error goes out at once; what the messages hold comes first.
 void BeforeStandardError() {
     EndProgressLine();
-    fflush(stdout);
+    fflush(Messages());
 }
 
 }  // namespace
 
-bool MessagesOnTerminal() { return isatty(STDOUT_FILENO) != 0; }
+bool MessagesOnTerminal() { return isatty(fileno(Messages())) != 0; }
 
 void SilenceMessages(bool on) { Silenced = on; }
+
+void MessagesToStandardError() { MessageStream = stderr; }
 
 void PutText(const char* sjis) {
     if (Silenced) return;
@@ -366,13 +464,13 @@ void PutText(const char* sjis) {
 void PutName(const char* name) {
     if (Silenced) return;
     EndProgressLine();
-    fputs(name, stdout);
+    fputs(name, Messages());
 }
 
 void EndLine() {
     if (Silenced) return;
-    fputc('\n', stdout);
-    fflush(stdout);
+    fputc('\n', Messages());
+    fflush(Messages());
 }
 
 void PutLine(const char* sjis) {
@@ -383,22 +481,22 @@ void PutLine(const char* sjis) {
 void PutHeldLine(const char* sjis) {
     if (Silenced) return;
     PutText(sjis);
-    fputc('\n', stdout);
+    fputc('\n', Messages());
 }
 
 void FlushMessages() {
-    if (!Silenced) fflush(stdout);
+    if (!Silenced) fflush(Messages());
 }
 
 void ShowProgress(const char* sjis) {
     if (Silenced || !MessagesOnTerminal()) return;
-    fputc('\r', stdout);
+    fputc('\r', Messages());
     WriteConverted(sjis);
     // Spaces cover what a longer line before left; a Shift-JIS byte is a column.
     size_t columns = strlen(sjis);
-    for (size_t k = columns; k < ProgressColumns; ++k) fputc(' ', stdout);
+    for (size_t k = columns; k < ProgressColumns; ++k) fputc(' ', Messages());
     ProgressColumns = columns > 0 ? columns : 1;
-    fflush(stdout);
+    fflush(Messages());
 }
 
 void ReportLine(const char* text) {
@@ -414,14 +512,17 @@ void ReportFailure(const char* text) {
 void ReportFileFailure(const char* name, const char* text, int error) {
     BeforeStandardError();
     if (error != 0)
-        fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
+        fprintf(stderr, "quv: %s: %s: %s\n", name, text, ErrorText(error));
     else
         fprintf(stderr, "quv: %s: %s\n", name, text);
 }
 
 void ReportFailureBecause(const char* text, int error) {
     BeforeStandardError();
-    fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
+    fprintf(stderr, "quv: %s: %s\n", text, ErrorText(error));
 }
 
-void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+void IgnoreWriteSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

@@ -233,8 +233,17 @@ FILE* OpenProgramFile(const char* programPath, const char* extension, const char
                       const char* nameEnd) {
     FilePlaces places{programPath, extension, 0, nullptr, false};
     char name[FileNameSize];
-    while (NextPlace(places, name))
-        if (FILE* file = OpenFile(name, "rb")) return file;
+    int error = 0;
+    while (NextPlace(places, name)) {
+        struct stat status;
+        if (lstat(name, &status) != 0) continue;  // nothing there: the next place
+        if (FILE* file = OpenRegularFile(name, Links::Follow)) return file;
+        // Something that cannot be read is not passed over: quv would go on
+        // without the user's own settings and never say so.
+        error = errno;
+        ReportFileFailure(name, "cannot be read", error);
+        break;
+    }
     if (message == nullptr) return nullptr;
     PutText(message);
     if (nameEnd != nullptr && NameWithExtension(name, programPath, extension) == 0) {
@@ -242,7 +251,7 @@ FILE* OpenProgramFile(const char* programPath, const char* extension, const char
         PutText(nameEnd);
     }
     EndLine();
-    ReportMissingFile(programPath, extension);
+    if (error == 0) ReportMissingFile(programPath, extension);
     return nullptr;
 }
 
@@ -251,5 +260,15 @@ bool IsProgramFile(const char* name, const char* programPath, const char* extens
     char place[FileNameSize];
     while (NextPlace(places, place))
         if (SameFile(name, place)) return true;
+    return false;
+}
+
+bool NamesQuvsOwnFile(const char* name, const char* logName, const char* mapName) {
+    if (logName != nullptr && SameFile(name, logName)) return true;
+    if (mapName != nullptr && SameFile(name, mapName)) return true;
+    if (SameFile(name, ProgramPath)) return true;
+    static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
+    for (const char* extension : OwnFiles)
+        if (IsProgramFile(name, ProgramPath, extension)) return true;
     return false;
 }

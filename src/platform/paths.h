@@ -64,15 +64,22 @@ inline int NameBesideProgram(char* destination, const char* extension) {
 int UserFileName(char* destination, const char* programPath, const char* extension);
 
 /// Opens the file of the program at `programPath` with `extension` (quv.CFG,
-/// quv.KEY ...) for reading: the first of its places (above) where it opens.
-/// When none opens and `message` is given, prints it as one line: `message`
-/// alone, or with `nameEnd` the message, the name beside the program and
-/// `nameEnd`; and one "quv: " line on standard error that names the file and
-/// every place it was looked for, or the place where it could not be read and
-/// why. Null when it cannot be opened.
+/// quv.KEY ...) for reading, a regular file only: the first of its places
+/// (above) that holds a file. Something there that cannot be read (a
+/// directory, a FIFO, a link to a device, no permission) gets a "quv: " line
+/// with the reason and is not passed over. When none opens and `message` is
+/// given, prints it as one line: `message` alone, or with `nameEnd` the
+/// message, the name beside the program and `nameEnd`; and, when nothing was
+/// there at all, one "quv: " line on standard error that names the file and
+/// every place it was looked for. Null when it cannot be opened.
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message = nullptr,
                       const char* nameEnd = nullptr);
 
 /// True when `name` is one of the program's files with `extension`, in any
 /// of its places (SameFile).
 bool IsProgramFile(const char* name, const char* programPath, const char* extension);
+
+/// True when `name` is a file quv reads and nothing may be written into: the
+/// log `logName`, its map file `mapName` (either may be null), the program
+/// at ProgramPath, or one of its own files in any of their places.
+bool NamesQuvsOwnFile(const char* name, const char* logName, const char* mapName);

@@ -41,6 +41,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/render.h"
@@ -94,6 +97,7 @@ struct Tty {
 };
 
 Tty TheTty;
+void (*SuspendHook)() = nullptr;
 volatile sig_atomic_t LeaveFlag = 0;
 volatile sig_atomic_t SuspendFlag = 0;
 volatile sig_atomic_t ContinueFlag = 0;
@@ -398,11 +402,12 @@ bool PollTyped(TypedKey* typed) {
     return true;
 }
 
-// Waits up to one slice for input on the terminal; a terminal that has gone
-// away (hung up) asks to leave, as SIGHUP would.
-void WaitForInput() {
+// Waits up to `milliseconds` (at most one slice) for input on the terminal;
+// a terminal that has gone away (hung up) asks to leave, as SIGHUP would.
+void WaitForInput(int milliseconds = KeySlice) {
     struct pollfd input = {fileno(TheTty.in), POLLIN, 0};
-    if (poll(&input, 1, KeySlice) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    int wait = milliseconds < KeySlice ? milliseconds : KeySlice;
+    if (poll(&input, 1, wait) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         LeaveFlag = 1;
 }
 
@@ -452,8 +457,16 @@ int OpenTerminal() {
     }
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {
+        // The terminal's description is a file too: with no descriptor left
+        // to read it, TERM is not to blame.
+        int spare = dup(fd);
+        int error = errno;
+        if (spare >= 0) close(spare);
         close(fd);
-        ReportFailure("the terminal type is unknown (check TERM)");
+        if (spare < 0 && (error == EMFILE || error == ENFILE))
+            ReportFailureBecause("the terminal cannot be set up", error);
+        else
+            ReportFailure("the terminal type is unknown (check TERM)");
         return -1;
     }
     int height = 0;
@@ -478,15 +491,15 @@ int OpenTerminal() {
     return 0;
 }
 
-void EnterFullScreen() {
-    if (TheTty.fullScreen) return;
+bool EnterFullScreen() {
+    if (TheTty.fullScreen) return true;
     PrepareDisplayLocale();
     // Before newterm, so that ncursesw finds handlers in place and leaves
     // SIGINT, SIGTERM and SIGTSTP to us.
     InstallHandlers();
     if (!TheTty.curses && !StartCurses()) {
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
-        return;
+        return false;
     }
     TheTty.fullScreen = true;
     SetUpWindow();
@@ -494,6 +507,7 @@ void EnterFullScreen() {
     MarkAllDue();
     TheTty.displayBehind = true;
     UpdateDisplay();
+    return true;
 }
 
 void LeaveFullScreen() {
@@ -569,9 +583,12 @@ void RepaintDisplay() {
     TheTty.displayBehind = true;
 }
 
+void SetSuspendHook(void (*beforeStop)()) { SuspendHook = beforeStop; }
+
 void SuspendProgram() {
     SuspendFlag = 0;
     if (!TheTty.fullScreen) return;
+    if (SuspendHook) SuspendHook();
     EndCurses();
     // The stop itself is the default action; our handler would only set the flag again.
     struct sigaction ours;
@@ -615,7 +632,10 @@ void Beep() {
     if (TheTty.fullScreen) beep();
 }
 
-uint16_t ReadKey() {
+namespace {
+
+// ReadKey until the monotonic `deadline` (milliseconds; -1: none).
+uint16_t ReadKeyUntil(int64_t deadline) {
     UpdateDisplay();
     for (;;) {
         if (!TheTty.fullScreen) LeaveFlag = 1;  // no keyboard to wait on
@@ -630,12 +650,22 @@ uint16_t ReadKey() {
         int key = PollKey();
         if (key == ERR) {
             UpdateDisplay();
-            WaitForInput();
+            int64_t left = deadline < 0 ? KeySlice : deadline - MonotonicMilliseconds();
+            if (left <= 0) return KeyTimedOut;
+            WaitForInput(static_cast<int>(left < KeySlice ? left : KeySlice));
             continue;
         }
         uint16_t code = TranslateKey(key);
         if (code != 0) return code;
     }
+}
+
+}  // namespace
+
+uint16_t ReadKey() { return ReadKeyUntil(-1); }
+
+uint16_t ReadKeyWithin(int milliseconds) {
+    return ReadKeyUntil(MonotonicMilliseconds() + milliseconds);
 }
 
 bool KeyWaiting() {
@@ -682,4 +712,73 @@ TypedKey ReadTyped() {
         }
         if (typed.key != 0 || typed.text[0] != '\0') return typed;
     }
+}
+
+namespace {
+
+/// Milliseconds the rest of a key's escape sequence may take to arrive.
+constexpr int SequenceWait = 30;
+
+// Writes `sjis` to the terminal in the user's character set.
+void WriteConverted(const char* sjis) {
+    TextConverter text{};
+    if (!OpenTextConverter(text, TextSet::Locale)) return;
+    char out[ConvertedCapacity(160)];
+    size_t length = strnlen(sjis, 160);
+    WriteRaw(out, ConvertText(text, sjis, length, out));
+    CloseTextConverter(text);
+}
+
+// Reads one key from `fd`: waits in slices for its first byte, then takes
+// what follows it at once (the rest of an escape sequence).
+void ReadOneKey(int fd) {
+    char bytes[64];
+    for (int wait = -1;;) {
+        if (LeaveFlag) return;
+        struct pollfd input = {fd, POLLIN, 0};
+        int ready = poll(&input, 1, wait < 0 ? KeySlice : wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && wait < 0) continue;
+        if (ready <= 0) return;
+        if ((input.revents & POLLIN) == 0 || read(fd, bytes, sizeof bytes) <= 0) {
+            LeaveFlag = 1;  // the terminal has gone
+            return;
+        }
+        wait = SequenceWait;
+    }
+}
+
+}  // namespace
+
+// Keys are read raw, with no signals of their own: Ctrl-C or Ctrl-Z there
+// only comes back, as any other key does.
+void WaitForKeyPress(const char* sjis) {
+    if (TheTty.out == nullptr || TheTty.in == nullptr || LeaveFlag) return;
+    fflush(stdout);
+    fflush(stderr);
+    WriteRaw("\r\n", 2);
+    WriteConverted(sjis);
+    int fd = fileno(TheTty.in);
+    struct termios saved;
+    if (tcgetattr(fd, &saved) != 0) return;
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    ReadOneKey(fd);
+    tcsetattr(fd, TCSANOW, &saved);
+    WriteRaw("\r\n", 2);
+}
+
+void BeginClipboardCopy() {
+    if (TheTty.fullScreen) WriteRaw("\x1b]52;c;", 7);
+}
+
+void AddToClipboardCopy(const char* base64, size_t length) {
+    if (TheTty.fullScreen) WriteRaw(base64, length);
+}
+
+void EndClipboardCopy() {
+    if (TheTty.fullScreen) WriteRaw("\x07", 1);
 }

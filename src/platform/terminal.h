@@ -7,6 +7,7 @@
 // implements it over ncursesw; the unit tests link a scripted, recording fake
 // in its place.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 /// Columns of a row; only the first 80 of a wider terminal are used.
@@ -36,8 +37,9 @@ extern Screen TheScreen;
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
 /// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
-/// (LeaveRequested), until ReleaseLeaveSignals.
-void EnterFullScreen();
+/// (LeaveRequested), until ReleaseLeaveSignals. False, after a "quv: " line,
+/// when the terminal cannot be set up: a leave is then requested at once.
+bool EnterFullScreen();
 /// Leaves full-screen mode; the user's normal screen comes back. Safe to call
 /// when not in full-screen mode. The signals stay held.
 void LeaveFullScreen();
@@ -66,7 +68,12 @@ void RepaintDisplay();
 /// Leaves full-screen mode, stops the program as the shell's suspend key
 /// would, and comes back to full-screen mode when the shell resumes it. The
 /// window may have changed meanwhile, so a window change is reported after.
+/// The suspend hook runs first.
 void SuspendProgram();
+/// Sets what runs before every suspend (the suspend key, or a SIGTSTP from
+/// elsewhere that the key reader takes): a stopped program may never be
+/// resumed, so what must not be lost is saved there. Null for nothing.
+void SetSuspendHook(void (*beforeStop)());
 /// Blanks the window and shows `sjis` centred on its middle row, cut to its
 /// width (for a window too narrow for the screen).
 void ShowNotice(const char* sjis);
@@ -75,6 +82,10 @@ void ShowNotice(const char* sjis);
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was
 /// requested by a signal, or the window changed its size, while waiting.
 uint16_t ReadKey();
+/// What ReadKeyWithin gives when its time ran out; no key has this code.
+constexpr uint16_t KeyTimedOut = 0xFFFF;
+/// As ReadKey, but gives KeyTimedOut once `milliseconds` passed without a key.
+uint16_t ReadKeyWithin(int milliseconds);
 /// True when a key is waiting (never blocks).
 bool KeyWaiting();
 /// True once SIGINT, SIGTERM or SIGHUP asked the program to leave the browser.
@@ -85,6 +96,21 @@ bool TakeWindowChange();
 /// Brings the display up to date now, not only before the next key is read:
 /// for a notice that must stand while the program works.
 void FlushDisplay();
+
+/// Out of full-screen mode, after a command the user ran: writes `sjis` on
+/// its own line of the user's normal screen and waits for one key, read raw
+/// and not echoed (an escape sequence counts as one key). Gives at once when
+/// a leave was requested by a signal, or the terminal has gone.
+void WaitForKeyPress(const char* sjis);
+
+/// Begins a copy into the terminal's clipboard: the OSC 52 sequence, written
+/// straight to the terminal past the screen library. A terminal that knows
+/// no such sequence ignores it.
+void BeginClipboardCopy();
+/// The text of the copy, base64 (any number of pieces, any length).
+void AddToClipboardCopy(const char* base64, size_t length);
+/// Ends the sequence.
+void EndClipboardCopy();
 
 /// One keystroke of a text prompt: a character typed, or a key that is none.
 struct TypedKey {

@@ -17,6 +17,7 @@
 #include "analysis/analysis.h"
 #include "analysis/classifier.h"
 #include "analysis/recognisers.h"
+#include "analysis/resume.h"
 #include "logstore/map_file.h"
 #include "settings/settings.h"
 #include "support/sjis.h"
@@ -36,22 +37,23 @@ struct Outcome {
     uint32_t position;            ///< ReadPosition afterwards
 };
 
-// One pass over `log`, resumed after its first `resumeAt` bytes' analysis
-// when that is not 0, with a map that fills at `capacity` records.
+// One pass over `log` with a map that fills at `capacity` records; or, for
+// the pass that passes over lines and `resumeAt` not 0, a pass over the first
+// `resumeAt` bytes and the grown log analysed on (which gives what one pass
+// over the whole log gives).
 Outcome Run(const std::string& log, bool everyLine, uint8_t strict, size_t resumeAt,
             uint32_t capacity) {
     ResetSettings();
     TheSettings.StrictNumbering = strict;
     Rooms = {};
-    test_files::TestMap test(capacity, log.substr(0, resumeAt != 0 ? resumeAt : log.size()));
-    auto pass = [&] { return everyLine ? AnalyseEveryLine(test.map) : AnalyseLog(test.map); };
+    bool resume = resumeAt != 0 && !everyLine;
+    test_files::TestMap test(capacity, resume ? log.substr(0, resumeAt) : log);
     testing::internal::CaptureStdout();
-    int16_t result = pass();
-    if (resumeAt != 0 && result == 0) {
+    int16_t result = everyLine ? AnalyseEveryLine(test.map) : AnalyseLog(test.map);
+    if (resume && result == 0) {
         fseek(test.map.log, 0, SEEK_END);
         fwrite(log.data() + resumeAt, 1, log.size() - resumeAt, test.map.log);
-        PrepareResume(test.map);
-        result = pass();
+        result = AnalyseOn(test.map) == Analysis::Done ? 0 : -1;
     }
     Outcome out{result, {}, {}, Rooms, testing::internal::GetCapturedStdout(), ReadPosition};
     out.ends.assign(test.map.ends, test.map.ends + test.map.count);
@@ -59,6 +61,9 @@ Outcome Run(const std::string& log, bool everyLine, uint8_t strict, size_t resum
     return out;
 }
 
+// The pass that passes over lines against the one that reads every line:
+// the same map always; the same rooms, lines printed and position when both
+// were one pass (a resumed analysis prints twice and sets out anew).
 void ExpectSameOutcome(const std::string& log, uint8_t strict, size_t resumeAt = 0,
                        uint32_t capacity = 4096) {
     Outcome read = Run(log, true, strict, resumeAt, capacity);
@@ -66,6 +71,7 @@ void ExpectSameOutcome(const std::string& log, uint8_t strict, size_t resumeAt =
     ASSERT_EQ(passed.result, read.result);
     ASSERT_EQ(passed.ends, read.ends);
     ASSERT_EQ(passed.words, read.words);
+    if (resumeAt != 0) return;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(&passed.rooms), sizeof passed.rooms),
               std::string(reinterpret_cast<const char*>(&read.rooms), sizeof read.rooms));
     ASSERT_EQ(passed.printed, read.printed);
@@ -180,7 +186,8 @@ TEST(PassingOverLines, ChangesNothingOnShuffledLogs) {
         std::string log = ShuffledLog(random, words);
         SCOPED_TRACE("trial " + std::to_string(trial));
         size_t resumeAt = trial % 3 == 0 ? log.find('\n', log.size() / 3) + 1 : 0;
-        uint32_t capacity = trial % 10 == 0 ? 8 : 4096;  // a map that runs full too
+        // A map that runs full too, in one pass (a resumed one keeps the map it had).
+        uint32_t capacity = trial % 10 == 0 && resumeAt == 0 ? 8 : 4096;
         ExpectSameOutcome(log, static_cast<uint8_t>(trial % 2), resumeAt, capacity);
     }
 }

@@ -37,6 +37,9 @@ void FakeReset(int rows) {
     Fake.sizes.clear();
     Fake.windowChanged = false;
     Fake.notice.clear();
+    Fake.keyPrompt.clear();
+    Fake.clipboard.clear();
+    Fake.clipboardCopies = 0;
     TheScreen.windowRows = static_cast<int16_t>(rows);
     TheScreen.windowColumns = ScreenColumns;
     for (int r = 0; r < MaxScreenRows; ++r) {
@@ -94,9 +97,10 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() {
+bool EnterFullScreen() {
     Fake.fullScreen = true;
     Fake.signalsHeld = true;
+    return true;
 }
 void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
@@ -143,6 +147,9 @@ TypedKey ReadTyped() {
 }
 
 uint16_t ReadKey() {
+    while (Fake.nextKey < Fake.keys.size() && Fake.keys[Fake.nextKey] == KeyTimedOut &&
+           Fake.nextKey != Fake.leaveAtKey)
+        ++Fake.nextKey;
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;
     if (Fake.leaveRequested) {
         // As on the real terminal, a leave request leaves the waiting keys
@@ -165,6 +172,15 @@ uint16_t ReadKey() {
     }
     return Fake.keys[next];
 }
+// Time passes only where the script says so: a KeyTimedOut in it.
+uint16_t ReadKeyWithin(int) {
+    if (Fake.nextKey < Fake.keys.size() && Fake.keys[Fake.nextKey] == KeyTimedOut &&
+        !Fake.leaveRequested && Fake.nextKey != Fake.leaveAtKey) {
+        ++Fake.nextKey;
+        return KeyTimedOut;
+    }
+    return ReadKey();
+}
 bool KeyWaiting() {
     if (Fake.windowChanged || Fake.nextKey >= Fake.keys.size()) return false;
     return Fake.typedAhead || Fake.events.size() >= Fake.arrivals[Fake.nextKey];
@@ -175,7 +191,12 @@ bool TakeWindowChange() {
     return changed;
 }
 void RepaintDisplay() { Fake.events.push_back({DisplayEvent::Repaint, 0, 0}); }
+namespace {
+void (*SuspendHook)() = nullptr;
+}
+void SetSuspendHook(void (*beforeStop)()) { SuspendHook = beforeStop; }
 void SuspendProgram() {
+    if (SuspendHook) SuspendHook();
     Fake.events.push_back({DisplayEvent::Suspend, 0, 0});
     Fake.windowChanged = true;
 }
@@ -185,3 +206,15 @@ void ShowNotice(const char* sjis) {
     for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(Fake.display, r);
 }
 bool LeaveRequested() { return Fake.leaveRequested; }
+// Out of full-screen mode, as the real one: the key pressed is taken from the script.
+void WaitForKeyPress(const char* sjis) {
+    Fake.events.push_back({DisplayEvent::KeyPrompt, 0, 0});
+    Fake.keyPrompt = sjis;
+    if (Fake.fullScreen) throw std::logic_error("a key press waited for in full-screen mode");
+    ReadKey();
+}
+void BeginClipboardCopy() { Fake.clipboard.clear(); }
+void AddToClipboardCopy(const char* base64, size_t length) {
+    Fake.clipboard.append(base64, length);
+}
+void EndClipboardCopy() { ++Fake.clipboardCopies; }

@@ -22,7 +22,8 @@ struct DisplayEvent {
         Clear,
         Repaint,
         Suspend,
-        Notice
+        Notice,
+        KeyPrompt
     } kind;     ///< what happened
     int row;    ///< Push: the row pushed
     int count;  ///< Push: cells pushed
@@ -48,6 +49,9 @@ struct FakeTerminal {
         sizes;                   ///< per key: the window's rows and columns for a resize
     bool windowChanged = false;  ///< what TakeWindowChange reports next
     std::string notice;          ///< the text of the last notice shown
+    std::string keyPrompt;       ///< the text of the last WaitForKeyPress, Shift-JIS
+    std::string clipboard;       ///< the base64 of the last copy to the clipboard
+    int clipboardCopies = 0;     ///< copies to the clipboard ended
 };
 
 extern FakeTerminal Fake;
@@ -55,6 +59,8 @@ extern FakeTerminal Fake;
 /// A fresh terminal of `rows` rows with no keys scripted.
 void FakeReset(int rows = 25);
 /// Scripts keys to be read in order; when they run out ReadKey asks to leave.
+/// KeyTimedOut stands for a wait that ran out of time (ReadKeyWithin), and is
+/// passed over by ReadKey.
 void FakeKeys(std::initializer_list<uint16_t> keys);
 /// Scripts a change of the window's size to `rows` by `columns`, read in turn
 /// like a key.

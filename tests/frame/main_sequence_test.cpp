@@ -25,6 +25,7 @@
 #include "settings/texts.h"
 #include "logstore/log_map.h"
 #include "platform/clock.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "support/test_files.h"
@@ -330,6 +331,18 @@ TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarr
          header + Records({{17, 6}, {17 | ReplyMark | 0x1000, 24}, {18 | BangMark, 40}}),
          "neither kind nor flag",
          Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a header without its stamp", Talk,
+         U32(0) + U32(0) + U32(0x00020001) + U32(0) +
+             Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "header has no stamp",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a reserved bit set in the header", Talk,
+         U32(Stamp) + U32(0) + U32(0x00020001) + U32(0x100) +
+             Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "header has reserved bits set",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a header cut short", Talk, U32(Stamp) + U32(0), "ends inside its header",
+         Records({{17, 6}, {17, 24}, {18, 40}})},
         {"another log's map", "OTHER\r\nFORUM>SAY\r\nhello\r\nFORUM>SAY\r\nbye\r\n",
          header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
          "does not begin on a line", Records({{17, 7}, {17, 25}, {18, 41}})},
@@ -364,14 +377,18 @@ TEST_F(MainSequence, AFittingMapWhoseLogGrewIsAnalysedOnWhateverTheFileTimesSay)
 }
 
 TEST_F(MainSequence, AMapFileThatCannotBeSavedEndsTheRunWithItsReasonAndStatusOne) {
-    fs::create_directories(dir / "LOG.QUV/inside");  // a name that no file can replace
-    EXPECT_EQ(Run({dir / "LOG"}), 1);
-    EXPECT_FALSE(BrowserRan());
-    EXPECT_EQ(errors.rfind("quv: " + dir / "LOG.QUV: the map file cannot be saved: ", 0), 0u)
-        << errors;
-    EXPECT_TRUE(fs::is_directory(dir / "LOG.QUV/inside"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4)
-        << "no temporary file is left";
+    for (FileCall call : {FileCall::Write, FileCall::Sync, FileCall::Rename}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        FakeReset();
+        FailFileCall(call, 1, EIO);
+        EXPECT_EQ(Run({dir / "LOG"}), 1);
+        FailFileCall(call, 0, 0);
+        EXPECT_FALSE(BrowserRan());
+        EXPECT_EQ(errors,
+                  "quv: " + dir / "LOG.QUV: the map file cannot be saved: " + strerror(EIO) + "\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3)
+            << "no temporary file is left";
+    }
 }
 
 TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
@@ -392,20 +409,28 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
     // A log path so long that ".QUV" no longer fits a file-name buffer.
     std::string longLog = path + "/" + std::string(FileNameSize - 4 - path.size() - 1, 'L');
     ASSERT_EQ(longLog.size(), FileNameSize - 4);
+    WriteFile(dir / "victim", "keep me");
     struct {
         const char* name;
         std::string settings;
         std::string log;
         std::string named;  ///< the name the first line is about
         const char* why;
+        const char* planted;  ///< what stands at the map file's name, or null
     } cases[] = {
         {"no such map directory", dir / "no/such/dir\n", dir / "LOG", dir / "no/such/dir/LOG.QUV",
-         "the map file cannot be written: No such file or directory"},
+         "the map file cannot be written: No such file or directory", nullptr},
         {"a log named like its map file", "", dir / "LOG.QUV", dir / "LOG.QUV",
-         "the map file would be the log itself"},
+         "the map file would be the log itself", nullptr},
         {"the same, reached through a map directory", ".\n", "LOG.QUV", "./LOG.QUV",
-         "the map file would be the log itself"},
-        {"no room for the extension", "", longLog, longLog, "File name too long"},
+         "the map file would be the log itself", nullptr},
+        {"no room for the extension", "", longLog, longLog, "File name too long", nullptr},
+        {"a directory at the map file's name", "", dir / "LOG", dir / "LOG.QUV",
+         "the map file is not a regular file", "directory"},
+        {"a FIFO there", "", dir / "LOG", dir / "LOG.QUV", "the map file is not a regular file",
+         "fifo"},
+        {"a link to a file there", "", dir / "LOG", dir / "LOG.QUV",
+         "the map file is not a regular file", "link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +438,13 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
         WriteFile(dir / "quv.CFG", c.settings);
         fs::path log = c.log[0] == '/' ? fs::path(c.log) : fs::path(dir.path) / c.log;
         WriteFile(log, Log);
+        std::string planted = dir / "LOG.QUV";
+        std::string what = c.planted ? c.planted : "";
+        if (what == "directory") fs::create_directories(planted + "/in");
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+        }
+        if (what == "link") fs::create_symlink(dir / "victim", planted);
         std::error_code ignored;
         auto cwd = fs::current_path();
         fs::current_path(dir.path);
@@ -423,8 +455,16 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
         EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
         EXPECT_NE(errors.find("will not be kept"), std::string::npos);
         EXPECT_EQ(ReadFile(log), Log);
+        if (c.planted) {
+            // Left as it was, and nothing made beside it.
+            fs::file_status status = fs::symlink_status(planted);
+            EXPECT_TRUE(fs::is_directory(status) || fs::is_fifo(status) || fs::is_symlink(status));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 6);
+            fs::remove_all(planted);
+        }
         fs::remove(log);
     }
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep me");
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 

@@ -1,17 +1,20 @@
 // Whole runs of the pad writer: quoted text, closings, pads per area, the
-// Written flags, the stop at a pad that cannot be opened or written, and the
-// lock that keeps two writers of one pad apart.
+// Written flags and when they are saved, the stop at a pad that cannot be
+// opened, written or synced, pads that are no regular file of the user's, a
+// log cut short, and the lock that keeps two writers of one pad apart.
 #include "pad/pad_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include "pad_helpers.h"
+#include "platform/faults.h"
 
 namespace {
 
@@ -271,17 +274,170 @@ TEST_F(PadWriterTest, APadThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(Pending(), (std::vector<int16_t>{9, 12, 15}));
 }
 
-TEST_F(PadWriterTest, AFullPadKeepsEveryDraftPendingAndSaysWhy) {
-    Set(TheSettings.PadFile, "/dev/full");
+// Nothing but a regular file of the user's own takes drafts: a device, a
+// FIFO (never waited on), a link (its target untouched) and another user's
+// file are refused, and every draft stays pending.
+TEST_F(PadWriterTest, APadThatIsNoRegularFileOfTheUsersIsRefused) {
     BuildLog({{0, {}}, {EntryKind::BulletinMessage, {"a"}}, {EntryKind::BulletinMessage, {"b"}}});
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    WriteFile(Path("target"), "keep me");
+    std::filesystem::create_symlink(Path("target"), Path("link"));
+    WriteFile(Path("theirs"), "theirs");
+    bool root = geteuid() == 0 && chown(Path("theirs").c_str(), 1, 1) == 0;
+    struct {
+        std::string pad;
+        const char* why;
+    } cases[] = {
+        {"/dev/full", "not a regular file"},
+        {Path("fifo"), "not a regular file"},
+        {Path("link"), "not a regular file"},
+        {Path("theirs"), "the file belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pad);
+        if (c.pad == Path("theirs") && !root) continue;  // only root can give a file away
+        Set(TheSettings.PadFile, c.pad);
+        Mark({1, 2});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WritePads(map), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "PAD file \"" + c.pad + "\" can not open.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "quv: pad file " + c.pad + ": " + c.why + "\n");
+        EXPECT_EQ(Pending(), (std::vector<int16_t>{1, 2}));
+    }
+    EXPECT_EQ(ReadFile(Path("target")), "keep me");
+    EXPECT_EQ(ReadFile(Path("theirs")), "theirs");
+}
+
+TEST_F(PadWriterTest, ANewPadIsTheUsersAlone) {
+    Set(TheSettings.PadFile, Path("new.pad"));
+    BuildLog({{0, {}}, {EntryKind::BulletinMessage, {"a"}}});
+    Mark({1});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WritePads(map), 0);
+    testing::internal::GetCapturedStdout();
+    struct stat status;
+    ASSERT_EQ(stat(Path("new.pad").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+/// What the flag saver saw each time it was called: the drafts flagged Written.
+struct FlagSaves {
+    const LogMap* map;         ///< the map being written
+    std::vector<int> written;  ///< per call, the entries flagged Written then
+    int failAt = 0;            ///< the call (from 1) that fails, or 0
+};
+
+int16_t RecordFlags(void* context) {
+    FlagSaves& saves = *static_cast<FlagSaves*>(context);
+    int written = 0;
+    for (uint32_t k = 0; k < saves.map->count; ++k)
+        if (saves.map->words[k] & EntryFlag::Written) ++written;
+    saves.written.push_back(written);
+    return static_cast<int>(saves.written.size()) == saves.failAt ? -1 : 0;
+}
+
+class PadBatchTest : public PadWriterTest {
+protected:
+    static constexpr int Drafts = 2 * DraftsPerSync + 4;
+    void SetUp() override {
+        PadWriterTest::SetUp();
+        Set(TheSettings.PadFile, Path("all.pad"));
+        WriteFile(Path("all.pad"), "earlier\r\n");
+        std::vector<Entry> entries{{0, {}}};
+        for (int k = 1; k <= Drafts; ++k) entries.push_back({EntryKind::BulletinMessage, {"m"}});
+        BuildLog(entries);
+        for (int16_t i = 1; i <= Drafts; ++i) ChangeReplyMark(map, i, MarkOp::Set);
+        saves.map = &map;
+    }
+    void TearDown() override {
+        for (FileCall call : {FileCall::Write, FileCall::Sync}) FailFileCall(call, 0, 0);
+        PadWriterTest::TearDown();
+    }
+    // Runs the writer; gives what it printed on standard output.
+    std::string Write(int expected) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WritePads(map, nullptr, nullptr, {RecordFlags, &saves}), expected);
+        errors = testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
+    }
+    static std::string DraftsText(int n) {
+        std::string text;
+        for (int k = 0; k < n; ++k) text += "m\r\n/POST\r\n";
+        return text;
+    }
+    FlagSaves saves;
+    std::string errors;
+};
+
+// The flags are saved after every DraftsPerSync drafts and when the pad is
+// left, each time with exactly the drafts synced so far.
+TEST_F(PadBatchTest, TheFlagsAreSavedWithEachBatchOnTheDisk) {
+    EXPECT_EQ(Write(0), DraftsLine(Drafts, Path("all.pad")));
+    EXPECT_EQ(saves.written, (std::vector<int>{DraftsPerSync, 2 * DraftsPerSync, Drafts}));
+    EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(Drafts));
+}
+
+// A sync that fails clears the flags of its batch and cuts its drafts off:
+// only the drafts on the disk are flagged, counted and kept, and the next run
+// writes the rest once.
+TEST_F(PadBatchTest, AFailedSyncTakesBackItsBatch) {
+    FailFileCall(FileCall::Sync, 2, EIO);
+    std::string out = Write(-1);
+    EXPECT_EQ(out, "PAD file \"" + Path("all.pad") + "\" can not open.\n" +
+                       DraftsLine(DraftsPerSync, Path("all.pad")));
+    EXPECT_EQ(errors, "quv: pad file " + Path("all.pad") + ": " + strerror(EIO) + "\n");
+    EXPECT_EQ(saves.written, std::vector<int>{DraftsPerSync});
+    EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(DraftsPerSync));
+    EXPECT_EQ(Pending().size(), static_cast<size_t>(Drafts - DraftsPerSync));
+    EXPECT_EQ(Pending().front(), DraftsPerSync + 1);
+
+    saves.written.clear();
+    EXPECT_EQ(Write(0), DraftsLine(Drafts - DraftsPerSync, Path("all.pad")));
+    EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(Drafts));
+    EXPECT_TRUE(Pending().empty());
+}
+
+// A save that fails stops the writer after the batch it was for: no more
+// drafts than one batch can be written twice by the next run.
+TEST_F(PadBatchTest, AFailedSaveStopsTheWriter) {
+    saves.failAt = 1;
+    Write(-1);
+    EXPECT_EQ(saves.written, std::vector<int>{DraftsPerSync});
+    EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(DraftsPerSync));
+}
+
+// A draft whose write fails is cut off; the drafts before it are synced,
+// counted and saved.
+TEST_F(PadBatchTest, AFailedWriteKeepsTheDraftsBeforeIt) {
+    FailFileCall(FileCall::Write, 3, EIO);
+    EXPECT_EQ(Write(-1), "PAD file \"" + Path("all.pad") + "\" can not open.\n" +
+                             DraftsLine(2, Path("all.pad")));
+    EXPECT_EQ(saves.written, std::vector<int>{2});
+    EXPECT_EQ(ReadFile(Path("all.pad")), "earlier\r\n" + DraftsText(2));
+    EXPECT_EQ(Pending().front(), 3);
+}
+
+// The log cut short while quv ran: a draft never goes out without its text.
+TEST_F(PadWriterTest, ALogThatEndsBeforeAnEntryStopsTheWriter) {
+    Set(TheSettings.PadFile, Path("all.pad"));
+    BuildLog({{0, {}},
+              {EntryKind::BulletinMessage, {"first"}},
+              {EntryKind::BulletinMessage, {"second"}}});
     Mark({1, 2});
+    ASSERT_EQ(ftruncate(fileno(map.log), static_cast<off_t>(EndOf(map, 1) + 3)), 0);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(WritePads(map), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PAD file \"/dev/full\" can not open.\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "quv: pad file /dev/full: " + std::string(strerror(ENOSPC)) + "\n");
-    EXPECT_EQ(Pending(), (std::vector<int16_t>{1, 2}));
+    EXPECT_EQ(WritePads(map, Path("test.log").c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), DraftsLine(1, Path("all.pad")));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("quv: " + Path("test.log") + ": the log ends before entry 2 does", 0), 0u)
+        << err;
+    EXPECT_EQ(ReadFile(Path("all.pad")), "first\r\n/POST\r\n");
+    EXPECT_EQ(Pending(), std::vector<int16_t>{2});
 }
 
 TEST_F(PadWriterTest, ADraftThatDoesNotFitIsCutOffAndStaysPending) {

@@ -110,6 +110,8 @@ std::string FirstLine(FILE* file) {
 
 // Each file is looked for on its own: the user's copy first, then the one
 // beside the program; XDG_CONFIG_HOME unset, empty or relative means ~/.config.
+// A user's copy that cannot be read is said so and not passed over, and only
+// regular files are read: a FIFO or a link to a device never hangs quv.
 TEST(OpenProgramFileTest, UsersOwnFileComesFirst) {
     std::string root =
         std::filesystem::temp_directory_path() / ("quvpaths" + std::to_string(getpid()));
@@ -123,14 +125,24 @@ TEST(OpenProgramFileTest, UsersOwnFileComesFirst) {
     write(root + "/home/.config/quv/quv.KEY", "home\n");
     std::filesystem::create_directories(root + "/xdg/quv/quv.HP");  // a directory: not a file
     write(root + "/bin/quv.HP", "beside\n");
+    ASSERT_EQ(mkfifo((root + "/xdg/quv/quv.PTO").c_str(), 0600), 0);
+    write(root + "/bin/quv.PTO", "beside\n");
+    std::filesystem::create_symlink("/dev/zero", root + "/bin/quv.SET");
     std::string program = root + "/bin/quv";
     ScopedEnv home("HOME", (root + "/home").c_str());
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", (root + "/xdg").c_str());
         EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "KEY")), "xdg\n");
         EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "CFG")), "beside\n");
-        EXPECT_EQ(FirstLine(OpenProgramFile(program.c_str(), "HP")), "beside\n");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenProgramFile(program.c_str(), "HP"), nullptr);
         EXPECT_EQ(OpenProgramFile(program.c_str(), "PTO"), nullptr);
+        EXPECT_EQ(OpenProgramFile(program.c_str(), "SET"), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "quv: " + root + "/xdg/quv/quv.HP: cannot be read: " + strerror(EISDIR) + "\n" +
+                      "quv: " + root + "/xdg/quv/quv.PTO: cannot be read: not a regular file\n" +
+                      "quv: " + root + "/bin/quv.SET: cannot be read: not a regular file\n");
+        EXPECT_EQ(OpenProgramFile(program.c_str(), "NONE"), nullptr);
     }
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
         ScopedEnv unset("XDG_CONFIG_HOME", xdg);
