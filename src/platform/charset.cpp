@@ -4,11 +4,14 @@
 // CP932, so a pattern is converted once, when it is typed, and the search
 // compares bytes. iconv from UTF-8 is used rather than from the locale's set
 // because the terminal layer already hands over UTF-8 whatever the locale.
+// File names are taken to be UTF-8 for the same reason: it is what the
+// terminal shows them in.
 #include "platform/charset.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 
 int Utf8ToCp932(const char* utf8, char* out, size_t capacity) {
     if (capacity == 0) return -1;
@@ -27,4 +30,16 @@ int Utf8ToCp932(const char* utf8, char* out, size_t capacity) {
     }
     *to = '\0';
     return static_cast<int>(to - out);
+}
+
+void ShowableName(const char* name, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    if (Utf8ToCp932(name, out, capacity) < 0) {
+        size_t k = 0;
+        for (; name[k] != '\0' && k + 1 < capacity; ++k)
+            out[k] = static_cast<uint8_t>(name[k]) < 0x80 ? name[k] : '?';
+        out[k] = '\0';
+    }
+    for (char* c = out; *c != '\0'; ++c)
+        if (static_cast<uint8_t>(*c) < 0x20 || *c == 0x7F) *c = '?';
 }

@@ -22,3 +22,9 @@ inline bool CanShowJapanese(const char* set) {
 /// bytes, terminator included). Gives the bytes written, or -1 when a
 /// character has no CP932 form or the result does not fit; `out` is then empty.
 int Utf8ToCp932(const char* utf8, char* out, size_t capacity);
+
+/// The file name `name` as the screen can show it, in CP932, into `out` of
+/// `capacity` bytes: converted from UTF-8, or with every byte that is no
+/// printable ASCII as "?" when it is no UTF-8 that CP932 holds; control
+/// characters are "?" either way, so no name can move the cursor.
+void ShowableName(const char* name, char* out, size_t capacity);

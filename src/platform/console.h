@@ -5,6 +5,7 @@
 // cannot show Japanese) so a person can read them; into a file or a pipe they
 // go byte for byte. File names are printed as they are, never converted.
 #pragma once
+#include <cstddef>
 
 /// Prints Shift-JIS text, converted for a terminal, without a line end.
 void PutText(const char* sjis);
@@ -36,3 +37,21 @@ void IgnoreBrokenPipe();
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.
 void SilenceMessages(bool on);
+
+/// Bytes of caught messages kept.
+constexpr size_t CaughtBytes = 256;
+
+/// Messages caught while the screen is full: the lines, in Shift-JIS and the
+/// file names as the screen shows them, one after another with two blanks
+/// between them, cut where the text is full.
+struct CaughtMessages {
+    char text[CaughtBytes];  ///< the lines caught so far
+    size_t length;           ///< bytes of `text` in use
+    bool lineOpen;           ///< a line has begun and not ended
+};
+
+/// While `into` is not null, every message (standard output and the "quv: "
+/// lines alike) goes into it instead of being printed: a step that runs
+/// under the full screen (a log opened from the shelf) says what it did on
+/// the screen's bottom row. Silenced messages stay silent.
+void CatchMessages(CaughtMessages* into);

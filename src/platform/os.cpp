@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "text/sjis.h"
 
 // ---- memory ----------------------------------------------------------------
 
@@ -238,7 +239,43 @@ void FixClock(const ClockTime* time) {
 
 namespace {
 
-bool Silenced = false;  // set while a pass runs under the full screen
+bool Silenced = false;             // set while a pass runs under the full screen
+CaughtMessages* Caught = nullptr;  // set while a step runs under the full screen
+
+void Append(CaughtMessages& caught, const char* text) {
+    for (size_t k = 0; text[k] != '\0'; ++k) {
+        size_t width = LeadByte(static_cast<uint8_t>(text[k])) && text[k + 1] != '\0' ? 2 : 1;
+        if (caught.length + width >= CaughtBytes) break;
+        memcpy(caught.text + caught.length, text + k, width);
+        caught.length += width;
+        k += width - 1;
+    }
+    caught.text[caught.length] = '\0';
+}
+
+// Adds `text` to the caught lines: a line that begins comes after two
+// blanks; the text is cut where it is full, never inside a character.
+void Catch(const char* text) {
+    CaughtMessages& caught = *Caught;
+    if (!caught.lineOpen && caught.length > 0) Append(caught, "  ");
+    caught.lineOpen = true;
+    Append(caught, text);
+}
+
+// A "quv: " line, caught: its parts as one line, without the program's name.
+void CatchLine(const char* first, const char* second = nullptr, const char* third = nullptr) {
+    Caught->lineOpen = false;
+    char shown[FileNameSize];
+    ShowableName(first, shown, sizeof shown);
+    Catch(shown);
+    const char* parts[] = {second, third};
+    for (const char* part : parts)
+        if (part) {
+            Catch(": ");
+            Catch(part);
+        }
+    Caught->lineOpen = false;
+}
 
 // The converter for messages, opened on first use; (iconv_t)-1 when standard
 // output is no terminal or no conversion is to be had.
@@ -260,8 +297,17 @@ iconv_t MessageConverter() {
 
 void SilenceMessages(bool on) { Silenced = on; }
 
+void CatchMessages(CaughtMessages* into) {
+    Caught = into;
+    if (into) *into = CaughtMessages{};
+}
+
 void PutText(const char* sjis) {
     if (Silenced) return;
+    if (Caught) {
+        Catch(sjis);
+        return;
+    }
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         fputs(sjis, stdout);
@@ -286,11 +332,22 @@ void PutText(const char* sjis) {
 }
 
 void PutName(const char* name) {
-    if (!Silenced) fputs(name, stdout);
+    if (Silenced) return;
+    if (Caught) {
+        char shown[FileNameSize];
+        ShowableName(name, shown, sizeof shown);
+        Catch(shown);
+        return;
+    }
+    fputs(name, stdout);
 }
 
 void EndLine() {
     if (Silenced) return;
+    if (Caught) {
+        Caught->lineOpen = false;
+        return;
+    }
     fputc('\n', stdout);
     fflush(stdout);
 }
@@ -300,9 +357,13 @@ void PutLine(const char* sjis) {
     EndLine();
 }
 
-void ReportFailure(const char* text) { fprintf(stderr, "quv: %s\n", text); }
+void ReportFailure(const char* text) {
+    if (Caught) return CatchLine(text);
+    fprintf(stderr, "quv: %s\n", text);
+}
 
 void ReportFileFailure(const char* name, const char* text, int error) {
+    if (Caught) return CatchLine(name, text, error != 0 ? strerror(error) : nullptr);
     if (error != 0)
         fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
     else
@@ -310,6 +371,7 @@ void ReportFileFailure(const char* name, const char* text, int error) {
 }
 
 void ReportFailureBecause(const char* text, int error) {
+    if (Caught) return CatchLine(text, strerror(error));
     fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
 }
 
