@@ -12,6 +12,14 @@
 // read-only directory or medium, a name that does not fit or that is the log
 // itself) does not keep the log from being read: the user is told once that
 // marks will not be kept, and the run goes on without saving.
+//
+// All of this is one step per log (StartLog, then FinishLog and EndLog),
+// which a run of one log takes once and a shelf takes for every log it
+// opens. Before the shelf appears, each log it shows is known from the
+// summary beside its map, or else taken through the same step, analysed
+// where it has to be, its analysis headed by its name. A log opened from
+// the shelf runs the step under the full screen: its analysis is silent
+// and the browser catches what else it says.
 #include "frame/main_sequence.h"
 
 #include <cerrno>
@@ -20,13 +28,17 @@
 
 #include "analysis/analysis.h"
 #include "analysis/map_check.h"
+#include "analysis/summary.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
+#include "frame/shelf_logs.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
+#include "logstore/summary_file.h"
 #include "pad/pad_writer.h"
+#include "platform/archive.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -36,9 +48,14 @@
 
 namespace {
 
-/// What one run holds between start-up and shutdown.
+/// What one run holds between start-up and shutdown; a shelf's logs take it in turn.
 struct Run {
     LogMap map;                  ///< the log map and the open log
+    const char* logName;         ///< the log open, as named
+    LogOpening opening;          ///< how opening the last log went
+    int openError;               ///< the errno of a log that could not be opened
+    bool nameAnalysis;           ///< a shelf's log: its analysis is headed by its name
+    bool underScreen;            ///< the full screen is up: the analysis is silent
     int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapReadable;            ///< false when there is no map file name, or it names the log
@@ -125,7 +142,14 @@ MapState Analyse(Run& run, bool resume) {
         ClearMap(run.map);
         fseek(run.map.log, 0, SEEK_SET);
     }
-    if (AnalyseLog(run.map) != 0) {
+    if (run.nameAnalysis) {
+        PutName(run.logName);
+        EndLine();
+    }
+    SilenceMessages(run.underScreen);
+    int16_t analysed = AnalyseLog(run.map);
+    SilenceMessages(false);
+    if (analysed != 0) {
         ReportIndexFull();
         run.status = 1;
         return MapState::Failed;
@@ -154,12 +178,18 @@ int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
     return WriteRunMap(run);
 }
 
-/// The browser on the full screen, then the drafts and the map file, which
-/// keeps the user's flags and where the bar was. From the browser's start
-/// until the map file is saved a signal only asks to leave, so the drafts
-/// and the save always finish. A pad that could not be written makes the
+/// The drafts of the log open, then its map file, which keeps the user's
+/// flags and where the bar was. A pad that could not be written makes the
 /// run's status 1.
-void BrowseAndSave(Run& run, const char* logName) {
+void FinishLog(Run& run) {
+    if (WritePads(run.map, run.logName, run.mapName) != 0) run.status = 1;
+    SaveMap(run);
+}
+
+/// The browser on the full screen, then the drafts and the map file. From
+/// the browser's start until the map file is saved a signal only asks to
+/// leave, so the drafts and the save always finish.
+void BrowseAndSave(Run& run) {
     SetMapSaver({SaveForBrowser, &run});
     EnterFullScreen();
     ClearScreen();
@@ -167,15 +197,15 @@ void BrowseAndSave(Run& run, const char* logName) {
     ClearScreen();
     LeaveFullScreen();
     SetMapSaver({nullptr, nullptr});
-    if (WritePads(run.map, logName, run.mapName) != 0) run.status = 1;
-    SaveMap(run);
+    FinishLog(run);
     ReleaseLeaveSignals();
 }
 
 /// Opens and locks the log; false after the message when it cannot be had.
 bool OpenTheLog(Run& run, const char* logName) {
-    LogOpening outcome;
+    LogOpening& outcome = run.opening;
     run.map.log = OpenLog(logName, &outcome);
+    run.openError = errno;
     if (outcome == LogOpening::TooLarge)
         ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
     else if (outcome == LogOpening::InUse)
@@ -183,6 +213,158 @@ bool OpenTheLog(Run& run, const char* logName) {
     else if (outcome == LogOpening::CannotOpen)
         ReportCannotOpen(logName);
     return run.map.log != nullptr;
+}
+
+/// How the per-log step ended.
+enum class LogStart {
+    Ready,       ///< the log is open and its map describes it
+    NotOpened,   ///< the log could not be opened (run.opening says how)
+    NotIndexed,  ///< it was opened but has no map to show (it is closed again)
+};
+
+void EndLog(Run& run) {
+    fclose(run.map.log);
+    run.map.log = nullptr;
+}
+
+/// The per-log step: opens and locks the log, names its map file and brings
+/// its map up to date, after the messages of anything that fails.
+LogStart StartLog(Run& run, const char* logName) {
+    run.logName = logName;
+    if (!OpenTheLog(run, logName)) return LogStart::NotOpened;
+    if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
+    run.keepMap = MapCanBeKept(run, logName);
+    if (BringMapUpToDate(run, logName) == MapState::Ready) return LogStart::Ready;
+    EndLog(run);
+    return LogStart::NotIndexed;
+}
+
+// ---- the shelf ----------------------------------------------------------------
+
+/// What the row of a log that the step could not take says: how opening it
+/// went (`opening`, `error`), or that it could not be indexed.
+void TellWhy(ShelfRow& row, LogStart start, LogOpening opening, int error) {
+    row.state = LogState::Unreadable;
+    row.error = 0;
+    if (start == LogStart::NotIndexed)
+        row.why = "it could not be indexed";
+    else if (opening == LogOpening::InUse)
+        row.state = LogState::InUse;
+    else if (opening == LogOpening::TooLarge)
+        row.why = "4 GiB or larger, more than quv can index";
+    else {
+        row.why = "it cannot be opened";
+        row.error = error;
+    }
+}
+
+/// The summary file beside the map of the log at `logPath`; false when no name fits.
+bool SummaryNameOf(const char* logPath, char* mapName, char* summaryName) {
+    return MakeMapFileName(mapName, logPath, TheSettings.MapDirectory) == 0 &&
+           MakeSummaryFileName(summaryName, mapName) == 0;
+}
+
+/// The row of the log open, from its map, and the summary saved beside the
+/// map for the next shelf. The summary is a cache: one that cannot be saved
+/// costs a load of the map next time, and is not worth a word.
+void TakeSummary(Run& run, ShelfRow& row) {
+    SummariseLog(run.map, &row.summary);
+    row.state = LogState::Known;
+    char summaryName[FileNameSize];
+    FileIdentity log;
+    FileIdentity map;
+    if (run.keepMap && IdentifyStream(run.map.log, &log) && IdentifyFile(run.mapName, &map) &&
+        MakeSummaryFileName(summaryName, run.mapName) == 0)
+        SaveSummaryFile(summaryName, log, map, row.summary);
+}
+
+/// True when the row is known without the per-log step: the log cannot be
+/// opened (the row says why), or the summary beside its map was made from
+/// the log and the map as they are now. The log is looked at under its lock,
+/// so a log that another quv holds is told as such.
+bool KnownAtOnce(Run& run, ShelfRow& row) {
+    FILE* probe = OpenLog(row.path, &run.opening);
+    run.openError = errno;
+    if (!probe) {
+        TellWhy(row, LogStart::NotOpened, run.opening, run.openError);
+        return true;
+    }
+    char mapName[FileNameSize];
+    char summaryName[FileNameSize];
+    FileIdentity log;
+    FileIdentity map;
+    bool holds = IdentifyStream(probe, &log) && SummaryNameOf(row.path, mapName, summaryName) &&
+                 IdentifyFile(mapName, &map) &&
+                 LoadSummaryFile(summaryName, log, map, &row.summary);
+    fclose(probe);
+    if (holds) row.state = LogState::Known;
+    return holds;
+}
+
+/// Makes the row of a log known before the shelf appears.
+void KnowRow(Run& run, ShelfRow& row) {
+    if (KnownAtOnce(run, row)) return;
+    LogStart start = StartLog(run, row.path);
+    if (start != LogStart::Ready) return TellWhy(row, start, run.opening, run.openError);
+    TakeSummary(run, row);
+    EndLog(run);
+}
+
+int32_t OpenForShelf(void* context, ShelfRow& row) {
+    Run& run = *static_cast<Run*>(context);
+    LogStart start = StartLog(run, row.path);
+    if (start != LogStart::Ready) {
+        TellWhy(row, start, run.opening, run.openError);
+        return -1;
+    }
+    SetMapSaver({SaveForBrowser, &run});
+    return run.lastEntry;
+}
+
+void CloseForShelf(void* context, ShelfRow& row, int32_t barEntry) {
+    Run& run = *static_cast<Run*>(context);
+    SetMapSaver({nullptr, nullptr});
+    run.lastEntry = barEntry;
+    FinishLog(run);
+    TakeSummary(run, row);
+    EndLog(run);
+}
+
+bool HoldsForShelf(void*, ShelfRow& row, const Pattern& pattern) {
+    LogOpening outcome;
+    FILE* log = OpenLog(row.path, &outcome);
+    if (!log) {
+        TellWhy(row, LogStart::NotOpened, outcome, errno);
+        return false;
+    }
+    bool found = SearchForward(log, pattern, 0, static_cast<uint32_t>(StreamSize(log))) >= 0;
+    fclose(log);
+    return found;
+}
+
+/// The shelf of the logs the command line names: every row known first,
+/// then the browser on the full screen, each log opened from it taken
+/// through the per-log step.
+void BrowseShelf(Run& run, int argc, char** argv, int logIndex) {
+    ShelfTable table;
+    if (GatherLogs(table, argc, argv, logIndex) != 0) {
+        run.status = 1;
+        return;
+    }
+    run.nameAnalysis = true;
+    for (int32_t k = 0; k < table.shelf.count; ++k) KnowRow(run, table.shelf.rows[k]);
+    run.nameAnalysis = false;
+    run.underScreen = true;
+    table.shelf.service = {OpenForShelf, CloseForShelf, HoldsForShelf, &run};
+    EnterFullScreen();
+    ClearScreen();
+    RunShelf(run.map, table.shelf);
+    ClearScreen();
+    LeaveFullScreen();
+    ReleaseLeaveSignals();
+    run.underScreen = false;
+    GiveBackLogs(table);
 }
 
 }  // namespace
@@ -194,18 +376,17 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     int logIndex = 0;
     int16_t started = StartUp(argc, argv, run.map, &logIndex);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
-    const char* logName = logIndex < argc ? argv[logIndex] : "";
-    if (!OpenTheLog(run, logName)) {
-        ShutDown(run.map);
-        return 1;
+    if (WantsShelf(argc, argv, logIndex)) {
+        BrowseShelf(run, argc, argv, logIndex);
+    } else {
+        LogStart start = StartLog(run, logIndex < argc ? argv[logIndex] : "");
+        if (start == LogStart::NotOpened) run.status = 1;
+        if (start == LogStart::Ready) {
+            BrowseAndSave(run);
+            EndLog(run);
+        }
     }
-    if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
-    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
-    run.keepMap = MapCanBeKept(run, logName);
-    if (BringMapUpToDate(run, logName) == MapState::Ready) BrowseAndSave(run, logName);
     ShutDown(run.map);
-    fclose(run.map.log);
-    run.map.log = nullptr;
     return run.status;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up as a user meets it: the usage without arguments and on request,
 # missing settings and key map files, and a log that cannot be opened (also a
-# FIFO or a device, which must not hang). Each message is checked
+# FIFO or a device, which must not hang; a directory is a shelf, see
+# shelf_test.sh). Each message is checked
 # as the terminal shows it and, with standard output in a file, as the exact
 # Shift-JIS bytes.
 source "$(dirname "$0")/lib.sh"
@@ -31,8 +32,6 @@ check "long help" 0 'Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile' --he
 check "version" 0 'Quorvane. Version 0.43' --version
 check "no log" 1 'NOLOG:can not open.' NOLOG
 check "options only" 1 ':can not open.' -m300 -x
-mkdir "$QUV_DIR/ADIR"
-check "log is a directory" 1 'ADIR:can not open.' -m200 ADIR
 # Neither a FIFO nor a device is read: both are refused at once.
 mkfifo "$QUV_DIR/FIFO"
 check "log is a FIFO" 1 'FIFO:can not open.' FIFO

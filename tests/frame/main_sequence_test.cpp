@@ -107,14 +107,12 @@ TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
 }
 
 TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
-    fs::create_directory(dir / "DIR");
     ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
     struct {
         std::vector<std::string> arguments;
         std::string output;
     } cases[] = {
         {{dir / "NONE"}, dir / "NONE:can not open.\n"},
-        {{dir / "DIR"}, dir / "DIR:can not open.\n"},
         {{"-m300"}, ":can not open.\n"},                 // options only: the log name is empty
         {{dir / "FIFO"}, dir / "FIFO:can not open.\n"},  // refused, never waited on
         {{"/dev/zero"}, "/dev/zero:can not open.\n"},
@@ -125,7 +123,6 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
         EXPECT_FALSE(BrowserRan());
     }
     EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
-    EXPECT_FALSE(fs::exists(dir / "DIR.QUV"));
     EXPECT_FALSE(fs::exists(dir / "FIFO.QUV"));
 }
 
