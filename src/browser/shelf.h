@@ -23,8 +23,8 @@ enum class LogState : uint8_t {
 struct ShelfRow {
     const char* path;    ///< the log as it was named or found
     LogState state;      ///< what is known of it
-    const char* why;     ///< Unreadable: why, one short English clause
-    int error;           ///< Unreadable: the errno behind it, or 0
+    const char* why;     ///< Unreadable: why, one short English clause, or empty
+    int error;           ///< Unreadable: the errno behind it (after `why`), or 0
     LogSummary summary;  ///< Known: what the row shows
 };
 

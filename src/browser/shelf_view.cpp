@@ -89,7 +89,8 @@ void ComposeRow(const ShelfRow& row, char* text) {
             return;
         case LogState::Unreadable:
             snprintf(text, ScreenColumns + 1, "%-32s%s%s%s%s", name, LogUnreadableText, row.why,
-                     row.error != 0 ? ": " : "", row.error != 0 ? strerror(row.error) : "");
+                     row.why[0] != '\0' && row.error != 0 ? ": " : "",
+                     row.error != 0 ? strerror(row.error) : "");
             return;
     }
 }

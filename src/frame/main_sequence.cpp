@@ -246,17 +246,18 @@ LogStart StartLog(Run& run, const char* logName) {
 /// went (`opening`, `error`), or that it could not be indexed.
 void TellWhy(ShelfRow& row, LogStart start, LogOpening opening, int error) {
     row.state = LogState::Unreadable;
+    row.why = "";
     row.error = 0;
     if (start == LogStart::NotIndexed)
-        row.why = "it could not be indexed";
+        row.why = "no index could be made";
     else if (opening == LogOpening::InUse)
         row.state = LogState::InUse;
     else if (opening == LogOpening::TooLarge)
-        row.why = "4 GiB or larger, more than quv can index";
-    else {
-        row.why = "it cannot be opened";
+        row.why = "4 GiB or larger";
+    else if (error == EINVAL || error == EISDIR)  // how OpenLog refuses what is no regular file
+        row.why = "it is no regular file";
+    else
         row.error = error;
-    }
 }
 
 /// The summary file beside the map of the log at `logPath`; false when no name fits.

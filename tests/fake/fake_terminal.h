@@ -28,6 +28,12 @@ struct DisplayEvent {
     int count;  ///< Push: cells pushed
 };
 
+/// What the display showed when a key was waited for.
+struct SeenScreen {
+    std::vector<std::string> rows;  ///< each row's text up to its last non-blank cell
+    int bar;                        ///< the row drawn in reverse video at its end, -1 for none
+};
+
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
     std::vector<uint16_t> keys;      ///< keys still to be read, first first (0: a resize)
@@ -48,6 +54,8 @@ struct FakeTerminal {
         sizes;                   ///< per key: the window's rows and columns for a resize
     bool windowChanged = false;  ///< what TakeWindowChange reports next
     std::string notice;          ///< the text of the last notice shown
+    std::vector<SeenScreen>
+        seen;  ///< the display at each wait for a key, the last when keys ran out
 };
 
 extern FakeTerminal Fake;
