@@ -1,10 +1,16 @@
 # The two commands a fresh machine needs:
 #   make demo   builds quv (and copies its data beside it) and opens the demo log in it
 #   make test   builds everything and runs every test
+# And for installing:
+#   make install [PREFIX=/usr/local] [DESTDIR=]   builds quv and installs it under PREFIX
+#   make uninstall [DESTDIR=]                     removes what the last install put in place
+#   make dist                                     writes quv-VERSION.tar.gz of the committed tree
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: all configure demo test clean
+.PHONY: all configure demo test install uninstall dist clean
 
 configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -17,8 +23,23 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target quv
 	tools/demo.sh $(BUILD)/quv
 
+# A build without a test that could run here fails rather than passing empty.
 test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# The prefix is built in: quv looks for its shipped files in PREFIX/share/quv
+# when they are not found from the binary's own directory.
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target quv
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
+
+dist:
+	git archive --format=tar.gz --prefix=quv-$(VERSION)/ -o quv-$(VERSION).tar.gz HEAD
+	@echo "quv-$(VERSION).tar.gz (of the last commit)"
 
 clean:
 	rm -rf $(BUILD)

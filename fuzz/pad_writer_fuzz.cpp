@@ -7,7 +7,7 @@
 // kind; and it can make the log's bytes the conversion files as well. The drafts go to pads in a
 // scratch directory that is emptied after every run. Beyond the sanitizers it checks that the
 // writer changes no flag but Written, writes only pending entries, ends every draft it counts as
-// written with "/POST", and leaves no stream or descriptor open.
+// written with "/POST", and leaves no descriptor open.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,7 +24,6 @@
 #include "fuzz_files.h"
 #include "logstore/log_map.h"
 #include "text/text.h"
-#include "pad/draft_context.h"
 #include "pad/pad_writer.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
@@ -127,16 +126,6 @@ int FreeDescriptor() {
     return probe;
 }
 
-void CheckDraftTexts() {
-    Check(memchr(TheDraft.area, 0, sizeof TheDraft.area) != nullptr);
-    Check(memchr(TheDraft.senderName, 0, sizeof TheDraft.senderName) != nullptr);
-    Check(memchr(TheDraft.senderId, 0, sizeof TheDraft.senderId) != nullptr);
-    Check(memchr(TheDraft.moveTarget, 0, sizeof TheDraft.moveTarget) != nullptr);
-    Check(memchr(TheDraft.subject, 0, sizeof TheDraft.subject) != nullptr);
-    Check(memchr(TheDraft.sectionName, 0, sizeof TheDraft.sectionName) != nullptr);
-    Check(memchr(TheDraft.padName, 0, sizeof TheDraft.padName) != nullptr);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -185,7 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (header.flags & Flag::Hostile) MakeHostile(map, header, logSize);
         Mark(map, header);
         memcpy(WordsBefore, Words, sizeof Words);
-        TheDraft = {};
         int descriptor = FreeDescriptor();
 
         WritePads(map);
@@ -200,9 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++written;
         }
         Check(PostsInPads() >= written);
-        Check(TheDraft.pad == nullptr && TheDraft.templates == nullptr);
         Check(FreeDescriptor() == descriptor);
-        CheckDraftTexts();
     }
     fclose(map.log);
     std::filesystem::remove_all(PadDirectory());

@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 ((jobs > 8)) && jobs=8
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUV_FUZZ=ON -DQUV_TESTS=OFF -DQUV_BENCH=OFF >/dev/null
+  -DQUV_FUZZ=ON -DBUILD_TESTING=OFF -DQUV_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 mkdir -p "$build/artifacts"

@@ -35,15 +35,17 @@ const uint8_t* TakePiece(const uint8_t* data, const uint8_t* end, char* text, si
     return zero ? zero + 1 : end;
 }
 
+DraftContext draft;
+
 // The draft's fields at full length, so that a code reading past one shows.
 void FillDraft(const char* area) {
-    TheDraft = {};
-    CopyText(TheDraft.area, sizeof TheDraft.area, area);
-    memset(TheDraft.senderName, 'N', sizeof TheDraft.senderName - 1);
-    memset(TheDraft.senderId, 'I', sizeof TheDraft.senderId - 1);
-    memset(TheDraft.moveTarget, 'T', sizeof TheDraft.moveTarget - 1);
-    memset(TheDraft.subject, 'S', sizeof TheDraft.subject - 1);
-    TheDraft.messageNumber = 70000;
+    draft = {};
+    CopyText(draft.area, sizeof draft.area, area);
+    memset(draft.senderName, 'N', sizeof draft.senderName - 1);
+    memset(draft.senderId, 'I', sizeof draft.senderId - 1);
+    memset(draft.moveTarget, 'T', sizeof draft.moveTarget - 1);
+    memset(draft.subject, 'S', sizeof draft.subject - 1);
+    draft.messageNumber = 70000;
 }
 
 }  // namespace
@@ -63,27 +65,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string sections = fuzz_files::WriteScratch("quv.CFG", at, end - at);
 
     FillDraft(area);
-    TheDraft.currentRoom = static_cast<int8_t>(size);
-    TheDraft.templates = fopen(sections.c_str(), "rb");
-    Check(TheDraft.templates != nullptr);
+    draft.currentRoom = static_cast<int8_t>(size);
+    draft.templates = fopen(sections.c_str(), "rb");
+    Check(draft.templates != nullptr);
     FILE* pad = fopen(fuzz_files::ScratchPath("pad").c_str(), "w+b");
     Check(pad != nullptr);
 
-    ExpandTemplate(text, pad);
+    ExpandTemplate(draft, text, pad);
     Check(ftell(pad) <= static_cast<long>(strlen(text)) * MostPerCode / 2 + 1);
 
-    FindSection(text);
-    FindSection(area);
-    WriteOpening(area, TheDraft.currentRoom, pad);
-    Check(memchr(TheDraft.sectionName, 0, sizeof TheDraft.sectionName) != nullptr);
+    FindSection(draft, text);
+    FindSection(draft, area);
+    WriteOpening(draft, area, draft.currentRoom, pad);
+    Check(memchr(draft.sectionName, 0, sizeof draft.sectionName) != nullptr);
     for (int16_t before = 0; before < 2; ++before) {
-        bool found = FindSection(TheDraft.sectionName);
-        WriteClosing(text, pad);
-        Check(TheDraft.closingCount == before + (found ? 1 : 0));
-        TheDraft.closingCount = static_cast<int16_t>(before + 1);
+        bool found = FindSection(draft, draft.sectionName);
+        WriteClosing(draft, text, pad);
+        Check(draft.closingCount == before + (found ? 1 : 0));
+        draft.closingCount = static_cast<int16_t>(before + 1);
     }
     fclose(pad);
-    fclose(TheDraft.templates);
-    TheDraft.templates = nullptr;
+    fclose(draft.templates);
+    draft.templates = nullptr;
     return 0;
 }

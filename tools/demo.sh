@@ -11,9 +11,10 @@ binary=$(realpath "$1")
 source=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quv-demo.XXXXXX")
 cp "$source/data/demo.log" "$dir/demo.log"
-# The demo uses the files of the build, never the user's own in ~/.config/quv.
+# The demo uses the files of the build, never the user's own in ~/.config/quv
+# nor the system's in /etc/xdg/quv.
 mkdir "$dir/config"
-export XDG_CONFIG_HOME="$dir/config"
+export XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/config"
 
 cat <<NOTE
 quv on the demo log (a copy in $dir).

@@ -134,6 +134,8 @@ TEXTS = {
         ("NewEntriesText", "新しいエントリ "),
         ("CountUnitText", " 件"),
         ("ReloadMapFullText", "ログ管理テーブルが一杯です。続きは読めません"),
+        ("ReloadTooLargeText", "ログが 4 GiB に達しました。続きは読めません"),
+        ("LogReplacedText", "ログが置き換えられました。次に起動したときに読み直します"),
         ("MapNotSavedText", "マップファイルを保存できません: "),
         # The shelf: its help, its heading row, its rows and its notices
         ("ShelfHelpHeading", "キー操作（ログの棚）"),
@@ -168,6 +170,10 @@ TEXTS = {
         ("DraftsWrittenText", "返信の下書き "),
         ("DraftsWrittenToText", " 件を "),
         ("DraftsWrittenEndText", " に書きました"),
+        # ... and after it, when some of them hold the placeholder of an owner
+        # the log never gave: （うち 1 件は ???????? をオーナーの ID に直して下さい）
+        ("DraftsNeedingHandText", "（うち "),
+        ("DraftsNeedingHandEndText", " 件は ???????? をオーナーの ID に直して下さい）"),
     ],
 }
 

@@ -5,7 +5,8 @@
 // are tried on a line before the classifier looks for a command. A log that
 // begins inside a listing (no prompt within its first lines) is read in
 // listing mode: its area is fixed and the ordering and room checks that need
-// the command that opened the listing are relaxed. The pass holds nothing of
+// the command that opened the listing are relaxed. Only a pass from the log's
+// first byte looks: one that begins later begins at a command (resume.h). The pass holds nothing of
 // the log beyond the current line, the one line read ahead after a message
 // header and the scanner's block, and allocates nothing.
 #include "analysis/analysis.h"
@@ -232,7 +233,7 @@ uint16_t ProbeArea(FILE* log) {
 int16_t AnalyseLog(LogMap& map, uint32_t* entriesNeeded) {
     PutLine(AnalysisStartText);
     Pass pass{map};
-    pass.area = ProbeArea(map.log);
+    pass.area = ftell(map.log) == 0 ? ProbeArea(map.log) : 0;
     pass.listing = pass.area != 0;
     ReadPosition = static_cast<uint32_t>(ftell(map.log));
     StartScan(pass.scanner, map.log);

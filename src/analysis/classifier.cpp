@@ -139,6 +139,16 @@ uint16_t MatchPrompt(const char* line) {
     return MayBeginPrompt(static_cast<uint8_t>(line[0])) ? PromptAt(line) : 0;
 }
 
+bool IsPromptLine(const char* line) {
+    uint16_t prompt = MatchPrompt(line);
+    if (prompt == 0 || prompt == WelcomeCode) return prompt != 0;
+    for (const char* p = line + prompt; *p != '\0'; ++p) {
+        auto byte = static_cast<uint8_t>(*p);
+        if (byte < 0x20 || byte > 0x7E) return false;
+    }
+    return true;
+}
+
 uint16_t ClassifyLine(const char* line, uint16_t* commandStart, RoomCommand* rooms) {
     if (rooms != nullptr) *rooms = RoomCommand{false, RoomChoice::None, nullptr, false};
     if (!MayBeginPrompt(static_cast<uint8_t>(line[0]))) return 0;

@@ -26,6 +26,11 @@ inline bool MayBeginPrompt(uint8_t byte) {
     return (letter < 26 && ((Letters >> letter) & 1) != 0) || byte == 0x81 || byte == 0x82;
 }
 
+/// True for the welcome line and for a prompt followed by nothing or by what
+/// a user types at one (plain ASCII): a line of the session around messages,
+/// which a message's own text (a quote with "＞" and Japanese, say) never is.
+bool IsPromptLine(const char* line);
+
 /// 0, or the EntryKind (1 to 11, 17) of the command on the line.
 /// `commandStart`, when given, receives the column after a prompt whatever
 /// the result; `rooms`, when given, what the command does to the room

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+/// Bytes of a member ID.
+constexpr int MemberIdLength = 8;
+
 /// Three capitals and five digits, not all '0' nor all '9': 1, else 0.
 int16_t IsMemberId(const char* at);
 /// YY/MM/DD with month 1-12 and day 1-31: 1, else 0.

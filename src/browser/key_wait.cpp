@@ -3,6 +3,7 @@
 
 #include "browser/bottom_row.h"
 #include "browser/commands.h"
+#include "browser/reload.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 #include "settings/key_map.h"
@@ -33,7 +34,14 @@ uint8_t WaitCommand(Browser& b, int section) {
     for (;;) {
         if (LeaveRequested()) return CmdLeave;
         if (TakeWindowChange()) return CmdLayOut;
-        KeyCode key = ReadKey();
+        // The map file is looked after between keys, never while one waits.
+        int due = MapTendingDue();
+        if (due == 0) TendMapFile(b.bottom);
+        KeyCode key = due < 0 ? ReadKey() : ReadKeyWithin(MapTendingDue());
+        if (key == KeyTimedOut) {
+            TendMapFile(b.bottom);
+            continue;
+        }
         // After a leave request the terminal reads no more keys, so the ones
         // still waiting must not be waited out.
         while (!LeaveRequested() && KeyWaiting()) key = ReadKey();

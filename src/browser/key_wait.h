@@ -3,7 +3,9 @@
 // The key map decides every key; this is the one place that turns keys into
 // commands, so the rules that hold for every view (typed-ahead keys dropped
 // but the last, a leave request answered at once, Esc where no key leaves)
-// hold everywhere. What the command then does is the command table's.
+// hold everywhere. What the command then does is the command table's. While
+// it waits, the map file is looked after every few seconds (reload.h), so
+// changed marks reach the disk without a key.
 #pragma once
 #include <cstdint>
 

@@ -31,6 +31,7 @@
 #include "browser/title_list.h"
 #include "platform/charset.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/key_map.h"
 #include "text/sjis.h"
@@ -72,27 +73,33 @@ void CutName(char* text, size_t cells) {
 
 const char* DateOrDash(const char* date) { return date[0] != '\0' ? date : "-"; }
 
+// What a log that cannot be opened says of itself: in use, or why it cannot
+// be read; into `text` of 81 bytes.
+void ComposeWhy(const ShelfRow& row, char* text) {
+    if (row.state == LogState::InUse) {
+        snprintf(text, ScreenColumns + 1, "%s", LogInUseText);
+        return;
+    }
+    snprintf(text, ScreenColumns + 1, "%s%s%s%s", LogUnreadableText, row.why,
+             row.why[0] != '\0' && row.error != 0 ? ": " : "",
+             row.error != 0 ? ErrorText(row.error) : "");
+}
+
 void ComposeRow(const ShelfRow& row, char* text) {
     char name[FileNameSize];
     ShownName(row, name);
     CutName(name, NameCells);
     const LogSummary& s = row.summary;
-    switch (row.state) {
-        case LogState::Known:
-            snprintf(text, ScreenColumns + 1, "%-32s%-8s %-8s%9lu%7lu%7lu%7lu", name,
-                     DateOrDash(s.firstDate), DateOrDash(s.lastDate),
-                     static_cast<unsigned long>(s.entries), static_cast<unsigned long>(s.messages),
-                     static_cast<unsigned long>(s.unread), static_cast<unsigned long>(s.marked));
-            return;
-        case LogState::InUse:
-            snprintf(text, ScreenColumns + 1, "%-32s%s", name, LogInUseText);
-            return;
-        case LogState::Unreadable:
-            snprintf(text, ScreenColumns + 1, "%-32s%s%s%s%s", name, LogUnreadableText, row.why,
-                     row.why[0] != '\0' && row.error != 0 ? ": " : "",
-                     row.error != 0 ? strerror(row.error) : "");
-            return;
+    if (row.state == LogState::Known) {
+        snprintf(text, ScreenColumns + 1, "%-32s%-8s %-8s%9lu%7lu%7lu%7lu", name,
+                 DateOrDash(s.firstDate), DateOrDash(s.lastDate),
+                 static_cast<unsigned long>(s.entries), static_cast<unsigned long>(s.messages),
+                 static_cast<unsigned long>(s.unread), static_cast<unsigned long>(s.marked));
+        return;
     }
+    char why[ScreenColumns + 1];
+    ComposeWhy(row, why);
+    snprintf(text, ScreenColumns + 1, "%-32s%s", name, why);
 }
 
 void DrawRow(Browser& b, int row) {
@@ -217,7 +224,10 @@ int32_t OpenRow(Browser& b, int32_t log) {
         return first;
     }
     Beep();
-    Tell(b, RowOf(b, log).state == LogState::InUse ? LogInUseText : b.shelf.said.text);
+    char why[ScreenColumns + 1];
+    ComposeWhy(RowOf(b, log), why);
+    Tell(b, why);
+    Tell(b, b.shelf.said.text);
     return -1;
 }
 

@@ -11,7 +11,17 @@
 // leaves the map of the last save. A map file that cannot be written (a
 // read-only directory or medium, a name that does not fit or that is the log
 // itself) does not keep the log from being read: the user is told once that
-// marks will not be kept, and the run goes on without saving.
+// marks will not be kept, and the run goes on without saving. Anything but a
+// regular file at the map file's name (a directory, a FIFO, a link) is left
+// alone the same way.
+//
+// Every save goes through one routine (WriteRunMap), which first makes sure
+// the log at the name is still the file quv opened and locked: a log
+// replaced by rename (an editor, a sync tool) is followed, its new file
+// locked, and what is saved from then on is that file's own map, analysed
+// afresh with the flags carried over; the map of the old file is never saved
+// over it. While browsing, the browser looks every few seconds, so the lock
+// moves on with the name before another quv can take the new file.
 //
 // All of this is one step per log (StartLog, then FinishLog and EndLog),
 // which a run of one log takes once and a shelf takes for every log it
@@ -26,8 +36,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/analysis.h"
 #include "analysis/map_check.h"
+#include "analysis/resume.h"
 #include "analysis/summary.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
@@ -48,19 +58,31 @@
 
 namespace {
 
+/// Why a log cannot be indexed.
+constexpr char LogTooLargeText[] = "the log is 4 GiB or larger, more than quv can index";
+
+/// The file at the log's name once it is no longer the file quv opened.
+struct Successor {
+    FILE* log;           ///< that file, opened and locked; null while the log is the one opened
+    bool lost;           ///< it could not be taken: nothing is saved any more this run
+    LogOpening outcome;  ///< why not
+    int error;           ///< the errno of a CannotOpen
+};
+
 /// What one run holds between start-up and shutdown; a shelf's logs take it in turn.
 struct Run {
-    LogMap map;                  ///< the log map and the open log
-    const char* logName;         ///< the log open, as named
-    LogOpening opening;          ///< how opening the last log went
-    int openError;               ///< the errno of a log that could not be opened
-    bool nameAnalysis;           ///< a shelf's log: its analysis is headed by its name
-    bool underScreen;            ///< the full screen is up: the analysis is silent
-    int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
-    int16_t spare;               ///< second view value, written back as the map file had it
-    bool mapReadable;            ///< false when there is no map file name, or it names the log
-    bool keepMap;                ///< false when the map file cannot be written this run
-    int status;                  ///< the exit status so far
+    LogMap map;           ///< the log map and the open log
+    const char* logName;  ///< the log open, as the command line names it or the shelf found it
+    Successor successor;  ///< the file that replaced the log under quv, if one did
+    LogOpening opening;   ///< how opening the last log went
+    int openError;        ///< the errno of a log that could not be opened
+    bool nameAnalysis;    ///< a shelf's log: its analysis is headed by its name
+    bool underScreen;     ///< the full screen is up: the analysis is silent
+    int32_t lastEntry;    ///< entry the title list starts at; kept in the map file
+    int16_t spare;        ///< second view value, written back as the map file had it
+    bool mapReadable;     ///< false when there is no map file name, or it names the log
+    bool keepMap;         ///< false when the map file cannot be written this run
+    int status;           ///< the exit status so far
     char mapName[FileNameSize];  ///< the map file of the log
 };
 
@@ -70,17 +92,26 @@ enum class MapState {
     Failed,  ///< nothing to show (after the message); the map file is as it was
 };
 
-void ReportCannotOpen(const char* name) {
+/// The log that cannot be opened, on standard output as it always was, and
+/// why on standard error; `error` is the errno of the failed opening.
+void ReportCannotOpen(const char* name, int error) {
     PutName(name);
     PutText(":can not open.");
     EndLine();
+    if (name[0] == '\0')
+        ReportFailure("no log file is named (quv --help shows the usage)");
+    else if (error == EINVAL)  // a FIFO, a device: never read
+        ReportFileFailure(name, "the log cannot be opened: it is no regular file", 0);
+    else
+        ReportFileFailure(name, "the log cannot be opened", error);
 }
 
 /// The one place that tells the user the index ran full: the index grows
 /// with the log, so only memory (or the index's top size) can stop it.
-void ReportIndexFull() {
+void ReportIndexFull(const char* logName) {
     PutLine(MapFullText);
     PutLine(MapFullAdviceText);
+    ReportFileFailure(logName, "the index of the log cannot grow", ENOMEM);
 }
 
 /// Whether the map file can be saved this run; says once why not.
@@ -90,8 +121,10 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     if (run.mapName[0] == '\0') {
         error = ENAMETOOLONG;
         why = "no map file name can be made for the log";
-    } else if (!run.mapReadable) {
+    } else if (IsFileOf(run.mapName, run.map.log)) {
         why = "the map file would be the log itself";
+    } else if (RegularOrAbsent(run.mapName) != 0) {
+        why = "the map file is not a regular file";
     } else if (ProbeReplacement(run.mapName) != 0) {
         error = errno;
         why = "the map file cannot be written";
@@ -105,9 +138,61 @@ bool MapCanBeKept(const Run& run, const char* logName) {
     return false;
 }
 
-/// The one save of the run's map file; 0, or -1 with errno at the cause.
-int16_t WriteRunMap(const Run& run) {
-    return run.keepMap ? SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare) : 0;
+/// Lets the lock follow the log's name: when the name gives another file
+/// than the one open, that file is opened and locked as the log's successor
+/// (or the run loses the log, when it cannot be). True once the log was replaced.
+bool FollowLog(Run& run) {
+    Successor& next = run.successor;
+    if (next.lost) return true;
+    if (IsFileOf(run.logName, run.map.log)) {
+        // Put back under its name: the file open is the log again.
+        if (next.log) fclose(next.log);
+        next.log = nullptr;
+        return false;
+    }
+    if (next.log && IsFileOf(run.logName, next.log)) return true;
+    LogOpening outcome;
+    FILE* log = OpenLog(run.logName, &outcome);
+    if (!log) {
+        // A name with no file at all: the log was removed, not replaced.
+        if (outcome == LogOpening::CannotOpen && errno == ENOENT) return next.log != nullptr;
+        next.lost = true;
+        next.outcome = outcome;
+        next.error = errno;
+        return true;
+    }
+    if (next.log) fclose(next.log);
+    next.log = log;
+    return true;
+}
+
+/// The save once the log was replaced: the new file's own map, analysed
+/// afresh with the flags of the entries it shares with the old one.
+int16_t SaveSuccessorMap(Run& run) {
+    LogMap made;
+    SilenceMessages(true);
+    Analysis outcome = AnalyseBeside(run.map, run.successor.log, &made);
+    SilenceMessages(false);
+    if (outcome != Analysis::Done) {
+        errno = outcome == Analysis::TooLarge ? EFBIG : ENOMEM;
+        return -1;
+    }
+    int16_t saved =
+        SaveMapFile(made, run.mapName, SameEntryIn(run.map, run.lastEntry, made), run.spare);
+    int error = errno;
+    ForgetBeside(run.map, made);
+    errno = error;
+    return saved;
+}
+
+/// The one save of the run's map file; 0, or -1 with errno at the cause. A
+/// log lost to another quv is saved no more (the run's end says so).
+int16_t WriteRunMap(Run& run) {
+    if (!run.keepMap) return 0;
+    FollowLog(run);
+    if (run.successor.lost) return 0;
+    if (run.successor.log) return SaveSuccessorMap(run);
+    return SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
 }
 
 /// Saves the map file when it can be kept; false after the message when saving failed.
@@ -118,12 +203,36 @@ bool SaveMap(Run& run) {
     return false;
 }
 
+/// What became of the log's name, once the run is over.
+void ReportReplacedLog(Run& run) {
+    const Successor& next = run.successor;
+    if (!next.lost) {
+        if (next.log && run.keepMap)
+            ReportFileFailure(run.logName,
+                              "the log was replaced while quv ran: its map was made again from "
+                              "the new file, with the marks carried over",
+                              0);
+        return;
+    }
+    run.status = 1;
+    const char* why = next.outcome == LogOpening::InUse      ? "the new file is open in another quv"
+                      : next.outcome == LogOpening::TooLarge ? "the new file is 4 GiB or larger"
+                                                             : "the new file cannot be opened";
+    char text[160];
+    snprintf(text, sizeof text,
+             "the log was replaced while quv ran and %s; this run's marks are not saved", why);
+    ReportFileFailure(run.logName, text, next.outcome == LogOpening::CannotOpen ? next.error : 0);
+}
+
 /// Loads the map file; true when its map fits the log. A map that does not
 /// fit is cleared and its fault named.
 bool LoadFittingMap(Run& run) {
-    uint64_t fileSize = 0;
-    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &fileSize) != 0) return false;
-    const char* fault = FaultInRecords(run.map, fileSize, StreamSize(run.map.log));
+    MapFileFacts facts;
+    if (LoadMapFile(run.map, run.mapName, &run.lastEntry, &run.spare, &facts) != 0) {
+        if (facts.fault) ReportFileFailure(run.mapName, facts.fault, facts.error);
+        return false;
+    }
+    const char* fault = FaultInRecords(run.map, facts.size, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
     if (!fault) return true;
     ReportFileFailure(run.mapName, fault, 0);
@@ -133,24 +242,22 @@ bool LoadFittingMap(Run& run) {
     return false;
 }
 
-/// Analyses the log from the map's last boundary, or from its start with the
-/// old map's flags carried over.
+/// Analyses what the log holds beyond the map, or the whole log afresh with
+/// the old map's flags carried over.
 MapState Analyse(Run& run, bool resume) {
-    if (resume) {
-        PrepareResume(run.map);
-    } else {
-        ClearMap(run.map);
-        fseek(run.map.log, 0, SEEK_SET);
-    }
+    if (!resume) ClearMap(run.map);
     if (run.nameAnalysis) {
         PutName(run.logName);
         EndLine();
     }
     SilenceMessages(run.underScreen);
-    int16_t analysed = AnalyseLog(run.map);
+    Analysis outcome = AnalyseOn(run.map);
     SilenceMessages(false);
-    if (analysed != 0) {
-        ReportIndexFull();
+    if (outcome != Analysis::Done) {
+        if (outcome == Analysis::IndexFull)
+            ReportIndexFull(run.logName);
+        else
+            ReportFileFailure(run.logName, LogTooLargeText, 0);
         run.status = 1;
         return MapState::Failed;
     }
@@ -160,43 +267,56 @@ MapState Analyse(Run& run, bool resume) {
 
 /// Loads the map file, and analyses what the log holds beyond it when there
 /// is none, it does not fit, or the log grew since.
-MapState BringMapUpToDate(Run& run, const char* logName) {
+MapState BringMapUpToDate(Run& run) {
     run.lastEntry = 0;
     run.spare = 0;
     ClearMap(run.map);
     if (!run.mapReadable || !LoadFittingMap(run)) return Analyse(run, false);
-    if (GetFileStamp(logName) <= run.map.stamp && !LineFollowsMap(run.map)) return MapState::Ready;
+    if (GetFileStamp(run.logName) <= run.map.stamp && !LineFollowsMap(run.map))
+        return MapState::Ready;
     return Analyse(run, true);
 }
 
-/// The browser's save after a reload: the bar's entry is where the next run
-/// starts; a failure is the browser's to show (standard error would write
-/// over the screen), and the save on the way out tries again.
+/// The browser's save (after a reload, and a few seconds after the marks
+/// changed): the bar's entry is where the next run starts; a failure is the
+/// browser's to show (standard error would write over the screen), and the
+/// save on the way out tries again.
 int16_t SaveForBrowser(void* context, const LogMap&, int32_t barEntry) {
     Run& run = *static_cast<Run*>(context);
     run.lastEntry = barEntry;
     return WriteRunMap(run);
 }
 
+bool FollowForBrowser(void* context) { return FollowLog(*static_cast<Run*>(context)); }
+
+/// The pad writer's save of the Written flags of the drafts just synced.
+int16_t SaveForPads(void* context) { return SaveMap(*static_cast<Run*>(context)) ? 0 : -1; }
+
 /// The drafts of the log open, then its map file, which keeps the user's
 /// flags and where the bar was. A pad that could not be written makes the
 /// run's status 1.
 void FinishLog(Run& run) {
-    if (WritePads(run.map, run.logName, run.mapName) != 0) run.status = 1;
+    if (WritePads(run.map, run.logName, run.mapName, {SaveForPads, &run}) != 0) run.status = 1;
     SaveMap(run);
+}
+
+/// The browser's routines for the map file of the log open.
+void LendMapSaver(Run& run) {
+    SetMapSaver({SaveForBrowser, &run, FollowForBrowser}, &run.map, run.lastEntry);
 }
 
 /// The browser on the full screen, then the drafts and the map file. From
 /// the browser's start until the map file is saved a signal only asks to
 /// leave, so the drafts and the save always finish.
 void BrowseAndSave(Run& run) {
-    SetMapSaver({SaveForBrowser, &run});
-    EnterFullScreen();
+    LendMapSaver(run);
+    // No screen to browse on: the browser leaves at once, the drafts are still written.
+    if (!EnterFullScreen()) run.status = 1;
     ClearScreen();
     run.lastEntry = RunTitleList(run.map, run.lastEntry);
     ClearScreen();
     LeaveFullScreen();
-    SetMapSaver({nullptr, nullptr});
+    SetMapSaver({nullptr, nullptr, nullptr});
     FinishLog(run);
     ReleaseLeaveSignals();
 }
@@ -205,13 +325,13 @@ void BrowseAndSave(Run& run) {
 bool OpenTheLog(Run& run, const char* logName) {
     LogOpening& outcome = run.opening;
     run.map.log = OpenLog(logName, &outcome);
-    run.openError = errno;
+    int error = run.openError = errno;
     if (outcome == LogOpening::TooLarge)
-        ReportFileFailure(logName, "the log is 4 GiB or larger, more than quv can index", 0);
+        ReportFileFailure(logName, LogTooLargeText, 0);
     else if (outcome == LogOpening::InUse)
         ReportFileFailure(logName, "the log is open in another quv", 0);
     else if (outcome == LogOpening::CannotOpen)
-        ReportCannotOpen(logName);
+        ReportCannotOpen(logName, error);
     return run.map.log != nullptr;
 }
 
@@ -222,9 +342,14 @@ enum class LogStart {
     NotIndexed,  ///< it was opened but has no map to show (it is closed again)
 };
 
+/// Closes the log open, and says what became of its name if it was
+/// replaced meanwhile; the next log starts with no successor.
 void EndLog(Run& run) {
+    ReportReplacedLog(run);
     fclose(run.map.log);
     run.map.log = nullptr;
+    if (run.successor.log) fclose(run.successor.log);
+    run.successor = Successor{};
 }
 
 /// The per-log step: opens and locks the log, names its map file and brings
@@ -233,9 +358,11 @@ LogStart StartLog(Run& run, const char* logName) {
     run.logName = logName;
     if (!OpenTheLog(run, logName)) return LogStart::NotOpened;
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
-    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log);
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
+                      RegularOrAbsent(run.mapName) == 0;
     run.keepMap = MapCanBeKept(run, logName);
-    if (BringMapUpToDate(run, logName) == MapState::Ready) return LogStart::Ready;
+    if (run.keepMap) RemoveStaleTemporaries(run.mapName);
+    if (BringMapUpToDate(run) == MapState::Ready) return LogStart::Ready;
     EndLog(run);
     return LogStart::NotIndexed;
 }
@@ -319,13 +446,13 @@ int32_t OpenForShelf(void* context, ShelfRow& row) {
         TellWhy(row, start, run.opening, run.openError);
         return -1;
     }
-    SetMapSaver({SaveForBrowser, &run});
+    LendMapSaver(run);
     return run.lastEntry;
 }
 
 void CloseForShelf(void* context, ShelfRow& row, int32_t barEntry) {
     Run& run = *static_cast<Run*>(context);
-    SetMapSaver({nullptr, nullptr});
+    SetMapSaver({nullptr, nullptr, nullptr});
     run.lastEntry = barEntry;
     FinishLog(run);
     TakeSummary(run, row);
@@ -358,7 +485,8 @@ void BrowseShelf(Run& run, int argc, char** argv, int logIndex) {
     run.nameAnalysis = false;
     run.underScreen = true;
     table.shelf.service = {OpenForShelf, CloseForShelf, HoldsForShelf, &run};
-    EnterFullScreen();
+    // No screen to browse on: the browser leaves at once.
+    if (!EnterFullScreen()) run.status = 1;
     ClearScreen();
     RunShelf(run.map, table.shelf);
     ClearScreen();
@@ -372,7 +500,7 @@ void BrowseShelf(Run& run, int argc, char** argv, int logIndex) {
 
 int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
-    IgnoreBrokenPipe();
+    IgnoreWriteSignals();
     Run run{};
     int logIndex = 0;
     int16_t started = StartUp(argc, argv, run.map, &logIndex);

@@ -15,15 +15,22 @@ constexpr uint32_t DefaultMapSize = 8192;
 
 /// What the options of a command line say.
 struct Options {
-    uint32_t mapSize;  ///< starting capacity from the last -m, clamped; 0 when no -m was given
-    int logIndex;      ///< index of the log name in argv; argc when there is none
+    uint32_t mapSize;     ///< starting capacity from the last -m, clamped; 0 when no -m was given
+    int logIndex;         ///< index of the log name in argv; argc when there is none
+    bool help;            ///< -h or --help stood among the options
+    bool version;         ///< --version stood among the options
+    const char* unknown;  ///< the first argument that is no option quv knows; null when none
 };
 
 /// Reads the arguments after the program name up to the first that does not
-/// begin with "-". A "-m" or "-M" takes the number that follows it in the same
-/// argument, clamped to MinMapSize..MaxMapSize (a negative number gives
-/// MinMapSize); other options are ignored.
+/// begin with "-" (or up to and past "--"), by the options table. A "-m" or
+/// "-M" takes the number that follows it in the same argument, clamped to
+/// MinMapSize..MaxMapSize (a negative number gives MinMapSize).
 Options TakeOptions(int argc, char** argv);
+
+/// Prints what --help shows: the usage lines, one line per option and per
+/// environment variable quv reads, and where the manual is.
+void PrintHelp();
 
 /// Takes the map arena and sets the map's arena, capacity, ends and words.
 /// With mapSize 0 the arena starts at DefaultMapSize entries, or at
@@ -36,12 +43,12 @@ int16_t ObtainArena(LogMap& map, uint32_t mapSize);
 /// version was asked for and printed.
 constexpr int16_t StartUpAnswered = 1;
 
-/// Start-up of a run: the banner without arguments, the usage for "-h" or
-/// "--help" and the version line for "--version" among the options, the
-/// settings and key map files beside ProgramPath, the options, the terminal,
-/// the arena, the screen tables and the hidden cursor. 0 and the log name's
-/// index in `logIndex`; StartUpAnswered; or -1 after the failing step has
-/// printed its message.
+/// Start-up of a run: the banner without arguments; the help for "-h" or
+/// "--help", the version line for "--version" among the options; an unknown
+/// option named with the usage on standard error; then the settings and key
+/// map files of ProgramPath, the terminal, the arena, the screen tables and
+/// the hidden cursor. 0 and the log name's index in `logIndex`;
+/// StartUpAnswered; or -1 after the failing step has printed its message.
 int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex);
 
 /// Gives the arena back and restores the cursor.

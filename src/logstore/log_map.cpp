@@ -71,18 +71,27 @@ int16_t SeekEntry(LogMap& map, int32_t i) {
 
 namespace {
 
+// Only a change that changes a bit counts, so opening an entry read before
+// gives a saver nothing to do.
+void Store(LogMap& map, uint32_t k, uint32_t word) {
+    if (map.words[k] == word) return;
+    map.words[k] = word;
+    ++map.flagChanges;
+}
+
 void ChangeFlag(LogMap& map, int32_t i, MarkOp op, uint32_t flag) {
     if (!HasMapEntry(map, i)) return;
-    uint32_t& word = map.words[i];
+    uint32_t word = map.words[i];
     switch (op) {
         case MarkOp::Set: word |= flag; break;
         case MarkOp::Toggle: word ^= flag; break;
         case MarkOp::Clear: word &= ~flag; break;
     }
+    Store(map, static_cast<uint32_t>(i), word);
 }
 
 void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
-    for (uint32_t k = 0; k < map.count; ++k) map.words[k] &= ~flags;
+    for (uint32_t k = 0; k < map.count; ++k) Store(map, k, map.words[k] & ~flags);
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ void ClearFlagsEverywhere(LogMap& map, uint32_t flags) {
 void ChangeReplyMark(LogMap& map, int32_t i, MarkOp op) {
     if (!HasMapEntry(map, i)) return;
     ChangeFlag(map, i, op, EntryFlag::ReplyMark);
-    map.words[i] &= ~EntryFlag::Written;
+    Store(map, static_cast<uint32_t>(i), map.words[i] & ~EntryFlag::Written);
 }
 
 void ChangeRead(LogMap& map, int32_t i, MarkOp op) { ChangeFlag(map, i, op, EntryFlag::Read); }
@@ -108,7 +117,13 @@ int IsPendingReply(const LogMap& map, int32_t i) {
 }
 
 void SetWritten(LogMap& map, int32_t i) {
-    if (HasMapEntry(map, i)) map.words[i] |= EntryFlag::Written;
+    if (HasMapEntry(map, i))
+        Store(map, static_cast<uint32_t>(i), map.words[i] | EntryFlag::Written);
+}
+
+void ClearWritten(LogMap& map, int32_t i) {
+    if (HasMapEntry(map, i))
+        Store(map, static_cast<uint32_t>(i), map.words[i] & ~EntryFlag::Written);
 }
 
 void ClearAllMarks(LogMap& map) {

@@ -25,6 +25,8 @@ constexpr uint32_t ReplyMark = 0x80;  ///< to be written into a pad file as a re
 constexpr uint32_t BangMark = 0x100;  ///< user mark shown as "!"
 constexpr uint32_t AtMark = 0x200;    ///< user mark shown as "@"
 constexpr uint32_t Written = 0x400;   ///< written to a pad since ReplyMark last changed
+/// Every flag bit.
+constexpr uint32_t All = Read | ReplyMark | BangMark | AtMark | Written;
 }  // namespace EntryFlag
 
 /// Bits 0-4 of a MapWord: the kind of the entry that begins at its end.
@@ -38,13 +40,14 @@ constexpr uint32_t MaxMapSize = 0x40000000;
 
 /// The one log map of the run.
 struct LogMap {
-    uint8_t* arena;     ///< the map arena holding both arrays; null while none is held
-    uint32_t count;     ///< MapEntry records in use
-    uint32_t capacity;  ///< MapEntry slots in the arrays
-    uint32_t stamp;     ///< DosStamp of the moment the last analysis pass ended
-    uint32_t* ends;     ///< capacity end positions, byte offsets into the log
-    uint32_t* words;    ///< capacity MapWords
-    FILE* log;          ///< the log stream, open for the whole run
+    uint8_t* arena;        ///< the map arena holding both arrays; null while none is held
+    uint32_t count;        ///< MapEntry records in use
+    uint32_t capacity;     ///< MapEntry slots in the arrays
+    uint32_t stamp;        ///< DosStamp of the moment the last analysis pass ended
+    uint32_t* ends;        ///< capacity end positions, byte offsets into the log
+    uint32_t* words;       ///< capacity MapWords
+    FILE* log;             ///< the log stream, open for the whole run
+    uint32_t flagChanges;  ///< counts the flag changes, so a saver can tell the marks changed
 };
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,
@@ -84,6 +87,8 @@ void ChangeAtMark(LogMap& map, int32_t i, MarkOp op);
 int IsPendingReply(const LogMap& map, int32_t i);
 /// Sets Written on entry i below count.
 void SetWritten(LogMap& map, int32_t i);
+/// Clears Written on entry i below count: its draft did not reach the disk.
+void ClearWritten(LogMap& map, int32_t i);
 /// Clears ReplyMark, BangMark, AtMark and Written of every entry.
 void ClearAllMarks(LogMap& map);
 /// Clears Written of every entry.

@@ -1,7 +1,6 @@
 // The map file: loading and saving the log map of one log, the checks a
-// loaded map must pass, carrying flags over to a fresh analysis, the file
-// stamp that tells whether the log changed, and the set-up for a pass that
-// goes on where the last one stopped. See map_file.h for the format.
+// loaded map must pass, carrying flags over to a fresh analysis, and the
+// file stamp that tells whether the log changed. See map_file.h for the format.
 //
 // The file is read and written a block at a time: a map of thousands of
 // entries is one read and a few writes, never a locked stream call per byte.
@@ -22,9 +21,7 @@ namespace {
 
 /// Records moved per block.
 constexpr size_t BlockRecords = 512;
-/// Every flag bit of a MapWord.
-constexpr uint32_t AllFlags = EntryFlag::Read | EntryFlag::ReplyMark | EntryFlag::BangMark |
-                              EntryFlag::AtMark | EntryFlag::Written;
+constexpr uint32_t AllFlags = EntryFlag::All;
 
 uint32_t Decode(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
@@ -43,13 +40,19 @@ size_t ReadPadded(FILE* file, uint8_t* buffer, size_t size) {
     return got;
 }
 
-/// The header's stamp and view word; false when it is not a map file's.
-bool ReadHeader(FILE* file, uint32_t* stamp, uint32_t* view) {
+/// The header's stamp and view word; the reason when it is not a map
+/// file's, else null.
+const char* ReadHeader(FILE* file, uint32_t* stamp, uint32_t* view) {
     uint8_t header[MapHeaderBytes];
-    ReadPadded(file, header, sizeof header);
+    if (ReadPadded(file, header, sizeof header) < sizeof header)
+        return "the map file ends inside its header";
     *stamp = Decode(header);
     *view = Decode(header + 8);
-    return *stamp != 0 && Decode(header + 4) == 0 && Decode(header + 12) == 0;
+    // This version writes both reserved words as 0.
+    if (Decode(header + 4) != 0 || Decode(header + 12) != 0)
+        return "the map file's header has reserved bits set";
+    if (*stamp == 0) return "the map file's header has no stamp";
+    return nullptr;
 }
 
 /// Records a file of `size` bytes holds, a cut last one included.
@@ -118,14 +121,18 @@ struct OldEntry {
 
 /// Moves `entry`'s flags to the entry of the map at or after `*next` that
 /// begins where it does, when that entry also ends there and has its kind.
+/// Entries that begin at one place (the empty entry 0 before a first line
+/// that opens an entry) are told apart by end and kind; each entry of the
+/// map takes flags once.
 int32_t CarryOne(LogMap& map, const OldEntry& entry, uint32_t* next) {
     while (*next < map.count && StartOf(map, *next) < entry.start) ++*next;
-    uint32_t i = *next;
-    if (i >= map.count || StartOf(map, i) != entry.start || EndOf(map, i) != entry.end ||
-        KindOf(map, i) != entry.kind)
-        return 0;
-    map.words[i] = (map.words[i] & ~AllFlags) | entry.flags;
-    return 1;
+    for (uint32_t i = *next; i < map.count && StartOf(map, i) == entry.start; ++i) {
+        if (EndOf(map, i) != entry.end || KindOf(map, i) != entry.kind) continue;
+        map.words[i] = (map.words[i] & ~AllFlags) | entry.flags;
+        *next = i + 1;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -147,11 +154,21 @@ int MakeMapFileName(char* destination, const char* logPath, const char* mapDirec
 }
 
 int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
-                    uint64_t* fileSize) {
-    FILE* file = OpenFile(name, "rb");
-    if (!file) return -1;
+                    MapFileFacts* facts) {
+    MapFileFacts found{0, nullptr, 0};
+    if (!facts) facts = &found;
+    *facts = found;
+    FILE* file = OpenRegularFile(name, Links::Refuse);
+    if (!file) {
+        if (errno != ENOENT) *facts = MapFileFacts{0, "the map file cannot be read", errno};
+        return -1;
+    }
+    facts->size = StreamSize(file);
     uint32_t stamp = 0, view = 0;
-    if (!ReadHeader(file, &stamp, &view)) {
+    // An empty file is what a map file of old was while an analysis ran.
+    const char* fault = facts->size > 0 ? ReadHeader(file, &stamp, &view) : nullptr;
+    if (facts->size == 0 || fault) {
+        facts->fault = fault;
         fclose(file);
         return -1;
     }
@@ -164,7 +181,6 @@ int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* 
         *lastEntry = static_cast<int16_t>(view & 0xFFFF);
         *spare = static_cast<int16_t>(view >> 16);
     }
-    if (fileSize) *fileSize = StreamSize(file);
     fclose(file);
     return 0;
 }
@@ -197,14 +213,13 @@ const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSiz
 }
 
 int32_t CarryFlagsOver(LogMap& map, const char* name) {
-    FILE* file = OpenFile(name, "rb");
+    FILE* file = OpenRegularFile(name, Links::Refuse);
     if (!file) return 0;
-    uint32_t stamp = 0, view = 0;
     int32_t carried = 0;
     OldEntry entry{0, 0, 0, 0};
     uint32_t next = 0;
     uint8_t block[BlockRecords * MapRecordBytes];
-    if (ReadHeader(file, &stamp, &view)) {
+    if (fread(block, 1, MapHeaderBytes, file) == MapHeaderBytes) {
         size_t records;
         do {
             records = fread(block, 1, sizeof block, file) / MapRecordBytes;
@@ -224,10 +239,4 @@ int32_t CarryFlagsOver(LogMap& map, const char* name) {
 uint32_t GetFileStamp(const char* path) {
     ClockTime time;
     return FileModifiedTime(path, &time) ? PackDosStamp(time) : 0;
-}
-
-void PrepareResume(LogMap& map) {
-    if (map.count == 0) return;
-    --map.count;
-    fseek(map.log, static_cast<long>(map.ends[map.count]), SEEK_SET);
 }

@@ -1,6 +1,6 @@
 // The map file: the log map of one log kept between runs, so that an
-// unchanged log opens at once and a grown log is analysed only from where the
-// last analysis stopped.
+// unchanged log opens at once and a grown log is analysed only from near
+// where the last analysis stopped (analysis/resume.h).
 //
 // Format, all numbers unsigned 32-bit little-endian: the stamp (never 0), a
 // reserved 0, the view word, a reserved 0, then one record per MapEntry, its
@@ -35,12 +35,22 @@ uint32_t PackDosStamp(const ClockTime& time);
 /// the name does not fit in FileNameSize bytes.
 int MakeMapFileName(char* destination, const char* logPath, const char* mapDirectory);
 
+/// What LoadMapFile found besides the records.
+struct MapFileFacts {
+    uint64_t size;  ///< bytes of the file
+    const char*
+        fault;  ///< why a file that is there cannot be loaded; null when it can or is absent
+    int error;  ///< the errno behind `fault`, or 0
+};
+
 /// Loads the map file into a cleared map, growing its arena for the records,
-/// a record cut short by the file's end filled up with 0xFF bytes. 0, or -1 with
-/// nothing changed when it cannot be read or its header is not a map file's.
-/// `fileSize`, when given, receives the file's size in bytes.
+/// a record cut short by the file's end filled up with 0xFF bytes. 0, or -1
+/// with nothing changed: when there is no map file (or an empty one), or,
+/// with `facts->fault` saying why, when it is no regular file, cannot be
+/// read or its header is not a map file's (a stamp of 0, a reserved word not
+/// 0). A map dropped for its header still lends its flags (CarryFlagsOver).
 int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
-                    uint64_t* fileSize = nullptr);
+                    MapFileFacts* facts = nullptr);
 
 /// Replaces the map file whole with the map. 0, or -1 with errno at the
 /// cause and the old file as it was.
@@ -55,11 +65,10 @@ const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSiz
 
 /// After a fresh analysis: every entry whose start, end and kind are those of
 /// an entry in the map file `name` takes that entry's flags, so the marks of
-/// unchanged entries outlive a map that had to be dropped. Gives how many
-/// entries took flags; a file without a map file's header gives none.
+/// unchanged entries outlive a map that had to be dropped, whatever its
+/// header holds. Gives how many entries took flags; a file shorter than a
+/// header, or no regular file, gives none.
 int32_t CarryFlagsOver(LogMap& map, const char* name);
 
 /// The DosStamp of the file's last modification in local time; 0 when unreadable.
 uint32_t GetFileStamp(const char* path);
-/// Drops the last MapEntry and positions the log where the next pass begins.
-void PrepareResume(LogMap& map);

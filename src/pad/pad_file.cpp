@@ -7,7 +7,11 @@
 // held while the pad is open, so another quv writing the same pad waits
 // instead of mixing its drafts in; a final DOS end-of-file byte is removed
 // under the lock before the first draft. A file that exists but cannot be
-// opened for writing is never truncated or created anew. Area names come
+// opened for writing is never truncated or created anew. A pad is a regular
+// file of the user's own, reached through no link; anything else at its name
+// counts as a pad that cannot be opened. The drafts written into a pad count
+// as written only once the pad is synced: a failed sync cuts them off again,
+// since what of them reached the disk is not known. Area names come
 // from the log; a name whose file part is empty, "." or ".." would name the
 // pad directory or its parent, and counts as a pad that cannot be opened, as
 // does a name of the log, its map file, or the program and its own files: a
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "logstore/entry_kind.h"
 #include "analysis/recognisers.h"
 #include "platform/paths.h"
 #include "pad/texts.h"
@@ -36,8 +41,12 @@ namespace {
 
 /// Lines of a move entry searched for the member ID typed at the move.
 constexpr int MoveTargetLines = 30;
-/// Bytes of a member ID.
-constexpr int MemberIdLength = 8;
+/// Bytes the pad stream gathers before it writes.
+constexpr size_t PadBufferSize = 64 * 1024;
+
+/// The buffer of the one pad open at a time. Larger than any common draft,
+/// it makes each draft one write, so a kill leaves whole drafts behind it.
+char PadBuffer[PadBufferSize];
 
 // True when the file part of `name` is a file of its own inside its directory.
 bool NamesAFile(const char* name) {
@@ -48,13 +57,13 @@ bool NamesAFile(const char* name) {
 
 // The pad file name for the current area into `name`; false when it does not
 // fit or does not name a file inside the pad directory.
-bool BuildPadName(char* name) {
+bool BuildPadName(const DraftContext& draft, char* name) {
     const Settings& s = TheSettings;
     if (s.PadDirectory[0] == '\0') {
         CopyText(name, FileNameSize, s.PadFile);
         return true;
     }
-    const char* area = TheDraft.area;
+    const char* area = draft.area;
     const char* part = area[0] != '\0' ? area : s.PadFile;
     if (PlaceInDirectory(name, FileNameSize, s.PadDirectory, part) != 0) return false;
     if (!NamesAFile(name)) return false;
@@ -62,7 +71,7 @@ bool BuildPadName(char* name) {
     if (UpperAscii(static_cast<uint8_t>(area[0])) == 'F') {
         char extension[8] = "M";
         AppendText(extension, sizeof extension,
-                   FormatDecimal(static_cast<uint16_t>(TheDraft.currentRoom), 2));
+                   FormatDecimal(static_cast<uint16_t>(draft.currentRoom), 2));
         return ReplaceExtension(name, FileNameSize, extension) == 0;
     }
     if (strcmp(area, "MAIL") == 0) return ReplaceExtension(name, FileNameSize, "NEW") == 0;
@@ -70,35 +79,58 @@ bool BuildPadName(char* name) {
 }
 
 // True when `name` is a file quv reads: the log, its map file, the program,
-// or one of its own files, beside it or the user's copy.
-bool NamesQuvsOwnFile(const char* name) {
-    if (TheDraft.logName != nullptr && SameFile(name, TheDraft.logName)) return true;
-    if (TheDraft.mapName != nullptr && SameFile(name, TheDraft.mapName)) return true;
+// or one of its own files in any of their places.
+bool NamesQuvsOwnFile(const DraftContext& draft, const char* name) {
+    if (draft.logName != nullptr && SameFile(name, draft.logName)) return true;
+    if (draft.mapName != nullptr && SameFile(name, draft.mapName)) return true;
     if (SameFile(name, ProgramPath)) return true;
     static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
-    for (const char* extension : OwnFiles) {
-        char own[FileNameSize];
-        if (NameBesideProgram(own, extension) == 0 && SameFile(name, own)) return true;
-        if (UserFileName(own, ProgramPath, extension) == 0 && SameFile(name, own)) return true;
-    }
+    for (const char* extension : OwnFiles)
+        if (IsProgramFile(name, ProgramPath, extension)) return true;
     return false;
 }
 
-// Opens the pad `name` into TheDraft, or sets padProblem.
-void OpenNamedPad(const char* name) {
-    if (NamesQuvsOwnFile(name)) {
-        TheDraft.padProblem = "the name is the log's, its map file's or one of quv's own files";
+// Opens the pad `name` into the context, or sets padProblem.
+void OpenNamedPad(DraftContext& draft, const char* name) {
+    if (NamesQuvsOwnFile(draft, name)) {
+        draft.padProblem = "the name is the log's, its map file's or one of quv's own files";
         return;
     }
     FILE* pad = OpenForAppending(name);
+    if (pad != nullptr) setvbuf(pad, PadBuffer, _IOFBF, sizeof PadBuffer);
     int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
     if (length < 0) {
-        TheDraft.padProblem = strerror(errno);
+        draft.padProblem = ErrorText(errno);
         if (pad != nullptr) fclose(pad);
         return;
     }
-    TheDraft.pad = pad;
-    TheDraft.padLength = length;
+    draft.pad = pad;
+    draft.padLength = length;
+    draft.padSyncedLength = length;
+    draft.unsyncedDrafts = 0;
+}
+
+// The drafts finished since the last sync are on the disk now, or lost.
+void Settle(DraftContext& draft, PadSync outcome) {
+    if (draft.unsyncedDrafts > 0) draft.lastSync = outcome;
+    draft.unsyncedDrafts = 0;
+}
+
+void ReportUncut(const DraftContext& draft, const char* what, int error) {
+    char line[FileNameSize + 160];
+    snprintf(line, sizeof line, "pad file %s: %s stays at its end: %s", draft.padName, what,
+             strerror(error));
+    ReportFailure(line);
+}
+
+// Cuts the open pad back to `length`; the stream to go on with may be a new
+// one (pad stays null when none can be had).
+void CutPad(DraftContext& draft, int64_t length, const char* what) {
+    int error = 0;
+    FILE* kept = CutAppended(draft.pad, length, &error);
+    if (kept != nullptr && kept != draft.pad) setvbuf(kept, PadBuffer, _IOFBF, sizeof PadBuffer);
+    draft.pad = kept;
+    if (error != 0) ReportUncut(draft, what, error);
 }
 
 // The member ID typed at a move, when `line` (of `length` bytes) is a move line.
@@ -123,75 +155,118 @@ const char* MoveLineTarget(const char* line, int length) {
     return nullptr;
 }
 
-}  // namespace
-
-FILE* OpenPad() {
-    char name[FileNameSize];
-    bool usable = BuildPadName(name);
-    if (usable && TheDraft.pad != nullptr && strcmp(TheDraft.padName, name) == 0)
-        return TheDraft.pad;
-    ClosePad();
-    CopyText(TheDraft.padName, sizeof TheDraft.padName, name);
-    TheDraft.padProblem = nullptr;
-    if (usable)
-        OpenNamedPad(name);
-    else
-        TheDraft.padProblem = "the name is too long or names no file in the pad directory";
-    return TheDraft.pad;
-}
-
-void ClosePad() {
-    if (TheDraft.pad == nullptr) return;
-    int error = CloseAppended(TheDraft.pad);
-    TheDraft.pad = nullptr;
-    if (error == 0) return;
-    TheDraft.padProblem = strerror(error);
-    ReportPadFailure();
-}
-
-void ReportPadFailure() {
-    TheDraft.padFailed = true;
-    PutText("PAD file \"");
-    PutName(TheDraft.padName);
-    PutText("\" can not open.");
-    EndLine();
-    char line[FileNameSize + 160];
-    snprintf(line, sizeof line, "pad file %s: %s", TheDraft.padName,
-             TheDraft.padProblem != nullptr ? TheDraft.padProblem : "cannot be written");
-    ReportFailure(line);
-}
-
-bool FinishDraft() {
-    int64_t length = FlushAppended(TheDraft.pad);
-    if (length >= 0) {
-        TheDraft.padLength = length;
-        return true;
-    }
-    TheDraft.padProblem = strerror(errno);
-    int cut = AbandonAppended(TheDraft.pad, TheDraft.padLength);
-    TheDraft.pad = nullptr;
-    ReportPadFailure();
-    if (cut != 0) {
-        char line[FileNameSize + 160];
-        snprintf(line, sizeof line, "pad file %s: the unfinished draft stays at its end: %s",
-                 TheDraft.padName, strerror(cut));
-        ReportFailure(line);
+// The member ID typed at the move of entry j into `id`; false when it names
+// none. Only the entry's own lines count: an ID further on was typed at a
+// later move, into another PATIO or HomeParty.
+bool MoveIdOf(LogMap& map, int32_t j, char* id) {
+    SeekEntry(map, j);
+    const long end = HasMapEntry(map, j) ? static_cast<long>(EndOf(map, j)) : -1;
+    char line[LineBufferSize];
+    for (int k = 0; k < MoveTargetLines && (end < 0 || ftell(map.log) < end); ++k) {
+        int16_t length = ReadLine(map.log, line);
+        if (length < 0) break;
+        if (const char* found = MoveLineTarget(line, length)) {
+            CopyText(id, MemberIdLength + 1, found);
+            return true;
+        }
     }
     return false;
 }
 
-void FindMoveTarget(LogMap& map, int32_t j) {
-    SeekEntry(map, j);
-    char line[LineBufferSize];
-    for (int k = 0; k < MoveTargetLines; ++k) {
-        int16_t length = ReadLine(map.log, line);
-        if (length < 0) break;
-        if (const char* id = MoveLineTarget(line, length)) {
-            CopyText(TheDraft.moveTarget, sizeof TheDraft.moveTarget, id);
-            break;
+}  // namespace
+
+FILE* OpenPad(DraftContext& draft) {
+    char name[FileNameSize];
+    bool usable = BuildPadName(draft, name);
+    if (usable && draft.pad != nullptr && strcmp(draft.padName, name) == 0) return draft.pad;
+    ClosePad(draft);
+    CopyText(draft.padName, sizeof draft.padName, name);
+    draft.padProblem = nullptr;
+    if (usable)
+        OpenNamedPad(draft, name);
+    else
+        draft.padProblem = "the name is too long or names no file in the pad directory";
+    return draft.pad;
+}
+
+bool SyncPad(DraftContext& draft) {
+    int error = SyncAppended(draft.pad);
+    if (error == 0) {
+        draft.padSyncedLength = draft.padLength;
+        Settle(draft, PadSync::OnDisk);
+        return true;
+    }
+    int cut = AbandonAppended(draft.pad, draft.padSyncedLength);
+    draft.pad = nullptr;
+    Settle(draft, PadSync::Lost);
+    draft.padProblem = ErrorText(error);
+    ReportPadFailure(draft);
+    if (cut != 0) ReportUncut(draft, "what did not reach the disk", cut);
+    return false;
+}
+
+void ClosePad(DraftContext& draft) {
+    if (draft.pad == nullptr || !SyncPad(draft)) return;
+    // Synced: a failing close loses nothing.
+    fclose(draft.pad);
+    draft.pad = nullptr;
+}
+
+void ReportPadFailure(DraftContext& draft) {
+    draft.padFailed = true;
+    PutText("PAD file \"");
+    PutName(draft.padName);
+    PutText("\" can not open.");
+    EndLine();
+    char line[FileNameSize + 160];
+    snprintf(line, sizeof line, "pad file %s: %s", draft.padName,
+             draft.padProblem != nullptr ? draft.padProblem : "cannot be written");
+    ReportFailure(line);
+}
+
+bool FinishDraft(DraftContext& draft) {
+    int64_t length = FlushAppended(draft.pad);
+    if (length >= 0) {
+        draft.padLength = length;
+        ++draft.unsyncedDrafts;
+        return true;
+    }
+    draft.padProblem = ErrorText(errno);
+    ReportPadFailure(draft);
+    CutPad(draft, draft.padLength, "the unfinished draft");
+    ClosePad(draft);  // the drafts before it still go to the disk
+    return false;
+}
+
+void DropDraft(DraftContext& draft) {
+    if (draft.pad != nullptr) CutPad(draft, draft.padLength, "the unfinished draft");
+}
+
+void FindMoveTarget(DraftContext& draft, LogMap& map, int32_t j) {
+    // A move that names no ID (an owner chosen from a list) re-enters the
+    // PATIO or HomeParty the log named last at a move of its kind.
+    uint16_t kind =
+        KindOf(map, j) == EntryKind::HomeParty ? EntryKind::HomeParty : EntryKind::Patio;
+    OwnerSeen& seen = kind == EntryKind::HomeParty ? draft.homePartyOwner : draft.patioOwner;
+    // The last look is kept, so that the walks of one run never cover an
+    // entry twice.
+    char id[MemberIdLength + 1] = "";
+    if (j == seen.entry) {
+        CopyText(id, sizeof id, seen.id);
+    } else if (!MoveIdOf(map, j, id)) {
+        for (int32_t k = j - 1; k >= 1; --k) {
+            if (k == seen.entry) {
+                CopyText(id, sizeof id, seen.id);
+                break;
+            }
+            if (KindOf(map, k) == kind && MoveIdOf(map, k, id)) break;
         }
     }
-    CopyText(TheDraft.area, sizeof TheDraft.area, TheDraft.moveTarget);
+    seen.entry = j;
+    CopyText(seen.id, sizeof seen.id, id);
+    CopyText(draft.moveTarget, sizeof draft.moveTarget, id);
+    draft.ownerUnknown = id[0] == '\0';
+    CopyText(draft.area, sizeof draft.area, draft.moveTarget);
 }
 
 int ConvertName(const char* extension, const char* key, char* destination) {
@@ -204,7 +279,7 @@ int ConvertName(const char* extension, const char* key, char* destination) {
     while (keyLength > 0 && ReadLine(file, line, LastLine::Take) >= 0) {
         if (strncmp(line, key, keyLength) != 0) continue;
         if (const char* comma = strchr(line, ','))
-            CopyText(destination, sizeof TheDraft.area, comma + 1);
+            CopyText(destination, sizeof DraftContext::area, comma + 1);
         break;
     }
     fclose(file);

@@ -24,27 +24,33 @@ constexpr int ShortClosingWidth = 321;
 
 char DecimalBuffer[16];
 
+/// What $I writes for a PATIO or HomeParty whose owner the log never gave:
+/// visible, and no member ID, so the service refuses the move as it stands.
+constexpr char OwnerPlaceholder[] = "????????";
+
 void WriteText(const char* text, FILE* pad) { fputs(text, pad); }
 
 // The text a "$" code stands for, or null for a code that prints nothing.
-const char* DollarCode(char code, const ClockTime& now) {
+const char* DollarCode(const DraftContext& draft, char code, const ClockTime& now) {
     switch (code) {
         case '$': return "$";
-        case 'C': return FormatDecimal(static_cast<uint16_t>(TheDraft.messageNumber), 0);
+        case 'C': return FormatDecimal(static_cast<uint16_t>(draft.messageNumber), 0);
         case 'D': return FormatDecimal(static_cast<uint16_t>(now.day), 2);
-        case 'F': return TheDraft.area;
+        case 'F': return draft.area;
         case 'H': return FormatDecimal(static_cast<uint16_t>(now.hour), 2);
-        case 'I': return TheDraft.moveTarget;
+        case 'I':
+            return draft.ownerUnknown && draft.moveTarget[0] == '\0' ? OwnerPlaceholder
+                                                                     : draft.moveTarget;
         case 'J': return FormatDecimal(static_cast<uint16_t>(now.hour % 12), 2);
         case 'M': return FormatDecimal(static_cast<uint16_t>(now.minute), 2);
         case 'P': return now.hour < 12 ? "AM" : "PM";
         case 'T': return FormatDecimal(static_cast<uint16_t>(now.month), 2);
         case 'Y': return FormatDecimal(static_cast<uint16_t>(now.year % 100), 2);
-        case 'h': return TheDraft.senderName;
-        case 'i': return TheDraft.senderId;
-        case 'n': return FormatDecimal(static_cast<uint16_t>(TheDraft.currentRoom), 0);
+        case 'h': return draft.senderName;
+        case 'i': return draft.senderId;
+        case 'n': return FormatDecimal(static_cast<uint16_t>(draft.currentRoom), 0);
         case 's':
-        case 't': return TheDraft.subject;
+        case 't': return draft.subject;
         case 'y': return FormatDecimal(static_cast<uint16_t>(now.year), 0);
         default: return nullptr;
     }
@@ -69,23 +75,25 @@ void ReadRawLine(FILE* stream, char* line, int capacity) {
 
 // Expands the lines of a full closing, from `first` on, up to an empty line,
 // a section header or the end of the stream.
-void WriteFullClosing(const char* first, FILE* pad) {
+void WriteFullClosing(DraftContext& draft, const char* first, FILE* pad) {
     char line[LineBufferSize];
-    ExpandTemplate(first, pad);
-    while (ReadLine(TheDraft.templates, line, LastLine::Take) > 0 && line[0] != '[')
-        ExpandTemplate(line, pad);
+    ExpandTemplate(draft, first, pad);
+    while (ReadLine(draft.templates, line, LastLine::Take) > 0 && line[0] != '[')
+        ExpandTemplate(draft, line, pad);
 }
 
 }  // namespace
 
-void ExpandTemplate(const char* text, FILE* pad) {
+void ExpandTemplate(DraftContext& draft, const char* text, FILE* pad) {
     const ClockTime now = CurrentTime();
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p == '$' || *p == '\\') {
             char code = *++p;
             if (code == '\0') return;
             if (p[-1] == '$') {
-                if (const char* expansion = DollarCode(code, now)) WriteText(expansion, pad);
+                const char* expansion = DollarCode(draft, code, now);
+                if (expansion == OwnerPlaceholder) draft.needsHand = true;
+                if (expansion != nullptr) WriteText(expansion, pad);
             } else if (code == '\\') {
                 fputc('\\', pad);
             } else if (code == 'n') {
@@ -113,8 +121,8 @@ const char* FormatDecimal(uint16_t value, int width) {
     return DecimalBuffer;
 }
 
-bool FindSection(const char* name) {
-    FILE* stream = TheDraft.templates;
+bool FindSection(DraftContext& draft, const char* name) {
+    FILE* stream = draft.templates;
     if (stream == nullptr) return false;
     rewind(stream);
     const char* colon = strchr(name, ':');
@@ -131,21 +139,21 @@ bool FindSection(const char* name) {
     return false;
 }
 
-void WriteOpening(const char* area, int room, FILE* pad) {
+void WriteOpening(DraftContext& draft, const char* area, int room, FILE* pad) {
     const char* fallback = "HP";
-    CopyText(TheDraft.sectionName, sizeof TheDraft.sectionName, area);
+    CopyText(draft.sectionName, sizeof draft.sectionName, area);
     if (room != 0) {
-        AppendText(TheDraft.sectionName, sizeof TheDraft.sectionName, ":");
-        AppendText(TheDraft.sectionName, sizeof TheDraft.sectionName,
+        AppendText(draft.sectionName, sizeof draft.sectionName, ":");
+        AppendText(draft.sectionName, sizeof draft.sectionName,
                    FormatDecimal(static_cast<uint16_t>(room), 2));
         fallback = "FORUM";
     }
-    if (!FindSection(TheDraft.sectionName)) {
-        if (!FindSection(fallback)) return;
-        CopyText(TheDraft.sectionName, sizeof TheDraft.sectionName, fallback);
+    if (!FindSection(draft, draft.sectionName)) {
+        if (!FindSection(draft, fallback)) return;
+        CopyText(draft.sectionName, sizeof draft.sectionName, fallback);
     }
     char line[LineBufferSize];
-    if (ReadLine(TheDraft.templates, line, LastLine::Take) > 0) ExpandTemplate(line, pad);
+    if (ReadLine(draft.templates, line, LastLine::Take) > 0) ExpandTemplate(draft, line, pad);
 }
 
 namespace {
@@ -163,20 +171,20 @@ void PassOverOpening(FILE* stream) {
 
 }  // namespace
 
-void WriteClosing(const char* closing, FILE* pad) {
-    if (!FindSection(TheDraft.sectionName)) {
-        ExpandTemplate(closing, pad);
+void WriteClosing(DraftContext& draft, const char* closing, FILE* pad) {
+    if (!FindSection(draft, draft.sectionName)) {
+        ExpandTemplate(draft, closing, pad);
         return;
     }
     char line[LineBufferSize];
-    PassOverOpening(TheDraft.templates);
+    PassOverOpening(draft.templates);
     char shortClosing[ShortClosingWidth + 1];
-    ReadRawLine(TheDraft.templates, shortClosing, sizeof shortClosing);
-    bool full = TheDraft.closingCount == 0 &&
-                ReadLine(TheDraft.templates, line, LastLine::Take) > 0 && line[0] != '[';
+    ReadRawLine(draft.templates, shortClosing, sizeof shortClosing);
+    bool full = draft.closingCount == 0 && ReadLine(draft.templates, line, LastLine::Take) > 0 &&
+                line[0] != '[';
     if (full)
-        WriteFullClosing(line, pad);
+        WriteFullClosing(draft, line, pad);
     else
-        ExpandTemplate(shortClosing, pad);
-    TheDraft.closingCount = static_cast<int16_t>(TheDraft.closingCount + 1);
+        ExpandTemplate(draft, shortClosing, pad);
+    draft.closingCount = static_cast<int16_t>(draft.closingCount + 1);
 }

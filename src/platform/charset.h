@@ -18,6 +18,18 @@ inline bool CanShowJapanese(const char* set) {
     return false;
 }
 
+/// The character set the messages are written in for a locale whose set is
+/// `set`, on a terminal or else into a file or a pipe; null where they go as
+/// the Shift-JIS bytes they are. A terminal gets a set that shows Japanese
+/// (UTF-8 when the locale's cannot); a file or a pipe gets the locale's set
+/// when it can hold Japanese and is no Shift-JIS, and the bytes otherwise.
+inline const char* MessageCharset(const char* set, bool terminal) {
+    if (CanShowJapanese(set))
+        return terminal || (strcmp(set, "SHIFT_JIS") != 0 && strcmp(set, "CP932") != 0) ? set
+                                                                                        : nullptr;
+    return terminal ? "UTF-8" : nullptr;
+}
+
 /// Converts the UTF-8 text `utf8` to CP932 into `out` (room for `capacity`
 /// bytes, terminator included). Gives the bytes written, or -1 when a
 /// character has no CP932 form or the result does not fit; `out` is then empty.

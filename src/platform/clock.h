@@ -1,7 +1,9 @@
-// The clock service: the local date and time of day.
+// The clock service: the local date and time of day, and a clock for
+// measuring waits.
 //
 // The analysis stamps the map file with it and the templates print it; tests
-// fix it so that stamps and template codes are reproducible.
+// fix it so that stamps and template codes are reproducible. Waits are
+// measured on a monotonic clock, which a change of the time of day never moves.
 #pragma once
 #include <cstdint>
 
@@ -20,3 +22,6 @@ ClockTime CurrentTime();
 
 /// Makes CurrentTime give `time` from now on; null returns to the real clock.
 void FixClock(const ClockTime* time);
+
+/// Milliseconds on a clock that only moves forward, from an arbitrary start.
+int64_t MonotonicMilliseconds();

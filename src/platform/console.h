@@ -1,9 +1,10 @@
 // The message service: the program's own messages on standard output.
 //
-// Messages are Shift-JIS bytes. When standard output is a terminal they are
-// converted (CP932 to the locale's character set, or UTF-8 when that set
-// cannot show Japanese) so a person can read them; into a file or a pipe they
-// go byte for byte. File names are printed as they are, never converted.
+// Messages are Shift-JIS bytes, converted from CP932 so a person can read
+// them: on a terminal into the locale's character set (UTF-8 when that set
+// cannot show Japanese); into a file or a pipe into the locale's set when it
+// can show Japanese, and byte for byte in a Shift-JIS locale or one without
+// Japanese. File names are printed as they are, never converted.
 #pragma once
 #include <cstddef>
 
@@ -19,6 +20,9 @@ void EndLine();
 /// One line of Shift-JIS text and its line end.
 void PutLine(const char* sjis);
 
+/// A line on standard error as it stands (the usage after a wrong option).
+void ReportLine(const char* text);
+
 /// A failure only Linux can have: "quv: " and the text on standard error.
 void ReportFailure(const char* text);
 
@@ -29,10 +33,12 @@ void ReportFileFailure(const char* name, const char* text, int error);
 /// A failure only Linux can have, with its reason: the text, ": " and strerror.
 void ReportFailureBecause(const char* text, int error);
 
-/// Makes a message written to a reader that has gone (a pipe whose other end
-/// closed) fail quietly instead of ending the program: `quv log | head -1`
-/// must still save its map file.
-void IgnoreBrokenPipe();
+/// Makes a write that the system refuses fail with an error instead of
+/// ending the program: a message to a reader that has gone (a pipe whose
+/// other end closed; `quv log | head -1` must still save its map file), and a
+/// write beyond the file-size limit (ulimit -f), which the pad writer and the
+/// map save then handle like a full disk, keeping every file whole.
+void IgnoreWriteSignals();
 
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.

@@ -5,7 +5,10 @@
 // opened for reading, also on read-only media and when its map file cannot be
 // created, whereas the map file is replaced by rename on every save and so
 // cannot carry a lock. The lock is advisory: the terminal program still
-// writing the log is not hindered.
+// writing the log is not hindered. A lock belongs to the file, not to its
+// name: a log replaced by rename between the open and the lock would leave
+// quv holding a file nobody else opens, so the name is checked again once the
+// lock is held, and the new file opened in its place.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,10 +36,19 @@ bool Lock(int fd) {
     return true;
 }
 
-}  // namespace
+/// Times the name is opened again when it names another file once locked.
+constexpr int LockTries = 8;
 
-FILE* OpenLog(const char* path, LogOpening* outcome) {
+/// True when `path` still names the file open on `fd`.
+bool StillNamed(const char* path, int fd) {
+    struct stat named, open;
+    return stat(path, &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+FILE* OpenOnce(const char* path, LogOpening* outcome, bool* moved) {
     *outcome = LogOpening::CannotOpen;
+    *moved = false;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
     struct stat status;
@@ -50,10 +62,23 @@ FILE* OpenLog(const char* path, LogOpening* outcome) {
         *outcome = LogOpening::InUse;
         return Refuse(fd, EWOULDBLOCK);
     }
+    if (!StillNamed(path, fd)) {
+        *moved = true;
+        return Refuse(fd, ESTALE);
+    }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* stream = fdopen(fd, "rb");
     if (!stream) return Refuse(fd, errno);
     *outcome = LogOpening::Opened;
+    return stream;
+}
+
+}  // namespace
+
+FILE* OpenLog(const char* path, LogOpening* outcome) {
+    bool moved = true;
+    FILE* stream = nullptr;
+    for (int k = 0; k < LockTries && moved; ++k) stream = OpenOnce(path, outcome, &moved);
     return stream;
 }
 
@@ -63,8 +88,4 @@ unsigned long long StreamSize(FILE* stream) {
     return static_cast<unsigned long long>(status.st_size);
 }
 
-bool IsFileOf(const char* path, FILE* stream) {
-    struct stat named, open;
-    return stat(path, &named) == 0 && fstat(fileno(stream), &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
+bool IsFileOf(const char* path, FILE* stream) { return StillNamed(path, fileno(stream)); }

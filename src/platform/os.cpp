@@ -1,13 +1,20 @@
 // The operating-system services: memory, files, clock and messages.
 //
-// Plain POSIX and C stdio, and Linux's mremap for growing the arena; the
-// terminal lives in terminal.cpp. Messages are converted from CP932 only when
-// standard output is a terminal, so a redirected run carries the exact
-// Shift-JIS bytes.
+// Plain POSIX and C stdio; on Linux also mremap for growing the arena, the
+// zero pages that MADV_DONTNEED leaves, and glibc's __fpurge. A QUV_PORTABLE
+// build (for other systems, and tested on Linux too) maps a new block and
+// copies instead, zeroes with a fresh mapping, and lets an abandoned stream
+// write out its buffer to cut it off again through a second descriptor.
+// The terminal lives in terminal.cpp. Messages are
+// converted from CP932 into the locale's character set where a person may
+// read them (see MessageCharset); a redirected run in a locale that cannot
+// show Japanese, or in a Shift-JIS one, carries the exact Shift-JIS bytes.
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#if !QUV_PORTABLE
 #include <stdio_ext.h>
+#endif
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,6 +30,7 @@
 #include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -34,15 +42,16 @@ namespace {
 
 uint32_t ParagraphCap = 0;
 
-/// Bytes moved between two returns of pages to the system while a block grows.
-constexpr size_t MoveSlice = 1 << 20;
-
 size_t BytesOf(uint32_t paragraphs) { return static_cast<size_t>(paragraphs) * ParagraphBytes; }
 
 bool Granted(uint64_t paragraphs) {
     return paragraphs != 0 && paragraphs <= UINT32_MAX &&
            (ParagraphCap == 0 || paragraphs <= ParagraphCap);
 }
+
+#if !QUV_PORTABLE
+/// Bytes moved between two returns of pages to the system while a block grows.
+constexpr size_t MoveSlice = 1 << 20;
 
 // Copies `bytes` from `from` to the higher, separate `to` a slice at a time;
 // the whole pages of each slice copied are returned, so they read as zero
@@ -65,6 +74,7 @@ void MoveUp(uint8_t* from, uint8_t* to, size_t bytes) {
         }
     }
 }
+#endif
 
 }  // namespace
 
@@ -75,6 +85,7 @@ uint8_t* AllocateParagraphs(uint32_t paragraphs) {
     return block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
 }
 
+#if !QUV_PORTABLE
 uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
     if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
         return nullptr;
@@ -91,6 +102,29 @@ void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
     if (madvise(block, BytesOf(paragraphs), MADV_DONTNEED) != 0)
         memset(block, 0, BytesOf(paragraphs));
 }
+#else
+// Both halves are held twice for a moment: there is no portable way to move
+// pages. A fresh mapping reads as zero beyond what is copied.
+uint8_t* GrowHalves(uint8_t* block, uint32_t half, uint32_t newHalf) {
+    if (newHalf < 2 * static_cast<uint64_t>(half) || !Granted(2 * static_cast<uint64_t>(newHalf)))
+        return nullptr;
+    uint8_t* grown = AllocateParagraphs(2 * newHalf);
+    if (grown == nullptr) return nullptr;
+    memcpy(grown, block, BytesOf(half));
+    memcpy(grown + BytesOf(newHalf), block + BytesOf(half), BytesOf(half));
+    munmap(block, BytesOf(2 * half));
+    return grown;
+}
+
+// Elsewhere MADV_DONTNEED may keep the pages' contents: a fixed anonymous
+// mapping over the block gives fresh zero pages, and writing zeroes is the
+// fallback.
+void ZeroParagraphs(uint8_t* block, uint32_t paragraphs) {
+    if (mmap(block, BytesOf(paragraphs), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+        memset(block, 0, BytesOf(paragraphs));
+}
+#endif
 
 void FreeParagraphs(uint8_t* block, uint32_t paragraphs) {
     if (block) munmap(block, BytesOf(paragraphs));
@@ -100,11 +134,48 @@ void LimitParagraphs(uint32_t maxParagraphs) { ParagraphCap = maxParagraphs; }
 
 // ---- files -----------------------------------------------------------------
 
-FILE* OpenFile(const char* path, const char* mode) {
-    if (strnlen(path, FileNameSize) >= FileNameSize) return nullptr;
+const char* ErrorText(int error) {
+    if (error == NotRegularFile) return "not a regular file";
+    if (error == OtherUsersFile) return "the file belongs to another user";
+    return strerror(error);
+}
+
+namespace {
+
+/// Closes `fd` and gives null with errno left at `error`.
+FILE* RefuseFile(int fd, int error) {
+    close(fd);
+    errno = error;
+    return nullptr;
+}
+
+}  // namespace
+
+FILE* OpenRegularFile(const char* path, Links links) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (links == Links::Refuse) flags |= O_NOFOLLOW;
+    int fd = open(path, flags);
+    if (fd < 0) {
+        if (errno == ELOOP && links == Links::Refuse) errno = NotRegularFile;
+        return nullptr;
+    }
     struct stat status;
-    if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) return nullptr;
-    return fopen(path, mode);
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "rb");
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
+int RegularOrAbsent(const char* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0) return 0;
+    return S_ISREG(status.st_mode) ? 0 : NotRegularFile;
 }
 
 namespace {
@@ -170,22 +241,47 @@ bool SameFile(const char* a, const char* b) {
     return !hasA && !hasB && SameDirectoryAndName(a, b);
 }
 
+// O_NONBLOCK keeps a FIFO from blocking the open; a pad is a regular file
+// of this user, so nothing else is ever written to or waited on.
 FILE* OpenForAppending(const char* path) {
-    int fd = open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    int fd = open(
+        path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = NotRegularFile;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode)) return RefuseFile(fd, NotRegularFile);
+    if (status.st_uid != geteuid()) return RefuseFile(fd, OtherUsersFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* stream = nullptr;
     if (LockExclusive(fd) == 0 && CutEndOfFileByte(fd) == 0) stream = fdopen(fd, "ab");
-    if (stream == nullptr) {
-        int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return stream;
+    return stream ? stream : RefuseFile(fd, errno);
 }
 
+namespace {
+
+/// The size of the regular file open on `fd`; -1 when it is none.
+int64_t RegularSize(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+/// Cuts the regular file open on `fd` back to `length`; 0, or the errno.
+int CutFile(int fd, int64_t length) {
+    int64_t size = RegularSize(fd);
+    return size > length && ftruncate(fd, static_cast<off_t>(length)) != 0 ? errno : 0;
+}
+
+}  // namespace
+
 // A write that failed during an earlier, implicit flush has left the error
-// flag, and its errno is still the reason.
+// flag, and its errno is still the reason. A flush that made the file grow
+// is the one a test may have asked to fail.
 int64_t FlushAppended(FILE* stream) {
+    int64_t before = RegularSize(fileno(stream));
     if (!ferror(stream)) {
         errno = 0;
         fflush(stream);
@@ -196,27 +292,59 @@ int64_t FlushAppended(FILE* stream) {
     }
     struct stat status;
     if (fstat(fileno(stream), &status) != 0) return -1;
-    return S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    int64_t size = S_ISREG(status.st_mode) ? static_cast<int64_t>(status.st_size) : 0;
+    if (int error = size > before ? InjectedFailure(FileCall::Write) : 0) {
+        errno = error;
+        return -1;
+    }
+    return size;
 }
 
-int AbandonAppended(FILE* stream, int64_t length) {
+#if !QUV_PORTABLE
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
     __fpurge(stream);
-    int error = 0;
-    struct stat status;
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length &&
-        ftruncate(fileno(stream), static_cast<off_t>(length)) != 0)
-        error = errno;
+    clearerr(stream);
+    *error = CutFile(fileno(stream), length);
+    return stream;
+}
+#else
+// Without a way to drop the buffer, closing the stream writes it out; a
+// second descriptor keeps the file (and its lock) to cut it back after and
+// to go on with.
+FILE* CutAppended(FILE* stream, int64_t length, int* error) {
+    int kept = dup(fileno(stream));
+    *error = kept < 0 ? errno : 0;
     fclose(stream);
+    if (kept < 0) return nullptr;
+    *error = CutFile(kept, length);
+    FILE* again = fdopen(kept, "ab");
+    if (!again) {
+        if (*error == 0) *error = errno;
+        close(kept);
+    }
+    return again;
+}
+#endif
+
+int AbandonAppended(FILE* stream, int64_t length) {
+    int error = 0;
+    FILE* kept = CutAppended(stream, length, &error);
+    if (kept) fclose(kept);
     return error;
 }
 
-int CloseAppended(FILE* stream) {
-    int error = 0;
-    if (FlushAppended(stream) < 0) error = errno;
+int SyncAppended(FILE* stream) {
+    if (FlushAppended(stream) < 0) return errno;
+    if (int error = InjectedFailure(FileCall::Sync)) return error;
     struct stat status;
-    if (error == 0 && fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
         fsync(fileno(stream)) != 0)
-        error = errno;
+        return errno;
+    return 0;
+}
+
+int CloseAppended(FILE* stream) {
+    int error = SyncAppended(stream);
     if (fclose(stream) != 0 && error == 0) error = errno;
     return error;
 }
@@ -233,6 +361,12 @@ ClockTime CurrentTime() { return ClockFixed ? FixedTime : FromTimeT(::time(nullp
 void FixClock(const ClockTime* time) {
     ClockFixed = time != nullptr;
     if (time) FixedTime = *time;
+}
+
+int64_t MonotonicMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // ---- messages --------------------------------------------------------------
@@ -277,18 +411,16 @@ void CatchLine(const char* first, const char* second = nullptr, const char* thir
     Caught->lineOpen = false;
 }
 
-// The converter for messages, opened on first use; (iconv_t)-1 when standard
-// output is no terminal or no conversion is to be had.
+// The converter for messages, opened on first use; (iconv_t)-1 when they go
+// as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
 iconv_t MessageConverter() {
     static bool opened = false;
     static iconv_t converter = reinterpret_cast<iconv_t>(-1);
     if (!opened) {
         opened = true;
-        if (isatty(STDOUT_FILENO)) {
-            setlocale(LC_CTYPE, "");
-            const char* set = nl_langinfo(CODESET);
-            converter = iconv_open(CanShowJapanese(set) ? set : "UTF-8", "CP932");
-        }
+        setlocale(LC_CTYPE, "");
+        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(STDOUT_FILENO));
+        if (set != nullptr) converter = iconv_open(set, "CP932");
     }
     return converter;
 }
@@ -357,22 +489,27 @@ void PutLine(const char* sjis) {
     EndLine();
 }
 
+void ReportLine(const char* text) { fprintf(stderr, "%s\n", text); }
+
 void ReportFailure(const char* text) {
     if (Caught) return CatchLine(text);
     fprintf(stderr, "quv: %s\n", text);
 }
 
 void ReportFileFailure(const char* name, const char* text, int error) {
-    if (Caught) return CatchLine(name, text, error != 0 ? strerror(error) : nullptr);
+    if (Caught) return CatchLine(name, text, error != 0 ? ErrorText(error) : nullptr);
     if (error != 0)
-        fprintf(stderr, "quv: %s: %s: %s\n", name, text, strerror(error));
+        fprintf(stderr, "quv: %s: %s: %s\n", name, text, ErrorText(error));
     else
         fprintf(stderr, "quv: %s: %s\n", name, text);
 }
 
 void ReportFailureBecause(const char* text, int error) {
-    if (Caught) return CatchLine(text, strerror(error));
-    fprintf(stderr, "quv: %s: %s\n", text, strerror(error));
+    if (Caught) return CatchLine(text, ErrorText(error));
+    fprintf(stderr, "quv: %s: %s\n", text, ErrorText(error));
 }
 
-void IgnoreBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+void IgnoreWriteSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+}

@@ -2,6 +2,13 @@
 // share: the settings, key map and conversion files are named after the
 // program, the map file after the log, the pad files after their area.
 //
+// The program's files (quv.CFG, quv.KEY, quv.PTO, quv.HP) are each looked
+// for on their own, in this order: the user's $XDG_CONFIG_HOME/quv/, each
+// of $XDG_CONFIG_DIRS/quv/ (/etc/xdg/quv/), beside the program, and the
+// installed data directory, first as reached from the program's directory
+// (a package or a moved prefix keeps working) and then as configured (for
+// a program whose own path could not be found).
+//
 // Names live in buffers of FileNameSize (PATH_MAX) bytes. An extension is
 // looked for only in the file-name part (after the last "/"), and a dot that
 // begins the file-name part is no extension, so ".hidden" gives ".hidden.QUV".
@@ -16,9 +23,17 @@
 /// The real path of the running program, kept for the whole run.
 extern char ProgramPath[FileNameSize];
 
-/// The real path of the running executable (from /proc/self/exe, else argv0),
-/// stored zero-terminated in `path` of FileNameSize bytes.
+/// The real path of the running executable (from /proc/self/exe, else from
+/// argv0 as CommandPath finds it), stored zero-terminated in `path` of
+/// FileNameSize bytes.
 void FindProgramPath(const char* argv0, char* path);
+
+/// The real path of the program that the command `argv0` started, where
+/// there is no /proc: `argv0` itself when it holds a "/", else the first
+/// executable regular file of that name in the directories of `searchPath`
+/// (as PATH lists them; an empty entry is the current directory). `argv0` as
+/// it stands when neither gives a file. Into `path` of FileNameSize bytes.
+void CommandPath(const char* argv0, const char* searchPath, char* path);
 
 /// The file-name part of a path: everything after its last "/".
 const char* FilePart(const char* path);
@@ -49,9 +64,17 @@ inline int NameBesideProgram(char* destination, const char* extension) {
 int UserFileName(char* destination, const char* programPath, const char* extension);
 
 /// Opens the file of the program at `programPath` with `extension` (quv.CFG,
-/// quv.KEY ...) for reading: the user's own copy when it opens, else the one
-/// beside the program. When neither opens and `message` is given, prints it as
-/// one line: `message` alone, or with `nameEnd` the message, the name beside
-/// the program and `nameEnd`. Null when it cannot be opened.
+/// quv.KEY ...) for reading, a regular file only: the first of its places
+/// (above) that holds a file. Something there that cannot be read (a
+/// directory, a FIFO, a link to a device, no permission) gets a "quv: " line
+/// with the reason and is not passed over. When none opens and `message` is
+/// given, prints it as one line: `message` alone, or with `nameEnd` the
+/// message, the name beside the program and `nameEnd`; and, when nothing was
+/// there at all, one "quv: " line on standard error that names the file and
+/// every place it was looked for. Null when it cannot be opened.
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message = nullptr,
                       const char* nameEnd = nullptr);
+
+/// True when `name` is one of the program's files with `extension`, in any
+/// of its places (SameFile).
+bool IsProgramFile(const char* name, const char* programPath, const char* extension);

@@ -28,6 +28,12 @@
 // written, so nothing it believes blank is left standing, and after a scroll
 // or a repaint they are written again wherever ncursesw may have redrawn the
 // row. This costs bytes only on wide terminals and only for those rows.
+//
+// Whatever is written past ncursesw (those characters, the cursor moves and
+// attributes around them, the probe, the clearing of a terminal without an
+// alternate screen) goes through tputs, so the padding of a terminfo entry
+// ("$<50>" in vt100's clear) is honoured or dropped as the entry says and
+// never reaches the screen.
 #include "platform/terminal.h"
 
 #include <curses.h>
@@ -43,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/render.h"
@@ -88,6 +95,7 @@ struct Tty {
 };
 
 Tty TheTty;
+void (*SuspendHook)() = nullptr;
 volatile sig_atomic_t LeaveFlag = 0;
 volatile sig_atomic_t SuspendFlag = 0;
 volatile sig_atomic_t ContinueFlag = 0;
@@ -137,13 +145,39 @@ void WriteRaw(const char* bytes, size_t length) {
     }
 }
 
-void WriteRaw(const char* text) { WriteRaw(text, strlen(text)); }
+/// The bytes of terminal strings on their way to the terminal: tputs hands
+/// them over one at a time.
+struct Padded {
+    char bytes[512];  ///< bytes not yet written
+    size_t length;    ///< how many `bytes` holds
+};
 
-void WriteCapability(const char* name) {
-    if (Capability(name)) WriteRaw(tigetstr(name));
+Padded ThePadded;
+
+int PutPadded(int byte) {
+    if (ThePadded.length == sizeof ThePadded.bytes) {
+        WriteRaw(ThePadded.bytes, ThePadded.length);
+        ThePadded.length = 0;
+    }
+    ThePadded.bytes[ThePadded.length++] = static_cast<char>(byte);
+    return byte;
 }
 
-void WriteCursorTo(int row, int column) { WriteRaw(tiparm(tigetstr("cup"), row, column)); }
+// A terminfo string goes through tputs, which turns its padding ("$<50>")
+// into the delay or the pad bytes the entry asks for, or drops it (xon).
+void WriteTerminfo(const char* string) {
+    if (string == nullptr) return;
+    ThePadded.length = 0;
+    tputs(string, 1, PutPadded);
+    WriteRaw(ThePadded.bytes, ThePadded.length);
+    ThePadded.length = 0;
+}
+
+void WriteCapability(const char* name) {
+    if (Capability(name)) WriteTerminfo(tigetstr(name));
+}
+
+void WriteCursorTo(int row, int column) { WriteTerminfo(tiparm(tigetstr("cup"), row, column)); }
 
 // Writes the ambiguous-width characters of `row` at their columns.
 void WriteAmbiguous(int row) {
@@ -155,7 +189,7 @@ void WriteAmbiguous(int row) {
         if (!piece.ambiguous || piece.column + 2 > COLS) continue;
         WriteCursorTo(row, piece.column);
         WriteCapability((piece.attr & 0xF0) != 0 ? "rev" : "sgr0");
-        WriteRaw(piece.text);
+        WriteRaw(piece.text, strlen(piece.text));
         WriteCapability("sgr0");
         any = true;
     }
@@ -263,8 +297,8 @@ bool AmbiguousDrawnWide() {
     RenderRow(row, 2, &rendered);
     if (rendered.count != 2) return false;  // the locale itself gives it two cells
     WriteCursorTo(1, 0);
-    WriteRaw(rendered.pieces[0].text);
-    WriteRaw("\x1b[6n");
+    WriteRaw(rendered.pieces[0].text, strlen(rendered.pieces[0].text));
+    WriteCapability("u7");
     return ProbeColumn() == 3;
 }
 
@@ -366,11 +400,12 @@ bool PollTyped(TypedKey* typed) {
     return true;
 }
 
-// Waits up to one slice for input on the terminal; a terminal that has gone
-// away (hung up) asks to leave, as SIGHUP would.
-void WaitForInput() {
+// Waits up to `milliseconds` (at most one slice) for input on the terminal;
+// a terminal that has gone away (hung up) asks to leave, as SIGHUP would.
+void WaitForInput(int milliseconds = KeySlice) {
     struct pollfd input = {fileno(TheTty.in), POLLIN, 0};
-    if (poll(&input, 1, KeySlice) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+    int wait = milliseconds < KeySlice ? milliseconds : KeySlice;
+    if (poll(&input, 1, wait) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         LeaveFlag = 1;
 }
 
@@ -420,8 +455,16 @@ int OpenTerminal() {
     }
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) {
+        // The terminal's description is a file too: with no descriptor left
+        // to read it, TERM is not to blame.
+        int spare = dup(fd);
+        int error = errno;
+        if (spare >= 0) close(spare);
         close(fd);
-        ReportFailure("the terminal type is unknown (check TERM)");
+        if (spare < 0 && (error == EMFILE || error == ENFILE))
+            ReportFailureBecause("the terminal cannot be set up", error);
+        else
+            ReportFailure("the terminal type is unknown (check TERM)");
         return -1;
     }
     int height = 0;
@@ -446,15 +489,15 @@ int OpenTerminal() {
     return 0;
 }
 
-void EnterFullScreen() {
-    if (TheTty.fullScreen) return;
+bool EnterFullScreen() {
+    if (TheTty.fullScreen) return true;
     PrepareDisplayLocale();
     // Before newterm, so that ncursesw finds handlers in place and leaves
     // SIGINT, SIGTERM and SIGTSTP to us.
     InstallHandlers();
     if (!TheTty.curses && !StartCurses()) {
         LeaveFlag = 1;  // no screen to browse on: the browser leaves at once
-        return;
+        return false;
     }
     TheTty.fullScreen = true;
     SetUpWindow();
@@ -462,6 +505,7 @@ void EnterFullScreen() {
     MarkAllDue();
     TheTty.displayBehind = true;
     UpdateDisplay();
+    return true;
 }
 
 void LeaveFullScreen() {
@@ -537,9 +581,12 @@ void RepaintDisplay() {
     TheTty.displayBehind = true;
 }
 
+void SetSuspendHook(void (*beforeStop)()) { SuspendHook = beforeStop; }
+
 void SuspendProgram() {
     SuspendFlag = 0;
     if (!TheTty.fullScreen) return;
+    if (SuspendHook) SuspendHook();
     EndCurses();
     // The stop itself is the default action; our handler would only set the flag again.
     struct sigaction ours;
@@ -583,7 +630,10 @@ void Beep() {
     if (TheTty.fullScreen) beep();
 }
 
-uint16_t ReadKey() {
+namespace {
+
+// ReadKey until the monotonic `deadline` (milliseconds; -1: none).
+uint16_t ReadKeyUntil(int64_t deadline) {
     UpdateDisplay();
     for (;;) {
         if (!TheTty.fullScreen) LeaveFlag = 1;  // no keyboard to wait on
@@ -598,12 +648,22 @@ uint16_t ReadKey() {
         int key = PollKey();
         if (key == ERR) {
             UpdateDisplay();
-            WaitForInput();
+            int64_t left = deadline < 0 ? KeySlice : deadline - MonotonicMilliseconds();
+            if (left <= 0) return KeyTimedOut;
+            WaitForInput(static_cast<int>(left < KeySlice ? left : KeySlice));
             continue;
         }
         uint16_t code = TranslateKey(key);
         if (code != 0) return code;
     }
+}
+
+}  // namespace
+
+uint16_t ReadKey() { return ReadKeyUntil(-1); }
+
+uint16_t ReadKeyWithin(int milliseconds) {
+    return ReadKeyUntil(MonotonicMilliseconds() + milliseconds);
 }
 
 bool KeyWaiting() {

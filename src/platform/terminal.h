@@ -36,8 +36,9 @@ extern Screen TheScreen;
 int OpenTerminal();
 /// Enters full-screen mode: alternate screen, raw keypad input, no echo.
 /// From the first call on, SIGINT, SIGTERM and SIGHUP only ask to leave
-/// (LeaveRequested), until ReleaseLeaveSignals.
-void EnterFullScreen();
+/// (LeaveRequested), until ReleaseLeaveSignals. False, after a "quv: " line,
+/// when the terminal cannot be set up: a leave is then requested at once.
+bool EnterFullScreen();
 /// Leaves full-screen mode; the user's normal screen comes back. Safe to call
 /// when not in full-screen mode. The signals stay held.
 void LeaveFullScreen();
@@ -66,7 +67,12 @@ void RepaintDisplay();
 /// Leaves full-screen mode, stops the program as the shell's suspend key
 /// would, and comes back to full-screen mode when the shell resumes it. The
 /// window may have changed meanwhile, so a window change is reported after.
+/// The suspend hook runs first.
 void SuspendProgram();
+/// Sets what runs before every suspend (the suspend key, or a SIGTSTP from
+/// elsewhere that the key reader takes): a stopped program may never be
+/// resumed, so what must not be lost is saved there. Null for nothing.
+void SetSuspendHook(void (*beforeStop)());
 /// Blanks the window and shows `sjis` centred on its middle row, cut to its
 /// width (for a window too narrow for the screen).
 void ShowNotice(const char* sjis);
@@ -75,6 +81,10 @@ void ShowNotice(const char* sjis);
 /// extended keys 0x100 plus the scan code). Gives 0 when a leave was
 /// requested by a signal, or the window changed its size, while waiting.
 uint16_t ReadKey();
+/// What ReadKeyWithin gives when its time ran out; no key has this code.
+constexpr uint16_t KeyTimedOut = 0xFFFF;
+/// As ReadKey, but gives KeyTimedOut once `milliseconds` passed without a key.
+uint16_t ReadKeyWithin(int milliseconds);
 /// True when a key is waiting (never blocks).
 bool KeyWaiting();
 /// True once SIGINT, SIGTERM or SIGHUP asked the program to leave the browser.

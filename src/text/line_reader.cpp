@@ -175,8 +175,10 @@ bool TakeLineFeed(Source& source, LineState& s) {
     return true;
 }
 
+// `ended`, when given, learns whether the line stopped at a line end rather
+// than at the width.
 template <class Source, bool Short>
-int16_t TakeLine(Source& source, char* line, LastLine last) {
+int16_t TakeLine(Source& source, char* line, LastLine last, bool* ended = nullptr) {
     LineState s{line, 0, 0};
     while (s.n < LineWidth) {
         if (source.next == source.end && !source.Refill()) return EndOfFile(source, s, last, false);
@@ -207,8 +209,9 @@ int16_t TakeLine(Source& source, char* line, LastLine last) {
         }
         uint8_t c = *source.next++;  // a control byte
         ++s.taken;
-        if (c == LineFeed) break;
-        if (c == CarriageReturn) {
+        if (c == LineFeed || c == CarriageReturn) {
+            if (ended != nullptr) *ended = true;
+            if (c == LineFeed) break;
             if (!TakeLineFeed(source, s)) return EndOfFile(source, s, last, false);
             break;
         }
@@ -227,6 +230,13 @@ int16_t ReadLine(FILE* stream, char* line, LastLine last) {
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
     return TakeLine<StdioSource, true>(source, line, last);
+}
+
+int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended) {
+    StdioSource source{stream, 0, nullptr, nullptr};
+    source.next = source.end = &source.byte + 1;
+    ended = false;
+    return TakeLine<StdioSource, true>(source, line, last, &ended);
 }
 
 void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {

@@ -40,6 +40,10 @@ enum class LastLine : uint8_t {
 /// Reads one line into `line` (LineBufferSize bytes); gives its length, 0 to
 /// 80, or -1 at the end of the file (the buffer then holds an empty line).
 int16_t ReadLine(FILE* stream, char* line, LastLine last = LastLine::HoldBack);
+/// ReadLine, telling in `ended` whether the line stopped at its line end
+/// (false: it was cut at the width, or by the end of the file, and the next
+/// call gives the rest of the same line).
+int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended);
 
 /// Bytes a LineScanner reads from its stream at a time.
 constexpr uint32_t ScanBlockSize = 64 * 1024;

@@ -19,6 +19,19 @@ constexpr uint8_t FullDigitZero = 0x4F;  ///< "０"
 constexpr uint8_t FullCapitalA = 0x60;   ///< "Ａ"
 constexpr uint8_t FullSmallA = 0x81;     ///< "ａ"
 
+// The last `byte` among `length` bytes: memrchr is a GNU extension, so a
+// portable build has the plain loop.
+const void* LastByte(const void* bytes, uint8_t byte, size_t length) {
+#if QUV_PORTABLE
+    const uint8_t* first = static_cast<const uint8_t*>(bytes);
+    for (const uint8_t* p = first + length; p != first;)
+        if (*--p == byte) return p;
+    return nullptr;
+#else
+    return memrchr(bytes, byte, length);
+#endif
+}
+
 bool TrailFollows(const uint8_t* s, const uint8_t* end) {
     return LeadByte(s[0]) && s + 1 < end && (ByteClass[s[1]] & TrailByteClass) != 0;
 }
@@ -76,7 +89,7 @@ bool MatchesAt(const Pattern& pattern, const uint8_t* s, const uint8_t* end, int
 
 // True when `s` begins a character of the line that holds it; `start` is a line start.
 bool OnBoundary(const uint8_t* start, const uint8_t* s, const uint8_t* end) {
-    const void* lineEnd = memrchr(start, '\n', static_cast<size_t>(s - start));
+    const void* lineEnd = LastByte(start, '\n', static_cast<size_t>(s - start));
     const uint8_t* r = lineEnd ? static_cast<const uint8_t*>(lineEnd) + 1 : start;
     while (r < s) r += TrailFollows(r, end) ? 2 : 1;
     return r == s;
@@ -231,7 +244,7 @@ int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_
         uint32_t used = got;
         // A line cut by the block's end is searched whole in the next block.
         if (got == BlockBytes && position + got < to) {
-            const void* lastEnd = memrchr(Block, '\n', got);
+            const void* lastEnd = LastByte(Block, '\n', got);
             if (lastEnd)
                 used = static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - Block) + 1;
         }

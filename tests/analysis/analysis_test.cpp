@@ -1,6 +1,6 @@
 // The analysis pass over small logs: the boundaries it appends (given as the
 // line number where each entry begins), the progress it prints, the two
-// modes, the numbering rules, a full map and a resumed pass.
+// modes, the numbering rules and a full map. A resumed pass is in resume_test.cpp.
 #include "analysis/analysis.h"
 
 #include <gtest/gtest.h>
@@ -316,32 +316,6 @@ TEST_F(AnalyseLogTest, AFullMapReadsOnAndCountsWhatTheWholeLogNeeds) {
     EXPECT_EQ(needed, 202u);  // 201 boundaries and the end of the log
     EXPECT_EQ(map.count, 128);
     EXPECT_EQ(map.stamp, 7u);
-}
-
-TEST_F(AnalyseLogTest, AResumedPassContinuesInListingMode) {
-    const std::string whole = ReadFixture("resume.log");
-    const size_t cut = whole.find("013/040");
-    Open(whole.substr(0, cut));
-    PassResult first = Analyse();
-    EXPECT_EQ(
-        first.boundaries,
-        (Boundaries{
-            {1, Login}, {2, ConferenceRoom}, {3, RoomHeader}, {4, ForumMessage}, {7, EndOfLog}}));
-    ChangeReplyMark(map, 3, MarkOp::Set);  // a mark on the last message before the end
-
-    text = whole;
-    fseek(map.log, 0, SEEK_END);
-    fwrite(whole.data() + cut, 1, whole.size() - cut, map.log);
-    PrepareResume(map);
-    PassResult second = Analyse();
-    EXPECT_EQ(second.result, 0);
-    EXPECT_EQ(second.boundaries, (Boundaries{{1, Login},
-                                             {2, ConferenceRoom},
-                                             {3, RoomHeader},
-                                             {4, ForumMessage},
-                                             {7, ForumMessage},
-                                             {11, EndOfLog}}));
-    EXPECT_TRUE(IsPendingReply(map, 3));
 }
 
 }  // namespace

@@ -71,6 +71,30 @@ TEST(MatchPrompt, GivesThePromptLengthOrTheWelcomeCode) {
     for (const Case& c : cases) EXPECT_EQ(MatchPrompt(c.line.c_str()), c.expected) << c.line;
 }
 
+// A prompt line is the session's: a prompt alone or with a typed command;
+// the same prompt before Japanese text is a line of a message.
+TEST(IsPromptLine, TakesPromptsWithTypedCommandsOnly) {
+    struct Case {
+        std::string line;
+        bool expected;
+    } cases[] = {
+        {"FORUM>", true},
+        {"BBS>E", true},
+        {"MAIL>WRITE BQE11458", true},
+        {"FORUM>#31,33", true},
+        {Sjis("＞"), true},
+        {Sjis("＞GO HP"), true},
+        {Sjis("ようこそNIFTY-Serveへ"), true},
+        {Sjis("＞引用された行"), false},
+        {"FORUM>" + Sjis("で"), false},
+        {"FORUM>\x7f", false},
+        {">FORUM>", false},
+        {"/E", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPromptLine(c.line.c_str()), c.expected) << c.line;
+}
+
 TEST(ClassifyLine, FollowsTheCommandTable) {
     struct Case {
         std::string line;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/resume.h"
 #include "analysis/classifier.h"
 #include "logstore/entry_kind.h"
 #include "logstore/map_file.h"
@@ -89,8 +90,9 @@ TEST_F(DemoLogTest, SecondConnectionResumesLikeAnAppendedCapture) {
     ASSERT_EQ(Analyse(grown.map), 0);
     fseek(grown.map.log, 0, SEEK_END);
     fwrite(log.data() + cut, 1, log.size() - cut, grown.map.log);
-    PrepareResume(grown.map);
-    ASSERT_EQ(Analyse(grown.map), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(AnalyseOn(grown.map), Analysis::Done);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(KindsOf(grown.map), DemoKinds);
 }
 

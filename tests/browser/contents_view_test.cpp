@@ -227,6 +227,22 @@ TEST_F(ContentsViewTest, ReplyMarkOnAnEntryThatIsNoMessageOnlyBeeps) {
     }
 }
 
+// The user's own sent mail cannot be answered: the mark beeps, and the view
+// reads on as before.
+TEST_F(ContentsViewTest, ReplyMarkOnTheUsersOwnSentMailOnlyBeeps) {
+    std::string divider =
+        "---/ Sent mail /---------------------/ 96/03/08 08:40 -------------------";
+    TestMap log(std::vector<TestEntry>{{None, NumberedLines("zero", 1)},
+                                       {MailMessage, divider + "\r\n" + NumberedLines("line", 40)},
+                                       {EndOfLog, ""}});
+    FakeKeys({CmdReplyMark, CmdDown});
+    Run(log, 1);
+    EXPECT_EQ(log.Flags(1), EntryFlag::Read);
+    EXPECT_EQ(Fake.beeps, 1);
+    EXPECT_EQ(FakeShownText(0), "line 0");
+    EXPECT_EQ(FakeShownText(23), "line 23");
+}
+
 TEST_F(ContentsViewTest, MarkAtTheEndOfAnEntryShowsItFromTheStart) {
     TestMap log(Around(ForumMessage, 40));
     FakeKeys({CmdPageDown, CmdBangMark});

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,9 +52,13 @@ void Append(LogMap& map, const std::string& bytes) {
 
 /// What the saver was given.
 struct Saves {
-    int calls = 0;          ///< times it was called
-    int32_t barEntry = -1;  ///< the bar entry of the last call
-    uint16_t count = 0;     ///< the map's count then
+    int calls = 0;                 ///< times it was called
+    int32_t barEntry = -1;         ///< the bar entry of the last call
+    uint16_t count = 0;            ///< the map's count then
+    std::vector<uint32_t> bangs;   ///< per call, the entries with a "!" then
+    std::vector<size_t> suspends;  ///< per call, the suspends before it
+    int follows = 0;               ///< times the lock was asked to follow the log
+    bool replaced = false;         ///< what the follow reports
 };
 
 int16_t RecordSave(void* context, const LogMap& map, int32_t barEntry) {
@@ -59,14 +66,27 @@ int16_t RecordSave(void* context, const LogMap& map, int32_t barEntry) {
     ++saves.calls;
     saves.barEntry = barEntry;
     saves.count = map.count;
+    uint32_t bangs = 0;
+    for (uint32_t k = 0; k < map.count; ++k)
+        if (map.words[k] & EntryFlag::BangMark) ++bangs;
+    saves.bangs.push_back(bangs);
+    saves.suspends.push_back(static_cast<size_t>(std::count_if(
+        Fake.events.begin(), Fake.events.end(),
+        [](const DisplayEvent& event) { return event.kind == DisplayEvent::Suspend; })));
     return 0;
+}
+
+bool RecordFollow(void* context) {
+    Saves& saves = *static_cast<Saves*>(context);
+    ++saves.follows;
+    return saves.replaced;
 }
 
 class ReloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetBrowser();
-        SetMapSaver({RecordSave, &saves});
+        SetMapSaver({RecordSave, &saves, nullptr});
         whole = DemoLog();
         first = whole.substr(0, SecondConnection(whole));
         Analyse(full.map);
@@ -74,7 +94,7 @@ protected:
         oldCount = grown.map.count;
         Append(grown.map, whole.substr(first.size()));
     }
-    void TearDown() override { SetMapSaver({nullptr, nullptr}); }
+    void TearDown() override { SetMapSaver({nullptr, nullptr, nullptr}); }
 
     Saves saves;
     std::string whole;
@@ -142,6 +162,46 @@ TEST_F(ReloadTest, AMapThatRunsFullKeepsTheMapItHad) {
     EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1),
               Sjis("ログ管理テーブルが一杯です。続きは読めません"));
     EXPECT_EQ(saves.calls, 0);
+}
+
+// Marks reach the map file when the key wait has waited long enough (a wait
+// that runs out), not on every key, and at once before a suspend; each look
+// also lets the lock follow the log.
+TEST_F(ReloadTest, ChangedMarksAreSavedWhenTheWaitRunsOutAndBeforeASuspend) {
+    SetMapSaver({RecordSave, &saves, RecordFollow}, &grown.map, 5);
+    FakeKeys({CmdBangMark, CmdDown, CmdBangMark, KeyTimedOut, KeyTimedOut, CmdDown, CmdOpen,
+              CmdLeave, CmdBangMark, CmdSuspend, KeyTimedOut});
+    RunTitleList(grown.map, 0);
+    EXPECT_EQ(saves.bangs, (std::vector<uint32_t>{2, 3}))
+        << "one save per change, none for nothing";
+    EXPECT_EQ(saves.suspends, (std::vector<size_t>{0, 0})) << "saved before the suspend";
+    EXPECT_EQ(saves.barEntry, 5) << "the bar entry the next start begins at stays the last saved";
+    EXPECT_EQ(saves.follows, 3);
+}
+
+// A log that has reached 4 GiB, and one replaced under quv (read again at
+// the next start): the reload adds nothing, says why and saves nothing.
+TEST_F(ReloadTest, AReloadThatCannotReadOnAddsNothingAndSaysWhy) {
+    struct {
+        bool replaced;       ///< the log's name gives another file now
+        const char* notice;  ///< what the bottom row says
+    } cases[] = {
+        {false, "ログが 4 GiB に達しました。続きは読めません"},
+        {true, "ログが置き換えられました。次に起動したときに読み直します"},
+    };
+    ASSERT_EQ(ftruncate(fileno(grown.map.log), static_cast<off_t>(1ULL << 32)), 0);  // sparse
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        ResetBrowser();
+        saves = Saves{};
+        saves.replaced = c.replaced;
+        SetMapSaver({RecordSave, &saves, RecordFollow}, &grown.map, 0);
+        FakeKeys({CmdReload});
+        EXPECT_EQ(RunTitleList(grown.map, 0), 0);
+        EXPECT_EQ(grown.map.count, oldCount);
+        EXPECT_EQ(FakeShownText(TheViewScreen.rows - 1), Sjis(c.notice));
+        EXPECT_EQ(saves.calls, 0);
+    }
 }
 
 }  // namespace

@@ -3,4 +3,4 @@
 # quv's output under QUV_AMBIGUOUS=wide fed into an emulated terminal (pyte).
 set -euo pipefail
 : "${QUV:?QUV must name the built quv binary}"
-exec /usr/bin/python3 "$QUV_SOURCE/tests/e2e/ambiguous_width.py" "$QUV" "$QUV_SOURCE/data"
+exec "${QUV_PYTHON:-/usr/bin/python3}" "$QUV_SOURCE/tests/e2e/ambiguous_width.py" "$QUV" "$QUV_SOURCE/data"

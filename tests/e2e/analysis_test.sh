@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # The analysis seen from outside: quv analyses a log on its first start,
-# prints its progress on standard output, and writes a map file with one
+# prints its progress on standard output (into a file: in the locale's
+# character set, C.UTF-8 unless QUV_LANG names another, or as Shift-JIS
+# bytes where that set has no Japanese), and writes a map file with one
 # record per boundary; a second start on the unchanged log analyses nothing.
 source "$(dirname "$0")/lib.sh"
 : "${QUV_FIXTURES:?QUV_FIXTURES must name the test fixtures}"
 
-sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+charset=$(LANG=${QUV_LANG:-C.UTF-8} LC_ALL= locale charmap 2>/dev/null)
+if [ -n "${QUV_LANG:-}" ] && [ "$QUV_LANG" != C ] && [ "$charset" = ANSI_X3.4-1968 ]; then
+  echo "analysis: the locale $QUV_LANG is not installed (LOCPATH=${LOCPATH:-})" >&2
+  exit 1
+fi
+case $charset in
+  UTF-8 | EUC-JP) ;;
+  *) charset=CP932 ;;
+esac
+# Text as the messages show it: `shown TEXT` from UTF-8, `shown_log` from the log's CP932.
+shown() { printf '%s' "$1" | iconv -f UTF-8 -t "$charset"; }
+shown_log() { iconv -f CP932 -t "$charset"; }
 
 # line_start N: the byte offset at which line N (from 1) of LOG begins.
 line_start() {
@@ -22,13 +35,13 @@ touch -d '1996-03-07 12:00:00' "$QUV_DIR/LOG"
 
 run_log "$QUV_DIR/first.out"
 {
-  sjis 'ログの解析中...(解析エンジン Version 1.53)'; echo
-  sed -n 14p "$QUV_DIR/LOG" | tr -d '\r'
+  shown 'ログの解析中...(解析エンジン Version 1.53)'; echo
+  sed -n 14p "$QUV_DIR/LOG" | tr -d '\r' | shown_log
   echo '- PATIO -'
-  sjis '解析終了'; echo
+  shown '解析終了'; echo
 } >"$QUV_DIR/first.expected"
 cmp -s "$QUV_DIR/first.out" "$QUV_DIR/first.expected" ||
-  quv_fail "progress lines: $(iconv -f CP932 -t UTF-8 <"$QUV_DIR/first.out" | tr '\n' '|')"
+  quv_fail "progress lines ($charset): $(iconv -f "$charset" -t UTF-8 <"$QUV_DIR/first.out" | tr '\n' '|')"
 
 # Line numbers and kinds of the boundaries: login, three notices, a service
 # move, a conference room, its header, two messages, a comment, PATIO,
@@ -43,7 +56,7 @@ header=$(od -A n -t u4 -N 16 "$QUV_DIR/LOG.QUV" | awk '{ print ($1 != 0), $2, $4
 cp "$QUV_DIR/LOG.QUV" "$QUV_DIR/first.QUV"
 
 run_log "$QUV_DIR/second.out"
-if grep -q "$(sjis '解析')" "$QUV_DIR/second.out"; then
+if grep -q "$(shown '解析')" "$QUV_DIR/second.out"; then
   quv_fail "an unchanged log was analysed again"
 fi
 [ "$(records)" = "${expected%$'\n'}" ] || quv_fail "the second start changed the records"

@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
-# Installs quv into a temporary prefix and runs the installed binary through
-# its link in bin on the demo log. quv must find quv.CFG and quv.KEY beside the
-# real binary in lib/quv (none lie beside the link), show the title list, and
-# leave on Esc with status 0, writing its map file beside the log only.
+# Installs quv into a temporary prefix, runs it from another directory as a
+# user would (found along PATH, with no files of its own beside the log and
+# none in the user's or the system's configuration directories), and
+# uninstalls it again. The installed quv must find quv.CFG and quv.KEY in
+# share/quv, show the title list, leave on Esc with status 0 and write its
+# map file beside the log only; the uninstall must leave no file behind.
 source "$QUV_SOURCE/tests/e2e/lib.sh"
 
 quv_setup
+build=$(dirname "$QUV")
 prefix="$QUV_DIR/prefix"
-cmake --install "$(dirname "$QUV")" --prefix "$prefix" >/dev/null
+# The install writes the build's manifest; an earlier real install's one is kept.
+manifest="$build/install_manifest.txt"
+if [ -f "$manifest" ]; then
+  cp "$manifest" "$QUV_DIR/manifest.saved"
+  trap 'mv "$QUV_DIR/manifest.saved" "$manifest"; quv_cleanup' EXIT
+else
+  trap 'rm -f "$manifest"; quv_cleanup' EXIT
+fi
+cmake --install "$build" --prefix "$prefix" >/dev/null
 
-[ "$(readlink "$prefix/bin/quv")" = ../lib/quv/quv ] || quv_fail "bin/quv is no link to ../lib/quv/quv"
-for file in quv quv.CFG quv.KEY quv.PTO quv.HP; do
-  [ -f "$prefix/lib/quv/$file" ] || quv_fail "lib/quv/$file is missing"
+for file in bin/quv share/quv/quv.CFG share/quv/quv.KEY share/quv/quv.PTO share/quv/quv.HP \
+  share/man/man1/quv.1 share/doc/quv/LICENSE; do
+  [ -f "$prefix/$file" ] && [ ! -L "$prefix/$file" ] || quv_fail "$file is not installed"
 done
-[ -f "$prefix/share/man/man1/quv.1" ] || quv_fail "the manual page is missing"
+[ -x "$prefix/bin/quv" ] || quv_fail "bin/quv is not executable"
+grep -qx "$prefix/bin/quv" "$manifest" || quv_fail "the install manifest leaves out bin/quv"
 
-# Run through a link to the link, with no settings of its own beside it.
-rm -f "$QUV_DIR/quv" "$QUV_DIR/quv.CFG" "$QUV_DIR/quv.KEY"
-ln -s "$prefix/bin/quv" "$QUV_DIR/quv"
-cp "$QUV_SOURCE/data/demo.log" "$QUV_DIR/demo.log"
-touch -d '1996-03-08 09:00:00' "$QUV_DIR/demo.log"
-
-quv_start demo.log
+mkdir "$QUV_DIR/home" "$QUV_DIR/logs"
+cp "$QUV_SOURCE/data/demo.log" "$QUV_DIR/logs/demo.log"
+touch -d '1996-03-08 09:00:00' "$QUV_DIR/logs/demo.log"
+{
+  printf 'cd %q\n' "$QUV_DIR/logs"
+  printf 'export HOME=%q XDG_CONFIG_HOME= XDG_CONFIG_DIRS=%q PATH=%q\n' \
+    "$QUV_DIR/home" "$QUV_DIR/home" "$prefix/bin:$PATH"
+  printf 'LANG=C.UTF-8 quv demo.log\necho $? >%q\nexec sleep 600\n' "$QUV_DIR/.status"
+} >"$QUV_DIR/.run"
+quv_session "sh $QUV_DIR/.run"
 quv_wait_for "ログイン"
 quv_shows "ATZ" || quv_fail "the title list does not begin with the log's first line"
 quv_keys Escape
 status=$(quv_wait_exit)
 [ "$status" = 0 ] || quv_fail "quv ended with status $status"
-[ -s "$QUV_DIR/demo.QUV" ] || quv_fail "no map file beside the log"
-if ls "$prefix/lib/quv" | grep -q QUV; then quv_fail "a map file was written into the installation"; fi
+[ -s "$QUV_DIR/logs/demo.QUV" ] || quv_fail "no map file beside the log"
+[ -z "$(ls -A "$QUV_DIR/home")" ] || quv_fail "quv wrote into the home directory: $(ls -A "$QUV_DIR/home")"
+
+installed=$(cd "$prefix" && find . -type f | sort)
+[ "$installed" = "$(cd "$prefix" && sed "s|^$prefix|.|" "$manifest" | sort)" ] ||
+  quv_fail "the run changed the installation: $installed"
+
+cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$prefix" && find . -type f -o -type l)
+[ -z "$left" ] || quv_fail "the uninstall left: $left"
+[ ! -e "$prefix/share/quv" ] || quv_fail "the uninstall left share/quv"
+[ ! -e "$prefix/share/doc/quv" ] || quv_fail "the uninstall left share/doc/quv"
 echo "install: ok"

@@ -18,8 +18,8 @@ key_blind() {
   quv_settle
 }
 
-# What the run printed on standard output, as text.
-printed() { iconv -f CP932 -t UTF-8 "$QUV_DIR/out"; }
+# What the run printed on standard output (in C.UTF-8: UTF-8 even into a file).
+printed() { cat "$QUV_DIR/out"; }
 
 # Leaves the title list with Esc and checks the status, that the log was
 # analysed, and the map file.

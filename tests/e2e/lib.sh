@@ -4,13 +4,17 @@
 #   quv_setup                 makes $QUV_DIR, a temporary directory holding a
 #                             copy of quv and the quv.CFG and quv.KEY found
 #                             beside $QUV (minimal ones when there are none),
-#                             and exports XDG_CONFIG_HOME as an empty directory
-#                             of its own, so no user's files are read;
+#                             and exports XDG_CONFIG_HOME and XDG_CONFIG_DIRS
+#                             as an empty directory of its own, so no user's
+#                             or system's files are read;
 #                             everything is removed again on EXIT
 #   quv_session COMMAND       runs COMMAND in a fresh 80x25 tmux session
 #   quv_start [ARG...]        runs ./quv ARG... in $QUV_DIR in a fresh tmux
-#                             session (LANG=C.UTF-8); with QUV_STDOUT set to a
-#                             file name, standard output goes to that file
+#                             session (LANG=C.UTF-8, or $QUV_LANG; LOCPATH is
+#                             passed on); with QUV_STDOUT (QUV_STDERR) set to a
+#                             file name, standard output (error) goes there, and
+#                             QUV_PREFIX is shell text run first, for quv
+#                             alone (ulimit -f 4)
 #   run_log [OUT]             runs quv on $QUV_DIR/LOG (standard output into
 #                             OUT when given), leaves it with q as soon as it
 #                             reads keys, and checks that it ended with status 0
@@ -42,6 +46,11 @@
 #                             the last one (each must change the screen)
 #   quv_flagged MAP MASK      prints the numbers of the map file's records (from
 #                             0) whose MapWord has every bit of MASK set
+#   quv_mark_messages MAP [FIRST]
+#                             gives every message of the map file (forum, mail,
+#                             HomeParty, bulletin board) the reply mark, the
+#                             first one also the flag bits FIRST; prints how
+#                             many messages there are
 #   quv_wait_exit [SECS]      waits for quv to end and prints its exit status
 #   quv_until CMD...          waits up to twenty seconds for CMD to succeed;
 #                             fails (status 1) when it never does
@@ -80,7 +89,7 @@ trap quv_cleanup EXIT
 quv_setup() {
   QUV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quve2e.XXXXXX")
   mkdir "$QUV_DIR/.config"
-  export XDG_CONFIG_HOME="$QUV_DIR/.config"
+  export XDG_CONFIG_HOME="$QUV_DIR/.config" XDG_CONFIG_DIRS="$QUV_DIR/.config"
   cp "$QUV" "$QUV_DIR/quv"
   local beside
   beside=$(dirname "$QUV")
@@ -104,11 +113,14 @@ quv_start() {
   rm -f "$QUV_DIR/.status"
   {
     printf 'cd %q\n' "$QUV_DIR"
-    printf 'XDG_CONFIG_HOME=%q; export XDG_CONFIG_HOME\n' "$QUV_DIR/.config"
-    printf 'LANG=C.UTF-8 ./quv'
+    printf 'XDG_CONFIG_HOME=%q XDG_CONFIG_DIRS=%q; export XDG_CONFIG_HOME XDG_CONFIG_DIRS\n' \
+      "$QUV_DIR/.config" "$QUV_DIR/.config"
+    if [ -n "${LOCPATH:-}" ]; then printf 'LOCPATH=%q; export LOCPATH\n' "$LOCPATH"; fi
+    printf '(%s\nLANG=%q exec ./quv' "${QUV_PREFIX:-}" "${QUV_LANG:-C.UTF-8}"
     if (($#)); then printf ' %q' "$@"; fi
     if [ -n "${QUV_STDOUT:-}" ]; then printf ' >%q' "$QUV_STDOUT"; fi
-    printf '\necho $? >.status\n'
+    if [ -n "${QUV_STDERR:-}" ]; then printf ' 2>%q' "$QUV_STDERR"; fi
+    printf ')\necho $? >.status\n'
     # Keep the pane, and with it the last screen, until the test is done.
     printf 'exec sleep 600\n'
   } >"$QUV_DIR/.run"
@@ -225,6 +237,21 @@ quv_flagged() {
     if (((word & $2) == $2)); then printf '%d ' "$k"; fi
     k=$((k + 1))
   done < <(od -An -v -tu4 -w8 -j16 "$1")
+}
+
+quv_mark_messages() {
+  python3 - "$1" "${2:-0}" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+count = 0
+for k in range(1, (len(data) - 16) // 8):
+    if 13 <= struct.unpack_from("<I", data, 16 + 8 * (k - 1))[0] & 0x1F <= 16:
+        mark = 0x80 | (int(sys.argv[2], 0) if count == 0 else 0)
+        struct.pack_into("<I", data, 16 + 8 * k, struct.unpack_from("<I", data, 16 + 8 * k)[0] | mark)
+        count += 1
+open(sys.argv[1], "wb").write(data)
+print(count)
+PY
 }
 
 quv_wait_for() {

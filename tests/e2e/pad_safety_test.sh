@@ -2,7 +2,8 @@
 # Drafts that must never be lost: a log of 3000 marked forum messages is left
 # in every way a user's session can end while its drafts are being written.
 # The pane closed under quv (tmux sends SIGHUP and the kernel's hang-up
-# another), SIGTERM again and again during the pad writer, a pad on /dev/full,
+# another), SIGTERM again and again during the pad writer, a pad on /dev/full
+# (refused: no regular file),
 # a pad on a small full tmpfs (as root only), two quv writing one pad at
 # once, and standard output into a pipe that closes early. Each time the pad
 # must hold only whole drafts, in order, the map file must flag Written on
@@ -146,14 +147,15 @@ status=$(quv_wait_exit)
 [ "$(check "$QUV_DIR/quv.PAD" "$QUV_DIR/big.QUV" "SIGTERM")" = "$messages" ] ||
   quv_fail "SIGTERM cut the drafts short"
 
-# The pad on /dev/full: nothing is flagged, the message and the reason, status 1.
+# The pad on /dev/full, a device and no file: nothing is flagged, the
+# message and the reason, status 1.
 marked_map
 write_settings /dev/full
 QUV_STDOUT="$QUV_DIR/out" open_list big.log
 quv_keys q
 [ "$(quv_wait_exit 30)" = 1 ] || quv_fail "/dev/full: exit status is not 1"
 grep -qF 'PAD file "/dev/full" can not open.' "$QUV_DIR/out" || quv_fail "/dev/full: no pad message"
-quv_shows 'quv: pad file /dev/full: No space left on device' || quv_fail "/dev/full: no reason"
+quv_shows 'quv: pad file /dev/full: not a regular file' || quv_fail "/dev/full: no reason"
 [ "$(check - "$QUV_DIR/big.QUV" "/dev/full")" = 0 ] || quv_fail "/dev/full: drafts flagged"
 
 # A small tmpfs that fills up half way: the drafts that fit, and the rest on

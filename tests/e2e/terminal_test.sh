@@ -2,6 +2,8 @@
 # The real terminal in tmux at 80x25: after quv ends, by its own key or by
 # SIGTERM or SIGHUP while browsing, the shell's screen is back with echo and
 # line editing, the exit status is 0, and the map file was still written.
+# Terminal strings with padding in their terminfo entry (vt100) show none of
+# it, neither on the list nor when the screen is cleared at the end.
 source "$QUV_SOURCE/tests/e2e/lib.sh"
 
 quv_setup
@@ -37,4 +39,16 @@ run_and_end() {
 }
 
 for how in key TERM HUP; do run_and_end "$how"; done
+
+# vt100 pads clear, cup, rev and sgr0 ("$<50>"); the characters written past
+# ncursesw under QUV_AMBIGUOUS=wide use the last three.
+cp "$QUV_SOURCE/data/demo.log" "$QUV_DIR/demo.log"
+touch -d '1996-03-08 09:00:00' "$QUV_DIR/demo.log"
+quv_keys "clear; TERM=vt100 QUV_AMBIGUOUS=wide $QUV_DIR/quv $QUV_DIR/demo.log; echo vt100-\$?" Enter
+quv_until screen_has "ログアウト" || quv_fail "vt100: no title list"
+if screen_has '$<'; then quv_fail "vt100: padding is shown on the list"; fi
+quv_keys Escape
+quv_until screen_has "vt100-" || quv_fail "vt100: quv did not end"
+screen_has "vt100-0" || quv_fail "vt100: exit status is not 0"
+if screen_has '$<'; then quv_fail "vt100: padding is shown after the end"; fi
 echo "terminal: all passed"

@@ -91,7 +91,8 @@ quv_until bar_shows "#" || quv_fail "no reply mark"
 quv_keys q
 # The shell's "echo status" ran at the stop; after fg the job's end is all there is.
 quv_until quv_ended || quv_fail "quv did not end"
-expected=$(printf '返信の下書き 1 件を quv.PAD に書きました' | iconv -f UTF-8 -t CP932)
+# Into a file in a UTF-8 locale the line is UTF-8 too.
+expected='返信の下書き 1 件を quv.PAD に書きました'
 grep -qF -- "$expected" "$QUV_DIR/out.txt" || quv_fail "no line about the draft: $(cat "$QUV_DIR/out.txt")"
 
 # The draft is written now: nothing to write, nothing said.

@@ -95,9 +95,10 @@ long FakePushedCells() {
 }
 
 int OpenTerminal() { return 0; }
-void EnterFullScreen() {
+bool EnterFullScreen() {
     Fake.fullScreen = true;
     Fake.signalsHeld = true;
+    return true;
 }
 void ReleaseLeaveSignals() { Fake.signalsHeld = false; }
 void LeaveFullScreen() { Fake.fullScreen = false; }
@@ -157,6 +158,9 @@ void RecordSeen() {
 }  // namespace
 
 uint16_t ReadKey() {
+    while (Fake.nextKey < Fake.keys.size() && Fake.keys[Fake.nextKey] == KeyTimedOut &&
+           Fake.nextKey != Fake.leaveAtKey)
+        ++Fake.nextKey;
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;
     if (!Fake.leaveRequested) RecordSeen();
     if (Fake.leaveRequested) {
@@ -180,6 +184,15 @@ uint16_t ReadKey() {
     }
     return Fake.keys[next];
 }
+// Time passes only where the script says so: a KeyTimedOut in it.
+uint16_t ReadKeyWithin(int) {
+    if (Fake.nextKey < Fake.keys.size() && Fake.keys[Fake.nextKey] == KeyTimedOut &&
+        !Fake.leaveRequested && Fake.nextKey != Fake.leaveAtKey) {
+        ++Fake.nextKey;
+        return KeyTimedOut;
+    }
+    return ReadKey();
+}
 bool KeyWaiting() {
     if (Fake.windowChanged || Fake.nextKey >= Fake.keys.size()) return false;
     return Fake.typedAhead || Fake.events.size() >= Fake.arrivals[Fake.nextKey];
@@ -190,7 +203,12 @@ bool TakeWindowChange() {
     return changed;
 }
 void RepaintDisplay() { Fake.events.push_back({DisplayEvent::Repaint, 0, 0}); }
+namespace {
+void (*SuspendHook)() = nullptr;
+}
+void SetSuspendHook(void (*beforeStop)()) { SuspendHook = beforeStop; }
 void SuspendProgram() {
+    if (SuspendHook) SuspendHook();
     Fake.events.push_back({DisplayEvent::Suspend, 0, 0});
     Fake.windowChanged = true;
 }

@@ -63,6 +63,8 @@ extern FakeTerminal Fake;
 /// A fresh terminal of `rows` rows with no keys scripted.
 void FakeReset(int rows = 25);
 /// Scripts keys to be read in order; when they run out ReadKey asks to leave.
+/// KeyTimedOut stands for a wait that ran out of time (ReadKeyWithin), and is
+/// passed over by ReadKey.
 void FakeKeys(std::initializer_list<uint16_t> keys);
 /// Scripts a change of the window's size to `rows` by `columns`, read in turn
 /// like a key.

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,9 +20,11 @@
 
 #include "fake/fake_terminal.h"
 #include "frame/texts.h"
+#include "frame/version.h"
 #include "settings/texts.h"
 #include "logstore/log_map.h"
 #include "platform/clock.h"
+#include "platform/faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "support/test_files.h"
@@ -84,17 +88,40 @@ protected:
 };
 
 TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
+    const std::string usage = "Quorvane. Version " QUV_VERSION "\nUsage:quv [-mMapSize] logfile\n";
     struct {
         const char* name;
         std::vector<std::string> arguments;
         const char* missing;  ///< file removed before the run, or null
         uint32_t paragraphs;  ///< memory limit, 0 for none
         std::string output;
+        std::string errors;  ///< the beginning of what standard error shows
     } cases[] = {
-        {"no arguments", {}, nullptr, 0, "Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile\n"},
-        {"no memory", {"-m16384", "LOG"}, nullptr, 8191, std::string(NotEnoughMemoryText) + "\n"},
-        {"no key map", {"LOG"}, "quv.KEY", 0, std::string(KeyMapUnreadableText) + "\n"},
-        {"no settings", {"LOG"}, "quv.CFG", 0, std::string(SettingsUnreadableText) + "\n"},
+        {"no arguments", {}, nullptr, 0, usage, ""},
+        {"unknown option",
+         {"-m300", "-x", "LOG"},
+         nullptr,
+         0,
+         "",
+         "quv: -x: unknown option\nUsage:quv [-mMapSize] logfile\n"},
+        {"no memory",
+         {"-m16384", "LOG"},
+         nullptr,
+         8191,
+         std::string(NotEnoughMemoryText) + "\n",
+         "quv: no memory for an index of 16384 entries: "},
+        {"no key map",
+         {"LOG"},
+         "quv.KEY",
+         0,
+         std::string(KeyMapUnreadableText) + "\n",
+         "quv: quv.KEY: not found in "},
+        {"no settings",
+         {"LOG"},
+         "quv.CFG",
+         0,
+         std::string(SettingsUnreadableText) + "\n",
+         "quv: quv.CFG: not found in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +129,10 @@ TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
         LimitParagraphs(c.paragraphs);
         EXPECT_EQ(Run(c.arguments), 1);
         EXPECT_EQ(output, c.output);
+        EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
+        if (c.missing) {
+            EXPECT_NE(errors.find(dir.path + ", "), std::string::npos) << errors;
+        }
         EXPECT_FALSE(fs::exists(dir / "LOG.QUV"));
     }
 }
@@ -111,15 +142,25 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
     struct {
         std::vector<std::string> arguments;
         std::string output;
+        std::string errors;
     } cases[] = {
-        {{dir / "NONE"}, dir / "NONE:can not open.\n"},
-        {{"-m300"}, ":can not open.\n"},                 // options only: the log name is empty
-        {{dir / "FIFO"}, dir / "FIFO:can not open.\n"},  // refused, never waited on
-        {{"/dev/zero"}, "/dev/zero:can not open.\n"},
+        {{dir / "NONE"},
+         dir / "NONE:can not open.\n",
+         "quv: " + dir / "NONE" + ": the log cannot be opened: " + strerror(ENOENT) + "\n"},
+        // Options only: the log name is empty.
+        {{"-m300"}, ":can not open.\n", "quv: no log file is named (quv --help shows the usage)\n"},
+        // Refused, never waited on.
+        {{dir / "FIFO"},
+         dir / "FIFO:can not open.\n",
+         "quv: " + dir / "FIFO" + ": the log cannot be opened: it is no regular file\n"},
+        {{"/dev/zero"},
+         "/dev/zero:can not open.\n",
+         "quv: /dev/zero: the log cannot be opened: it is no regular file\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), 1);
         EXPECT_EQ(output, c.output);
+        EXPECT_EQ(errors, c.errors);
         EXPECT_FALSE(BrowserRan());
     }
     EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
@@ -128,20 +169,22 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
 
 TEST_F(MainSequence, HelpAndVersionAreAnsweredWithStatusZeroWithoutAnyFile) {
     fs::remove(dir / "quv.CFG");
-    const std::string usage = "Quorvane. Version 0.43\nUsage:quv [-mMapSize] logfile\n";
+    const std::string usage = "Quorvane. Version " QUV_VERSION "\nUsage:quv [-mMapSize] logfile\n";
     struct {
         std::vector<std::string> arguments;
-        std::string output;
+        std::string output;  ///< the beginning of what standard output shows
     } cases[] = {
-        {{"-h"}, usage},
-        {{"--help", "LOG"}, usage},
-        {{"-m300", "--version"}, "Quorvane. Version 0.43\n"},
+        {{"-h"}, usage + "\nOptions:\n"},
+        {{"-x", "--help", "LOG"}, usage + "\nOptions:\n"},
+        {{"-m300", "--version"}, "Quorvane. Version " QUV_VERSION "\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.arguments), 0);
-        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(output.substr(0, c.output.size()), c.output);
+        EXPECT_EQ(errors, "");
         EXPECT_FALSE(BrowserRan());
     }
+    EXPECT_EQ(output, "Quorvane. Version " QUV_VERSION "\n");
 }
 
 TEST_F(MainSequence, ALogOpenInAnotherQuvIsLeftAloneWithStatusOne) {
@@ -222,6 +265,18 @@ TEST_F(MainSequence, AMapThatDoesNotFitItsLogIsDroppedWithOneLineAndItsMarksCarr
          header + Records({{17, 6}, {17 | ReplyMark | 0x1000, 24}, {18 | BangMark, 40}}),
          "neither kind nor flag",
          Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a header without its stamp", Talk,
+         U32(0) + U32(0) + U32(0x00020001) + U32(0) +
+             Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "header has no stamp",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a reserved bit set in the header", Talk,
+         U32(Stamp) + U32(0) + U32(0x00020001) + U32(0x100) +
+             Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
+         "header has reserved bits set",
+         Records({{17, 6}, {17 | ReplyMark | Written, 24}, {18 | BangMark, 40}})},
+        {"a header cut short", Talk, U32(Stamp) + U32(0), "ends inside its header",
+         Records({{17, 6}, {17, 24}, {18, 40}})},
         {"another log's map", "OTHER\r\nFORUM>SAY\r\nhello\r\nFORUM>SAY\r\nbye\r\n",
          header + Records({{17, 6}, {17 | ReplyMark, 24}, {18 | BangMark, 40}}),
          "does not begin on a line", Records({{17, 7}, {17, 25}, {18, 41}})},
@@ -256,14 +311,18 @@ TEST_F(MainSequence, AFittingMapWhoseLogGrewIsAnalysedOnWhateverTheFileTimesSay)
 }
 
 TEST_F(MainSequence, AMapFileThatCannotBeSavedEndsTheRunWithItsReasonAndStatusOne) {
-    fs::create_directories(dir / "LOG.QUV/inside");  // a name that no file can replace
-    EXPECT_EQ(Run({dir / "LOG"}), 1);
-    EXPECT_FALSE(BrowserRan());
-    EXPECT_EQ(errors.rfind("quv: " + dir / "LOG.QUV: the map file cannot be saved: ", 0), 0u)
-        << errors;
-    EXPECT_TRUE(fs::is_directory(dir / "LOG.QUV/inside"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4)
-        << "no temporary file is left";
+    for (FileCall call : {FileCall::Write, FileCall::Sync, FileCall::Rename}) {
+        SCOPED_TRACE(static_cast<int>(call));
+        FakeReset();
+        FailFileCall(call, 1, EIO);
+        EXPECT_EQ(Run({dir / "LOG"}), 1);
+        FailFileCall(call, 0, 0);
+        EXPECT_FALSE(BrowserRan());
+        EXPECT_EQ(errors,
+                  "quv: " + dir / "LOG.QUV: the map file cannot be saved: " + strerror(EIO) + "\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3)
+            << "no temporary file is left";
+    }
 }
 
 TEST_F(MainSequence, ANewLogIsAnalysedAndItsMapFileWritten) {
@@ -284,20 +343,28 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
     // A log path so long that ".QUV" no longer fits a file-name buffer.
     std::string longLog = path + "/" + std::string(FileNameSize - 4 - path.size() - 1, 'L');
     ASSERT_EQ(longLog.size(), FileNameSize - 4);
+    WriteFile(dir / "victim", "keep me");
     struct {
         const char* name;
         std::string settings;
         std::string log;
         std::string named;  ///< the name the first line is about
         const char* why;
+        const char* planted;  ///< what stands at the map file's name, or null
     } cases[] = {
         {"no such map directory", dir / "no/such/dir\n", dir / "LOG", dir / "no/such/dir/LOG.QUV",
-         "the map file cannot be written: No such file or directory"},
+         "the map file cannot be written: No such file or directory", nullptr},
         {"a log named like its map file", "", dir / "LOG.QUV", dir / "LOG.QUV",
-         "the map file would be the log itself"},
+         "the map file would be the log itself", nullptr},
         {"the same, reached through a map directory", ".\n", "LOG.QUV", "./LOG.QUV",
-         "the map file would be the log itself"},
-        {"no room for the extension", "", longLog, longLog, "File name too long"},
+         "the map file would be the log itself", nullptr},
+        {"no room for the extension", "", longLog, longLog, "File name too long", nullptr},
+        {"a directory at the map file's name", "", dir / "LOG", dir / "LOG.QUV",
+         "the map file is not a regular file", "directory"},
+        {"a FIFO there", "", dir / "LOG", dir / "LOG.QUV", "the map file is not a regular file",
+         "fifo"},
+        {"a link to a file there", "", dir / "LOG", dir / "LOG.QUV",
+         "the map file is not a regular file", "link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +372,13 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
         WriteFile(dir / "quv.CFG", c.settings);
         fs::path log = c.log[0] == '/' ? fs::path(c.log) : fs::path(dir.path) / c.log;
         WriteFile(log, Log);
+        std::string planted = dir / "LOG.QUV";
+        std::string what = c.planted ? c.planted : "";
+        if (what == "directory") fs::create_directories(planted + "/in");
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+        }
+        if (what == "link") fs::create_symlink(dir / "victim", planted);
         std::error_code ignored;
         auto cwd = fs::current_path();
         fs::current_path(dir.path);
@@ -315,8 +389,16 @@ TEST_F(MainSequence, ALogWhoseMapFileCannotBeWrittenIsShownAndNothingIsWritten) 
         EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
         EXPECT_NE(errors.find("will not be kept"), std::string::npos);
         EXPECT_EQ(ReadFile(log), Log);
+        if (c.planted) {
+            // Left as it was, and nothing made beside it.
+            fs::file_status status = fs::symlink_status(planted);
+            EXPECT_TRUE(fs::is_directory(status) || fs::is_fifo(status) || fs::is_symlink(status));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 6);
+            fs::remove_all(planted);
+        }
         fs::remove(log);
     }
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep me");
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 

@@ -191,7 +191,7 @@ TEST_F(ShelfTest, ALogThatAnotherQuvHoldsIsInUseOnItsRowAndCannotBeOpened) {
     std::string inUse = Sjis("使用中(ほかの quv が開いています)");
     EXPECT_EQ(seen[0].rows[2], std::string("b.log") + std::string(27, ' ') + inUse);
     EXPECT_EQ(seen[2].rows[2], seen[0].rows[2]) << "still the shelf";
-    EXPECT_EQ(Bottom(seen[2]), inUse);
+    EXPECT_EQ(Bottom(seen[2]).rfind(inUse, 0), 0u);
     EXPECT_EQ(Fake.beeps, 1);
     EXPECT_EQ(seen[4].rows[0], "FORUM>MES 3") << "the other logs open";
     EXPECT_FALSE(fs::exists(dir / "logs/b.QUV")) << "a held log is not analysed";
@@ -214,10 +214,11 @@ TEST_F(ShelfTest, ALogThatCannotBeReadSaysWhyAndSpoilsNothingElse) {
     EXPECT_EQ(seen[0].rows[3],
               "missing.LOG" + std::string(21, ' ') + cannot + "No such file or directory");
     // Enter on either beeps and says why; the shelf stays as it was.
-    EXPECT_EQ(Bottom(seen[2]), dir / "logs/fifo.log:can not open.");
+    EXPECT_EQ(Bottom(seen[2]).rfind(cannot + "it is no regular file  " + dir / "logs/fifo.log", 0),
+              0u);
     EXPECT_EQ(std::vector<std::string>(seen[2].rows.begin(), seen[2].rows.end() - 1),
               std::vector<std::string>(seen[1].rows.begin(), seen[1].rows.end() - 1));
-    EXPECT_EQ(Bottom(seen[4]), dir / "logs/missing.LOG:can not open.");
+    EXPECT_EQ(Bottom(seen[4]).rfind(cannot + "No such file or directory", 0), 0u);
     EXPECT_EQ(Fake.beeps, 2);
     EXPECT_FALSE(fs::exists(dir / "logs/fifo.QUV"));
 }

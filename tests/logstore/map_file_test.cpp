@@ -1,17 +1,23 @@
-// The map file: its bytes, what loading refuses, file stamps and resuming.
+// The map file: its bytes, what loading refuses, what a failed save leaves,
+// carrying flags over and file stamps.
 #include "logstore/map_file.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
-#include <vector>
 
+#include "platform/faults.h"
 #include "platform/files.h"
+#include "platform/replacement.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
 
@@ -24,6 +30,7 @@ using test_files::TestMap;
 using test_files::U32;
 using test_files::WriteFile;
 using namespace EntryFlag;
+namespace fs = std::filesystem;
 
 /// 13:45:31 on 7 March 1996.
 constexpr uint32_t Stamp = 0x20676DAF;
@@ -73,37 +80,55 @@ TEST(MapFile, RoundTripsRecordsAndBothViewValues) {
     EXPECT_EQ(loaded.ends, saved.ends);
 }
 
-TEST(LoadMapFile, RefusesBadHeadersAndChangesNothing) {
+// Each refusal says why, but for a missing file and an empty one, which an
+// older quv left while it analysed: those hold no marks to lose.
+TEST(LoadMapFile, RefusesBadHeadersAndOddFilesSayingWhyAndChangesNothing) {
+    TempDir dir;
+    WriteFile(dir / "target", Header(Stamp) + U32(18) + U32(0));
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "target", dir / "link");
+    fs::create_symlink("/dev/zero", dir / "zero");
     struct {
         const char* name;
-        std::string bytes;
+        std::string bytes;  ///< written as bad.QUV, unless `path` is given
+        std::string path;   ///< the file to load instead
+        const char* fault;  ///< what the facts say, or null
     } cases[] = {
-        {"empty file", ""},
-        {"shorter than 8 bytes", std::string("\xAF\x6D\x67\x20\0\0\0", 7)},
-        {"zero stamp", Header(0) + U32(1) + U32(10)},
-        {"reserved word 1 set", U32(Stamp) + U32(0x00010000) + U32(0) + U32(0)},
-        {"reserved word 3 set", U32(Stamp) + U32(0) + U32(0) + U32(0x80)},
-        {"header ends inside word 3", Header(Stamp).substr(0, 15)},
+        {"empty file", "", "", nullptr},
+        {"shorter than 8 bytes", std::string("\xAF\x6D\x67\x20\0\0\0", 7), "",
+         "the map file ends inside its header"},
+        {"zero stamp", Header(0) + U32(1) + U32(10), "", "the map file's header has no stamp"},
+        {"reserved word 1 set", U32(Stamp) + U32(0x00010000) + U32(0) + U32(0), "",
+         "the map file's header has reserved bits set"},
+        {"reserved word 3 set", U32(Stamp) + U32(0) + U32(0) + U32(0x80), "",
+         "the map file's header has reserved bits set"},
+        {"header ends inside word 3", Header(Stamp).substr(0, 15), "",
+         "the map file ends inside its header"},
+        {"missing", "", dir / "missing.QUV", nullptr},
+        {"a directory", "", dir.path, "the map file cannot be read"},
+        {"a FIFO, never waited on", "", dir / "fifo", "the map file cannot be read"},
+        {"a link to a map file", "", dir / "link", "the map file cannot be read"},
+        {"a link to /dev/zero", "", dir / "zero", "the map file cannot be read"},
     };
-    TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(dir / "bad.QUV", c.bytes);
+        std::string path = c.path.empty() ? dir / "bad.QUV" : c.path;
+        if (c.path.empty()) WriteFile(path, c.bytes);
         TestMap t(4);
         t.map.stamp = 99;
         int32_t lastEntry = 7;
         int16_t spare = 8;
-        EXPECT_EQ(LoadMapFile(t.map, (dir / "bad.QUV").c_str(), &lastEntry, &spare), -1);
+        MapFileFacts facts{};
+        EXPECT_EQ(LoadMapFile(t.map, path.c_str(), &lastEntry, &spare, &facts), -1);
+        EXPECT_STREQ(facts.fault, c.fault);
+        if (c.fault && std::string(c.fault).find("read") != std::string::npos) {
+            EXPECT_NE(facts.error, 0);
+        }
         EXPECT_EQ(t.map.stamp, 99u);
         EXPECT_EQ(t.map.count, 0);
         EXPECT_EQ(lastEntry, 7);
         EXPECT_EQ(spare, 8);
     }
-    TestMap t(4);
-    int32_t lastEntry = 0;
-    int16_t spare = 0;
-    EXPECT_EQ(LoadMapFile(t.map, (dir / "missing.QUV").c_str(), &lastEntry, &spare), -1);
-    EXPECT_EQ(LoadMapFile(t.map, dir.path.c_str(), &lastEntry, &spare), -1);
 }
 
 TEST(LoadMapFile, TakesRecordsAsTheyRead) {
@@ -171,6 +196,68 @@ TEST(SaveMapFile, FailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(std::filesystem::exists(dir / "LOG.QUV.new"));
 }
 
+// A write, sync or rename that fails (the first block, the last one, the
+// sync, the rename) leaves the old map byte for byte, no temporary, the
+// cause in errno, and the signals that were held while it ran let in again.
+TEST(SaveMapFile, AFailedWriteSyncOrRenameKeepsTheOldMapWhole) {
+    TempDir dir;
+    std::string name = dir / "LOG.QUV";
+    const std::string old = Header(1) + U32(18) + U32(0);
+    ArenaMap big(1024);
+    for (uint32_t k = 0; k < 1000; ++k)
+        ASSERT_EQ(AppendEntry(big.map, k * 10, k + 1 < 1000 ? 13 : 18), 0);
+    big.map.stamp = Stamp;
+    struct {
+        const char* name;
+        FileCall call;
+        int n;  ///< the failing call
+    } cases[] = {
+        {"the header", FileCall::Write, 1},
+        {"the records after the header", FileCall::Write, 2},
+        {"the sync", FileCall::Sync, 1},
+        {"the rename", FileCall::Rename, 1},
+    };
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, nullptr, &before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(name, old);
+        FailFileCall(c.call, c.n, ENOSPC);
+        errno = 0;
+        EXPECT_EQ(SaveMapFile(big.map, name.c_str(), 0, 0), -1);
+        EXPECT_EQ(errno, ENOSPC);
+        FailFileCall(c.call, 0, 0);
+        EXPECT_EQ(ReadFile(name), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        sigset_t after;
+        sigprocmask(SIG_SETMASK, nullptr, &after);
+        EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&before, SIGTERM));
+    }
+    ASSERT_EQ(SaveMapFile(big.map, name.c_str(), 0, 0), 0);
+    EXPECT_EQ(ReadFile(name).size(), 16 + 8 * 1000u);
+}
+
+// Temporaries a killed run left: removed when older than a day and locked by
+// nobody; a young one, a locked one, another map's and other files stay.
+TEST(RemoveStaleTemporaries, RemovesOnlyOldUnlockedTemporariesOfThisMap) {
+    TempDir dir;
+    std::string name = dir / "LOG.QUV";
+    for (const char* file : {"LOG.QUV.a1B2c3", "LOG.QUV.young1", "LOG.QUV.locked",
+                             "LOG.QUV.toolong1", "LOG.QUV.a-b-c-", "OTHER.QUV.a1B2c3", "LOG.QUV"})
+        WriteFile(dir / file, "x");
+    for (const char* file : {"LOG.QUV.a1B2c3", "LOG.QUV.locked", "LOG.QUV.toolong1",
+                             "LOG.QUV.a-b-c-", "OTHER.QUV.a1B2c3", "LOG.QUV"})
+        test_files::SetFileTime(dir / file, 2000, 1, 1, 0, 0, 0);
+    int held = open((dir / "LOG.QUV.locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    RemoveStaleTemporaries(name.c_str());
+    close(held);
+    EXPECT_FALSE(fs::exists(dir / "LOG.QUV.a1B2c3"));
+    for (const char* file : {"LOG.QUV.young1", "LOG.QUV.locked", "LOG.QUV.toolong1",
+                             "LOG.QUV.a-b-c-", "OTHER.QUV.a1B2c3", "LOG.QUV"})
+        EXPECT_TRUE(fs::exists(dir / file)) << file;
+}
+
 TEST(SaveMapFile, ReplacesAnExistingFileWhole) {
     TempDir dir;
     std::string name = dir / "LOG.QUV";
@@ -202,6 +289,11 @@ TEST(SaveMapFile, KeepsThePermissionBitsAndNeverFollowsALinkAtTheOldTemporaryNam
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
                             std::filesystem::directory_iterator()),
               3);
+    // A new map file is the user's alone.
+    std::string fresh = dir / "NEW.QUV";
+    ASSERT_EQ(SaveMapFile(t.map, fresh.c_str(), 0, 0), 0);
+    ASSERT_EQ(stat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST(MapFile, AnEntryNumberBeyond16BitsGoesIntoTheSpareHalf) {
@@ -313,8 +405,21 @@ TEST(CarryFlagsOver, OnlyEntriesWithTheSameStartEndAndKindTakeTheirFlags) {
     EXPECT_EQ(t.words, expected);
 
     EXPECT_EQ(CarryFlagsOver(t.map, (dir / "missing.QUV").c_str()), 0);
-    WriteFile(dir / "BAD.QUV", U32(0) + old.substr(4));  // no map file's header
-    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "BAD.QUV").c_str()), 0);
+    // A damaged header does not keep the records from lending their flags.
+    WriteFile(dir / "BAD.QUV", U32(0) + old.substr(4));
+    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "BAD.QUV").c_str()), 3);
+    WriteFile(dir / "CUT.QUV", old.substr(0, 12));
+    EXPECT_EQ(CarryFlagsOver(t.map, (dir / "CUT.QUV").c_str()), 0);
+
+    // A log whose first line opens an entry: that entry begins where the
+    // empty entry 0 does, and each takes its own flags, once.
+    TestMap welcome(4);
+    welcome.Fill({{0, 1}, {100, 18}});
+    WriteFile(dir / "WELCOME.QUV", Header(Stamp) + U32(1 | Read) + U32(0) + U32(18 | BangMark) +
+                                       U32(100) + U32(18 | BangMark) + U32(100));
+    EXPECT_EQ(CarryFlagsOver(welcome.map, (dir / "WELCOME.QUV").c_str()), 2);
+    EXPECT_EQ(welcome.words[0], 1 | Read);
+    EXPECT_EQ(welcome.words[1], 18 | BangMark);
 }
 
 TEST(GetFileStamp, GivesTheModificationTimeOrZero) {
@@ -324,46 +429,6 @@ TEST(GetFileStamp, GivesTheModificationTimeOrZero) {
     EXPECT_EQ(GetFileStamp((dir / "LOG").c_str()), Stamp);
     EXPECT_EQ(GetFileStamp((dir / "missing").c_str()), 0u);
     EXPECT_EQ(GetFileStamp(dir.path.c_str()), 0u);
-}
-
-TEST(PrepareResume, DropsTheLastEntryAndSeeksToItsEnd) {
-    TestMap t(4, std::string(6000, 'x'));
-    t.Fill({{100, 1}, {2000, 13}, {5000, 18 | ReplyMark}});
-    PrepareResume(t.map);
-    EXPECT_EQ(t.map.count, 2);
-    EXPECT_EQ(std::ftell(t.map.log), 5000);
-    EXPECT_EQ(t.words[2], 18 | ReplyMark);  // the slot keeps its contents for the next pass
-
-    TestMap empty(4, "abc");
-    PrepareResume(empty.map);
-    EXPECT_EQ(empty.map.count, 0);
-    EXPECT_EQ(std::ftell(empty.map.log), 0);
-}
-
-TEST(PrepareResume, FlagsOfTheEntryAcrossTheSeamSurviveAReload) {
-    TempDir dir;
-    std::string name = dir / "LOG.QUV";
-    TestMap first(8);
-    first.Fill({{100, 1}, {300, 13}, {500, 18}});
-    ChangeReplyMark(first.map, 2, MarkOp::Set);  // the message that was last before the log grew
-    ChangeRead(first.map, 2, MarkOp::Set);
-    first.map.stamp = Stamp;
-    ASSERT_EQ(SaveMapFile(first.map, name.c_str(), 2, 0), 0);
-
-    TestMap next(8, std::string(900, 'x'));
-    int32_t lastEntry = 0;
-    int16_t spare = 0;
-    ASSERT_EQ(LoadMapFile(next.map, name.c_str(), &lastEntry, &spare), 0);
-    PrepareResume(next.map);
-    // The resumed pass finds a new message at 700 and the new end at 900.
-    ASSERT_EQ(AppendEntry(next.map, 700, 13), 0);
-    ASSERT_EQ(AppendEntry(next.map, 900, 18), 0);
-    EXPECT_EQ(next.map.count, 4);
-    EXPECT_EQ(StartOf(next.map, 2), 300u);
-    EXPECT_EQ(EndOf(next.map, 2), 700u);
-    EXPECT_EQ(IsPendingReply(next.map, 2), 1);
-    EXPECT_EQ(next.words[2] & Read, Read);
-    EXPECT_EQ(IsPendingReply(next.map, 3), 0);
 }
 
 TEST(MakeMapFileName, BesideTheLogOrInTheMapDirectory) {
@@ -380,9 +445,9 @@ TEST(MakeMapFileName, RefusesANameThatDoesNotFit) {
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), 0);
     log += 'l';
     EXPECT_EQ(MakeMapFileName(name, log.c_str(), ""), -1);
-    EXPECT_EQ(
-        MakeMapFileName(name, ("logs/" + std::string(FileNameSize - 10, 'l')).c_str(), "/maps"),
-        -1);
+    std::string deep(FileNameSize - 5, 'l');  // no operator+: g++ 12 warns on it in Release
+    deep.replace(0, 5, "logs/");
+    EXPECT_EQ(MakeMapFileName(name, deep.c_str(), "/maps"), -1);
 }
 
 }  // namespace

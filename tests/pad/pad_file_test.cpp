@@ -12,10 +12,10 @@ class PadFileTest : public PadTest {
 protected:
     // The name OpenPad builds for `area` in `room`.
     std::string PadNameFor(const char* area, int room) {
-        strcpy(TheDraft.area, area);
-        TheDraft.currentRoom = static_cast<int8_t>(room);
-        OpenPad();
-        return TheDraft.padName;
+        strcpy(draft.area, area);
+        draft.currentRoom = static_cast<int8_t>(room);
+        OpenPad(draft);
+        return draft.padName;
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(PadFileTest, NameFollowsTheSettingsAndTheArea) {
         Set(TheSettings.PadDirectory, c.directory);
         TheSettings.PadNaming = static_cast<int16_t>(c.naming);
         EXPECT_EQ(PadNameFor(c.area, c.room), c.expected) << c.area;
-        EXPECT_NE(TheDraft.pad, nullptr) << c.area;
+        EXPECT_NE(draft.pad, nullptr) << c.area;
         EXPECT_TRUE(Exists(c.expected)) << c.area;
     }
 }
@@ -62,9 +62,9 @@ TEST_F(PadFileTest, AreaTextNeverNamesThePadDirectoryOrItsParent) {
         const char* named;  ///< the file part the message names
     } cases[] = {{"..", ".."}, {".", "."}, {"x/..", ".."}, {"x/", ""}, {"x/.", "."}};
     for (const Case& c : cases) {
-        strcpy(TheDraft.area, c.area);
-        EXPECT_EQ(OpenPad(), nullptr) << c.area;
-        EXPECT_EQ(TheDraft.padName, pads + "/" + c.named);
+        strcpy(draft.area, c.area);
+        EXPECT_EQ(OpenPad(draft), nullptr) << c.area;
+        EXPECT_EQ(draft.padName, pads + "/" + c.named);
     }
     EXPECT_EQ(std::filesystem::directory_iterator(pads), std::filesystem::directory_iterator());
 }
@@ -72,20 +72,20 @@ TEST_F(PadFileTest, AreaTextNeverNamesThePadDirectoryOrItsParent) {
 TEST_F(PadFileTest, AppendsAndOverwritesAFinalEndOfFileMark) {
     Set(TheSettings.PadFile, Path("a.pad"));
     WriteFile(Path("a.pad"), std::string("old\x1A", 4));
-    FILE* pad = OpenPad();
+    FILE* pad = OpenPad(draft);
     ASSERT_NE(pad, nullptr);
     fputs("new", pad);
-    EXPECT_EQ(OpenPad(), pad);  // the same name keeps the stream
+    EXPECT_EQ(OpenPad(draft), pad);  // the same name keeps the stream
 
     Set(TheSettings.PadFile, Path("b.pad"));
     WriteFile(Path("b.pad"), std::string("\x1A"
                                          "b",
                                          2));
-    fputs("B", OpenPad());  // a 0x1A that is not last stays
+    fputs("B", OpenPad(draft));  // a 0x1A that is not last stays
     Set(TheSettings.PadFile, Path("a.pad"));
-    fputs("+", OpenPad());
-    fclose(TheDraft.pad);
-    TheDraft.pad = nullptr;
+    fputs("+", OpenPad(draft));
+    fclose(draft.pad);
+    draft.pad = nullptr;
     EXPECT_EQ(ReadFile(Path("a.pad")), "oldnew+");
     EXPECT_EQ(ReadFile(Path("b.pad")), std::string("\x1A"
                                                    "bB",
@@ -95,8 +95,8 @@ TEST_F(PadFileTest, AppendsAndOverwritesAFinalEndOfFileMark) {
 TEST_F(PadFileTest, APadThatCannotBeOpenedGivesNoneAndKeepsItsName) {
     std::filesystem::create_directory(Path("dir.pad"));
     Set(TheSettings.PadFile, Path("dir.pad"));
-    EXPECT_EQ(OpenPad(), nullptr);
-    EXPECT_EQ(TheDraft.padName, Path("dir.pad"));
+    EXPECT_EQ(OpenPad(draft), nullptr);
+    EXPECT_EQ(draft.padName, Path("dir.pad"));
 }
 
 TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
@@ -107,6 +107,7 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
         {{"HP>MOV", std::string(FullWidthColon) + "XYZ00001"}, "XYZ00001"},
         {{"x", "HP>MOVE ABC12345"}, "ABC12345"},
         {{"PATIO(A)>MOVE DEF54321"}, "DEF54321"},
+        // A move without an ID takes the one the last HomeParty move gave.
         {{"HP>MOVE ABC12345 "}, "OLD11111"},  // the ID must end the line
         {{"HP>MOVE ABC00000"}, "OLD11111"},   // no member ID
         {{"HP>MOVE abc12345"}, "OLD11111"},
@@ -114,14 +115,29 @@ TEST_F(PadFileTest, MoveTargetIsTheMemberIdThatEndsAMoveLine) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = c.lines;
-        BuildLog(
-            {{0, {"before"}}, {EntryKind::HomeParty, lines}, {EntryKind::HomePartyMessage, {"m"}}});
-        strcpy(TheDraft.moveTarget, "OLD11111");
-        strcpy(TheDraft.area, "something");
-        FindMoveTarget(map, 1);
-        EXPECT_STREQ(TheDraft.moveTarget, c.expected) << lines[0];
-        EXPECT_STREQ(TheDraft.area, c.expected);
+        BuildLog({{0, {"before"}},
+                  {EntryKind::HomeParty, {"HP>MOVE OLD11111"}},
+                  {EntryKind::HomePartyMessage, {"m"}},
+                  {EntryKind::Patio, {"PATIO(A)>MOVE PAT22222"}},  // another kind of move
+                  {EntryKind::HomeParty, lines},
+                  {EntryKind::HomePartyMessage, {"m"}}});
+        draft = {};
+        strcpy(draft.moveTarget, "PAT22222");
+        strcpy(draft.area, "something");
+        FindMoveTarget(draft, map, 4);
+        EXPECT_STREQ(draft.moveTarget, c.expected) << lines[0];
+        EXPECT_STREQ(draft.area, c.expected);
+        EXPECT_FALSE(draft.ownerUnknown);
     }
+    // With no earlier ID the owner is unknown.
+    BuildLog(
+        {{0, {}}, {EntryKind::HomeParty, {"HP>MOVE 1"}}, {EntryKind::HomePartyMessage, {"m"}}});
+    draft = {};
+    strcpy(draft.moveTarget, "PAT22222");
+    FindMoveTarget(draft, map, 1);
+    EXPECT_STREQ(draft.moveTarget, "");
+    EXPECT_STREQ(draft.area, "");
+    EXPECT_TRUE(draft.ownerUnknown);
 }
 
 TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
@@ -129,13 +145,13 @@ TEST_F(PadFileTest, MoveTargetIsLookedForInThirtyLines) {
     lines.push_back("HP>MOVE ABC12345");
     lines.push_back("HP>MOVE DEF12345");
     BuildLog({{0, {}}, {EntryKind::HomeParty, lines}});
-    FindMoveTarget(map, 1);
-    EXPECT_STREQ(TheDraft.moveTarget, "ABC12345");
+    FindMoveTarget(draft, map, 1);
+    EXPECT_STREQ(draft.moveTarget, "ABC12345");
     lines.insert(lines.begin(), "one more");
     BuildLog({{0, {}}, {EntryKind::HomeParty, lines}});
-    TheDraft.moveTarget[0] = '\0';
-    FindMoveTarget(map, 1);
-    EXPECT_STREQ(TheDraft.moveTarget, "");
+    draft = {};
+    FindMoveTarget(draft, map, 1);
+    EXPECT_STREQ(draft.moveTarget, "");
 }
 
 TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
@@ -153,26 +169,26 @@ TEST_F(PadFileTest, ConversionFileGivesTheFirstNameForTheKey) {
         {"GHI12345", "A name much longer than the forty bytes "},
     };
     for (const Case& c : cases) {
-        strcpy(TheDraft.area, "unchanged");
-        EXPECT_EQ(ConvertName("HP", c.key, TheDraft.area), 0);
-        EXPECT_STREQ(TheDraft.area, c.expected) << c.key;
+        strcpy(draft.area, "unchanged");
+        EXPECT_EQ(ConvertName("HP", c.key, draft.area), 0);
+        EXPECT_STREQ(draft.area, c.expected) << c.key;
     }
 }
 
 TEST_F(PadFileTest, ConversionFileLastLineNeedsNoLineEnd) {
     WriteFile(Path("quv.PTO"), "ABC12345,First\r\nDEF12345,Last line");
-    strcpy(TheDraft.area, "unchanged");
-    EXPECT_EQ(ConvertName("PTO", "DEF12345", TheDraft.area), 0);
-    EXPECT_STREQ(TheDraft.area, "Last line");
+    strcpy(draft.area, "unchanged");
+    EXPECT_EQ(ConvertName("PTO", "DEF12345", draft.area), 0);
+    EXPECT_STREQ(draft.area, "Last line");
 }
 
 TEST_F(PadFileTest, MissingConversionFileIsReported) {
-    strcpy(TheDraft.area, "ABC12345");
+    strcpy(draft.area, "ABC12345");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ConvertName("PTO", "ABC12345", TheDraft.area), -1);
+    EXPECT_EQ(ConvertName("PTO", "ABC12345", draft.area), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               ConversionFileText + Path("quv.PTO") + ConversionUnreadableText + "\n");
-    EXPECT_STREQ(TheDraft.area, "ABC12345");
+    EXPECT_STREQ(draft.area, "ABC12345");
 }
 
 }  // namespace

@@ -46,15 +46,15 @@ protected:
         dir = pattern;
         strcpy(ProgramPath, (dir + "/quv").c_str());
         ResetSettings();
-        TheDraft = {};
+        draft = {};
         Rooms = {};
         static const ClockTime fixed{1996, 2, 1, 13, 5, 0};
         FixClock(&fixed);
     }
     void TearDown() override {
-        if (TheDraft.pad) fclose(TheDraft.pad);
-        if (TheDraft.templates) fclose(TheDraft.templates);
-        TheDraft = {};
+        if (draft.pad) fclose(draft.pad);
+        if (draft.templates) fclose(draft.templates);
+        draft = {};
         FixClock(nullptr);
         std::filesystem::remove_all(dir);
     }
@@ -65,8 +65,8 @@ protected:
     // and opens it as the template stream.
     void UseSections(const std::string& sections) {
         WriteFile(Path("quv.CFG"), std::string(18, '\n') + sections);
-        TheDraft.templates = fopen(Path("quv.CFG").c_str(), "rb");
-        ASSERT_NE(TheDraft.templates, nullptr);
+        draft.templates = fopen(Path("quv.CFG").c_str(), "rb");
+        ASSERT_NE(draft.templates, nullptr);
     }
 
     // One entry of a test log: its kind and its lines (each ends in CR LF
@@ -158,6 +158,7 @@ protected:
         WriteFile(Path("quv.PTO"), "QRS12345,PTOWN\n");
     }
 
+    DraftContext draft{};       ///< the draft context the operations under test share
     TestMap testMap{0};         ///< the log and its map
     LogMap& map = testMap.map;  ///< the map under test
     std::string dir;

@@ -9,18 +9,18 @@ class TemplatesTest : public PadTest {
 protected:
     std::string Expand(const std::string& text) {
         MemoryPad pad;
-        ExpandTemplate(text.c_str(), pad.stream);
+        ExpandTemplate(draft, text.c_str(), pad.stream);
         return pad.text();
     }
 };
 
 TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
-    strcpy(TheDraft.area, "FXYZ");
-    strcpy(TheDraft.senderName, "Taro");
-    strcpy(TheDraft.senderId, "ABC12345");
-    strcpy(TheDraft.moveTarget, "XYZ00001");
-    strcpy(TheDraft.subject, "Hello");
-    TheDraft.messageNumber = 70000;
+    strcpy(draft.area, "FXYZ");
+    strcpy(draft.senderName, "Taro");
+    strcpy(draft.senderId, "ABC12345");
+    strcpy(draft.moveTarget, "XYZ00001");
+    strcpy(draft.subject, "Hello");
+    draft.messageNumber = 70000;
     struct Case {
         const char* text;
         const char* expected;
@@ -36,7 +36,7 @@ TEST_F(TemplatesTest, CodesExpandAtAFixedClock) {
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
 
-    TheDraft.currentRoom = 7;
+    draft.currentRoom = 7;
     EXPECT_EQ(Expand("$n"), "7");
     static const ClockTime midnight{2001, 12, 31, 0, 9, 0};
     FixClock(&midnight);
@@ -72,16 +72,16 @@ TEST_F(TemplatesTest, SectionHeadersMatchByNameAndWildcard) {
         {"ABC:03", true},  {"abc:12", true},        {"ABC", false},    {"DEF:03", true},
         {"DEF:04", false}, {"MAIL:ABC12345", true}, {"GHI:01", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindSection(c.name), c.found) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FindSection(draft, c.name), c.found) << c.name;
 
-    ASSERT_TRUE(FindSection("FXYZ"));
+    ASSERT_TRUE(FindSection(draft, "FXYZ"));
     char line[100];
-    ASSERT_NE(fgets(line, sizeof line, TheDraft.templates), nullptr);
+    ASSERT_NE(fgets(line, sizeof line, draft.templates), nullptr);
     EXPECT_STREQ(line, "open F\r\n");
 
-    fclose(TheDraft.templates);
-    TheDraft.templates = nullptr;
-    EXPECT_FALSE(FindSection("FXYZ"));
+    fclose(draft.templates);
+    draft.templates = nullptr;
+    EXPECT_FALSE(FindSection(draft, "FXYZ"));
 }
 
 TEST_F(TemplatesTest, OpeningComesFromTheRoomTheAreaOrTheFallback) {
@@ -98,82 +98,82 @@ TEST_F(TemplatesTest, OpeningComesFromTheRoomTheAreaOrTheFallback) {
         {"FXYZ", 4, "forum FXYZ", "FORUM"},
         {"HOME", 0, "", "HP"},  // the section's opening line is empty
     };
-    strcpy(TheDraft.senderName, "Taro");
-    strcpy(TheDraft.area, "FXYZ");
+    strcpy(draft.senderName, "Taro");
+    strcpy(draft.area, "FXYZ");
     for (const Case& c : cases) {
         MemoryPad pad;
-        WriteOpening(c.area, c.room, pad.stream);
+        WriteOpening(draft, c.area, c.room, pad.stream);
         EXPECT_EQ(pad.text(), c.expected) << c.area << c.room;
-        EXPECT_STREQ(TheDraft.sectionName, c.section);
+        EXPECT_STREQ(draft.sectionName, c.section);
     }
 }
 
 TEST_F(TemplatesTest, OpeningWithoutAnySectionKeepsTheBuiltName) {
     UseSections("[OTHER]\nx\n");
     MemoryPad pad;
-    WriteOpening("FXYZ", 7, pad.stream);
+    WriteOpening(draft, "FXYZ", 7, pad.stream);
     EXPECT_EQ(pad.text(), "");
-    EXPECT_STREQ(TheDraft.sectionName, "FXYZ:07");
+    EXPECT_STREQ(draft.sectionName, "FXYZ:07");
 
     // A name too long for the field is cut, never written past it.
-    WriteOpening("FORUM-NAME-THAT-IS-FORTY-BYTES-LONG-1234", 7, pad.stream);
-    EXPECT_EQ(strlen(TheDraft.sectionName), sizeof TheDraft.sectionName - 1);
+    WriteOpening(draft, "FORUM-NAME-THAT-IS-FORTY-BYTES-LONG-1234", 7, pad.stream);
+    EXPECT_EQ(strlen(draft.sectionName), sizeof draft.sectionName - 1);
 }
 
 TEST_F(TemplatesTest, FirstClosingOfAContextIsFullThenShort) {
     UseSections(
         "[FXYZ:03]\r\nopen\r\nshort $h\\n\r\nfull 1\\n\r\nfull 2\\n\r\nfull 3\\n\r\n\r\n"
         "[ONLYSHORT]\r\nopen\r\nbye\\n\r\n[NEXT]\r\nnext\r\n");
-    strcpy(TheDraft.senderName, "Taro");
-    strcpy(TheDraft.sectionName, "FXYZ:03");
+    strcpy(draft.senderName, "Taro");
+    strcpy(draft.sectionName, "FXYZ:03");
     MemoryPad pad;
-    WriteClosing("setting", pad.stream);
-    WriteClosing("setting", pad.stream);
+    WriteClosing(draft, "setting", pad.stream);
+    WriteClosing(draft, "setting", pad.stream);
     EXPECT_EQ(pad.text(), "full 1\r\nfull 2\r\nfull 3\r\nshort Taro\r\n");
-    EXPECT_EQ(TheDraft.closingCount, 2);
+    EXPECT_EQ(draft.closingCount, 2);
 
     // A section whose short closing is followed by the next header has no
     // full closing; its CR LF line end leaves no stray CR.
     MemoryPad other;
-    strcpy(TheDraft.sectionName, "ONLYSHORT");
-    TheDraft.closingCount = 0;
-    WriteClosing("setting", other.stream);
+    strcpy(draft.sectionName, "ONLYSHORT");
+    draft.closingCount = 0;
+    WriteClosing(draft, "setting", other.stream);
     EXPECT_EQ(other.text(), "bye\r\n");
-    EXPECT_EQ(TheDraft.closingCount, 1);
+    EXPECT_EQ(draft.closingCount, 1);
 }
 
 TEST_F(TemplatesTest, LastLineOfTheSettingsWithoutLineEndIsTemplateText) {
     UseSections("[FXYZ]\nopen\nshort\nfull 1\\n\nfull 2\\n");
-    strcpy(TheDraft.sectionName, "FXYZ");
+    strcpy(draft.sectionName, "FXYZ");
     MemoryPad pad;
-    WriteClosing("setting", pad.stream);
+    WriteClosing(draft, "setting", pad.stream);
     EXPECT_EQ(pad.text(), "full 1\r\nfull 2\r\n");
     // A section header as the very last line is found (not the fallback), and
     // gives an empty opening.
     UseSections("[FORUM]\nforum open\n[LAST:*]");
     MemoryPad opening;
-    WriteOpening("LAST", 2, opening.stream);
-    EXPECT_STREQ(TheDraft.sectionName, "LAST:02");
+    WriteOpening(draft, "LAST", 2, opening.stream);
+    EXPECT_STREQ(draft.sectionName, "LAST:02");
     EXPECT_EQ(opening.text(), "");
 }
 
 TEST_F(TemplatesTest, ClosingWithoutSectionComesFromTheSetting) {
     UseSections("[FXYZ]\nopen\nshort\n");
-    strcpy(TheDraft.sectionName, "FXYZ:03");
+    strcpy(draft.sectionName, "FXYZ:03");
     MemoryPad pad;
-    WriteClosing("from $F\\n", pad.stream);
+    WriteClosing(draft, "from $F\\n", pad.stream);
     EXPECT_EQ(pad.text(), "from \r\n");
-    EXPECT_EQ(TheDraft.closingCount, 0);
+    EXPECT_EQ(draft.closingCount, 0);
 }
 
 TEST_F(TemplatesTest, OpeningOfAFullLineDoesNotSwallowTheShortClosing) {
     std::string opening(80, 'o');
     for (const char* end : {"\n", "\r\n"}) {
         UseSections("[FULL]\n" + opening + end + "short" + end);
-        strcpy(TheDraft.sectionName, "FULL");
-        TheDraft.closingCount = 1;
+        strcpy(draft.sectionName, "FULL");
+        draft.closingCount = 1;
         MemoryPad pad;
-        WriteClosing("setting", pad.stream);
+        WriteClosing(draft, "setting", pad.stream);
         EXPECT_EQ(pad.text(), "short") << "line end " << (end[0] == '\r' ? "CR LF" : "LF");
     }
 }
@@ -181,10 +181,10 @@ TEST_F(TemplatesTest, OpeningOfAFullLineDoesNotSwallowTheShortClosing) {
 TEST_F(TemplatesTest, ShortClosingLongerThanALineIsKeptWhole) {
     std::string longClosing(300, 'x');
     UseSections("[LONG]\nopen\n" + longClosing + "\n");
-    strcpy(TheDraft.sectionName, "LONG");
-    TheDraft.closingCount = 1;
+    strcpy(draft.sectionName, "LONG");
+    draft.closingCount = 1;
     MemoryPad pad;
-    WriteClosing("setting", pad.stream);
+    WriteClosing(draft, "setting", pad.stream);
     EXPECT_EQ(pad.text(), longClosing);
 }
 

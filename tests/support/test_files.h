@@ -2,10 +2,11 @@
 // itself, whole-file reads and writes, file times, and capturing what the
 // program prints on standard output.
 //
-// The message service decides once per process whether standard output is a
-// terminal. Capture redirects standard output to a file, so the first message
-// of the process is made to go there: then the captured bytes are the exact
-// Shift-JIS of the messages even when the test binary runs in a terminal.
+// The message service decides once per process how to write the messages.
+// Capture redirects standard output to a file, so the first message of the
+// process is made to go there in the C locale: then the captured bytes are
+// the exact Shift-JIS of the messages even when the test binary runs in a
+// terminal or in a Japanese or UTF-8 locale.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,10 +106,19 @@ struct CapturedStdout {
     }
 };
 
+// In the C locale, whatever the environment's: a locale that shows
+// Japanese would have the messages converted even into a file.
 inline bool PrimeRawMessages() {
+    const char* given = std::getenv("LC_ALL");
+    std::string saved = given ? given : "";
+    setenv("LC_ALL", "C", 1);
     CapturedStdout capture;
     PutText("");
     capture.Take();
+    if (given)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     return true;
 }
 /// Makes the message service settle on byte-for-byte output before any test runs.

@@ -93,6 +93,42 @@ TEST(ReadLine, TakesAnUnfinishedLastLineWhenAsked) {
     for (const Case& c : TakeCases) ExpectCalls(c, LastLine::Take);
 }
 
+// The pieces of a line longer than the width end nowhere but at the last one.
+TEST(ReadLinePiece, TellsALineEndFromACutAtTheWidth) {
+    struct Piece {
+        int16_t length;
+        bool ended;
+    };
+    const struct {
+        std::string input;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {A80 + "b\r\n", {{80, false}, {1, true}}},
+        {A80 + "\r\n", {{80, false}, {0, true}}},
+        {A79 + "\n", {{79, true}}},
+        {A79 + Kanji + "\n", {{79, false}, {2, true}}},
+        {"\x88\nX\r\n", {{3, true}}},  // the LF is a second byte, not a line end
+        {"AB\r", {{2, true}}},
+        {"AB", {{2, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        FILE* stream = std::tmpfile();
+        std::fwrite(c.input.data(), 1, c.input.size(), stream);
+        std::rewind(stream);
+        char line[LineBufferSize];
+        for (const Piece& piece : c.pieces) {
+            bool ended = !piece.ended;
+            EXPECT_EQ(ReadLinePiece(stream, line, LastLine::Take, ended), piece.length);
+            EXPECT_EQ(ended, piece.ended);
+        }
+        bool ended = true;
+        EXPECT_EQ(ReadLinePiece(stream, line, LastLine::Take, ended), -1);
+        EXPECT_FALSE(ended);
+        std::fclose(stream);
+    }
+}
+
 TEST(ReadLine, PositionIsAThirtyTwoBitCounter) {
     FILE* stream = std::tmpfile();
     std::fputs("AB\n", stream);

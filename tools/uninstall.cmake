@@ -1,0 +1,35 @@
+# Removes every file the last install of a build put in place, as its
+# install_manifest.txt lists them (under $DESTDIR when that is set, as the
+# install was), and then the
+# directories of quv's own (named quv, such as share/quv and share/doc/quv)
+# once they are empty. Shared directories such as bin stay.
+#
+# Usage: cmake -DMANIFEST=<build>/install_manifest.txt -P tools/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist (install first)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(own_directories "")
+foreach(listed IN LISTS installed)
+  set(file "$ENV{DESTDIR}${listed}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(FATAL_ERROR "${file} cannot be removed")
+    endif()
+  endif()
+  get_filename_component(directory "${file}" DIRECTORY)
+  get_filename_component(name "${directory}" NAME)
+  if(name STREQUAL "quv")
+    list(APPEND own_directories "${directory}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_directories)
+foreach(directory IN LISTS own_directories)
+  file(GLOB left LIST_DIRECTORIES true "${directory}/*" "${directory}/.*")
+  if(IS_DIRECTORY "${directory}" AND NOT left)
+    message(STATUS "Removing: ${directory}")
+    file(REMOVE_RECURSE "${directory}")
+  endif()
+endforeach()
