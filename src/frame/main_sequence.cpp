@@ -71,18 +71,18 @@ struct Successor {
 
 /// What one run holds between start-up and shutdown; a shelf's logs take it in turn.
 struct Run {
-    LogMap map;           ///< the log map and the open log
-    const char* logName;  ///< the log open, as the command line names it or the shelf found it
-    Successor successor;  ///< the file that replaced the log under quv, if one did
-    LogOpening opening;   ///< how opening the last log went
-    int openError;        ///< the errno of a log that could not be opened
-    bool nameAnalysis;    ///< a shelf's log: its analysis is headed by its name
-    bool underScreen;     ///< the full screen is up: the analysis is silent
-    int32_t lastEntry;    ///< entry the title list starts at; kept in the map file
-    int16_t spare;        ///< second view value, written back as the map file had it
-    bool mapReadable;     ///< false when there is no map file name, or it names the log
-    bool keepMap;         ///< false when the map file cannot be written this run
-    int status;           ///< the exit status so far
+    LogMap map;                  ///< the log map and the open log
+    const char* logName;         ///< the log open, as named or found
+    Successor successor;         ///< the file that replaced the log under quv, if one did
+    LogOpening opening;          ///< how opening the last log went
+    int openError;               ///< the errno of a log that could not be opened
+    bool preparingShelf;         ///< the shelf's rows are being made (see StartLog)
+    bool underScreen;            ///< the full screen is up: the analysis is silent
+    int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
+    int16_t spare;               ///< second view value, written back as the map file had it
+    bool mapReadable;            ///< false when there is no map file name, or it names the log
+    bool keepMap;                ///< false when the map file cannot be written this run
+    int status;                  ///< the exit status so far
     char mapName[FileNameSize];  ///< the map file of the log
 };
 
@@ -246,7 +246,7 @@ bool LoadFittingMap(Run& run) {
 /// the old map's flags carried over.
 MapState Analyse(Run& run, bool resume) {
     if (!resume) ClearMap(run.map);
-    if (run.nameAnalysis) {
+    if (run.preparingShelf) {
         PutName(run.logName);
         EndLine();
     }
@@ -353,7 +353,10 @@ void EndLog(Run& run) {
 }
 
 /// The per-log step: opens and locks the log, names its map file and brings
-/// its map up to date, after the messages of anything that fails.
+/// its map up to date, after the messages of anything that fails. While the
+/// shelf's rows are being made, an analysis is headed by its log's name, and
+/// the stale temporaries beside a map are left until its log is opened: a
+/// directory of a thousand logs would be read a thousand times.
 LogStart StartLog(Run& run, const char* logName) {
     run.logName = logName;
     if (!OpenTheLog(run, logName)) return LogStart::NotOpened;
@@ -361,7 +364,7 @@ LogStart StartLog(Run& run, const char* logName) {
     run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
                       RegularOrAbsent(run.mapName) == 0;
     run.keepMap = MapCanBeKept(run, logName);
-    if (run.keepMap) RemoveStaleTemporaries(run.mapName);
+    if (run.keepMap && !run.preparingShelf) RemoveStaleTemporaries(run.mapName);
     if (BringMapUpToDate(run) == MapState::Ready) return LogStart::Ready;
     EndLog(run);
     return LogStart::NotIndexed;
@@ -480,9 +483,9 @@ void BrowseShelf(Run& run, int argc, char** argv, int logIndex) {
         run.status = 1;
         return;
     }
-    run.nameAnalysis = true;
+    run.preparingShelf = true;
     for (int32_t k = 0; k < table.shelf.count; ++k) KnowRow(run, table.shelf.rows[k]);
-    run.nameAnalysis = false;
+    run.preparingShelf = false;
     run.underScreen = true;
     table.shelf.service = {OpenForShelf, CloseForShelf, HoldsForShelf, &run};
     // No screen to browse on: the browser leaves at once.
