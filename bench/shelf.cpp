@@ -48,8 +48,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 
 /// The Shift-JIS log of one forum room with `messages` messages.
 std::string ForumLog(int messages) {
-    std::string log = "FORUM>MES 3\r\n- FKAIDO MES( 3):Talk" + std::string(34, ' ') +
-                      "96/03/07 -\r\n\r\n";
+    std::string log =
+        "FORUM>MES 3\r\n- FKAIDO MES( 3):Talk" + std::string(34, ' ') + "96/03/07 -\r\n\r\n";
     for (int k = 1; k <= messages; ++k) {
         char header[128];
         snprintf(header, sizeof header,

@@ -35,6 +35,7 @@
 #include "platform/paths.h"
 #include "settings/key_map.h"
 #include "text/sjis.h"
+#include "text/text.h"
 
 namespace {
 
@@ -199,18 +200,23 @@ int32_t Entry(const Browser& b) { return BarLog(b); }
 // Adds `text` to the notice the bottom row shows once the view has drawn.
 void Tell(Browser& b, const char* text) {
     if (text[0] == '\0') return;
-    char* posted = b.bottom.posted;
-    size_t used = strlen(posted);
-    snprintf(posted + used, sizeof b.bottom.posted - used, "%s%s", used > 0 ? "  " : "", text);
+    if (b.bottom.posted[0] != '\0') AppendText(b.bottom.posted, sizeof b.bottom.posted, "  ");
+    AppendText(b.bottom.posted, sizeof b.bottom.posted, text);
+}
+
+/// `lead` and the name of log k, cut whole characters, into `text` of 81 bytes.
+void LeadAndName(Browser& b, const char* lead, int32_t log, char* text) {
+    char name[FileNameSize];
+    ShownName(RowOf(b, log), name);
+    CopyText(text, ScreenColumns + 1, lead);
+    AppendText(text, ScreenColumns + 1, name);
 }
 
 /// Opens log k into the run's map; the entry its title list starts at, or
 /// -1 when it cannot be opened (after a beep and a notice of why).
 int32_t OpenRow(Browser& b, int32_t log) {
-    char name[FileNameSize];
-    ShownName(RowOf(b, log), name);
     char notice[ScreenColumns + 1];
-    snprintf(notice, sizeof notice, "%s%s", OpeningLogText, name);
+    LeadAndName(b, OpeningLogText, log, notice);
     ShowBottomNotice(b.bottom, notice);
     FlushDisplay();
     CatchMessages(&b.shelf.said);
@@ -250,10 +256,8 @@ Outcome ToShelf(Browser& b, int32_t log) {
 int32_t FindLogHolding(Browser& b, int32_t log, int32_t step) {
     int32_t found = -1;
     for (; log >= 0 && log < Count(b) && !LeaveRequested(); log += step) {
-        char name[FileNameSize];
-        ShownName(RowOf(b, log), name);
         char notice[ScreenColumns + 1];
-        snprintf(notice, sizeof notice, "%s%s", SearchingLogText, name);
+        LeadAndName(b, SearchingLogText, log, notice);
         ShowBottomNotice(b.bottom, notice);
         FlushDisplay();
         if (Service(b).holds(Service(b).context, RowOf(b, log), b.jumps.pattern)) {
@@ -274,10 +278,8 @@ Outcome OpenAtMatch(Browser& b, int32_t log, bool forward, ViewId view) {
     LogMap& map = *b.map;
     int32_t e = FindEntry(map, b.jumps.pattern, forward ? -1 : static_cast<int32_t>(map.count) + 1,
                           forward);
-    char name[FileNameSize];
-    ShownName(RowOf(b, log), name);
     char moved[ScreenColumns + 1];
-    snprintf(moved, sizeof moved, "%s%s", MovedToLogText, name);
+    LeadAndName(b, MovedToLogText, log, moved);
     Tell(b, moved);
     Tell(b, b.shelf.said.text);
     if (e < 0) return SwitchTo(b, ListAt(first));

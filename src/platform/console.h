@@ -52,7 +52,6 @@ constexpr size_t CaughtBytes = 256;
 /// between them, cut where the text is full.
 struct CaughtMessages {
     char text[CaughtBytes];  ///< the lines caught so far
-    size_t length;           ///< bytes of `text` in use
     bool lineOpen;           ///< a line has begun and not ended
 };
 

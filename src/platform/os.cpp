@@ -34,7 +34,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
-#include "text/sjis.h"
+#include "text/text.h"
 
 // ---- memory ----------------------------------------------------------------
 
@@ -376,24 +376,13 @@ namespace {
 bool Silenced = false;             // set while a pass runs under the full screen
 CaughtMessages* Caught = nullptr;  // set while a step runs under the full screen
 
-void Append(CaughtMessages& caught, const char* text) {
-    for (size_t k = 0; text[k] != '\0'; ++k) {
-        size_t width = LeadByte(static_cast<uint8_t>(text[k])) && text[k + 1] != '\0' ? 2 : 1;
-        if (caught.length + width >= CaughtBytes) break;
-        memcpy(caught.text + caught.length, text + k, width);
-        caught.length += width;
-        k += width - 1;
-    }
-    caught.text[caught.length] = '\0';
-}
-
 // Adds `text` to the caught lines: a line that begins comes after two
 // blanks; the text is cut where it is full, never inside a character.
 void Catch(const char* text) {
     CaughtMessages& caught = *Caught;
-    if (!caught.lineOpen && caught.length > 0) Append(caught, "  ");
+    if (!caught.lineOpen && caught.text[0] != '\0') AppendText(caught.text, CaughtBytes, "  ");
     caught.lineOpen = true;
-    Append(caught, text);
+    AppendText(caught.text, CaughtBytes, text);
 }
 
 // A "quv: " line, caught: its parts as one line, without the program's name.
