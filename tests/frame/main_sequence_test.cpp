@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fake/fake_terminal.h"
+#include "frame/run_quv.h"
 #include "frame/texts.h"
 #include "frame/version.h"
 #include "settings/texts.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-using test_files::CapturedStdout;
 using test_files::ReadFile;
 using test_files::SetFileTime;
 using test_files::TempDir;
@@ -71,17 +71,10 @@ protected:
     }
 
     int Run(std::vector<std::string> arguments) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        CapturedStdout err(STDERR_FILENO);
-        CapturedStdout out;
-        int status =
-            RunMainSequence((dir / "quv").c_str(), static_cast<int>(argv.size()), argv.data());
-        output = out.Take();
-        errors = err.Take();
-        EXPECT_FALSE(Fake.cursorHidden) << "the cursor is restored on every way out";
-        EXPECT_FALSE(Fake.fullScreen);
-        return status;
+        QuvRun run = RunQuvIn(dir.path, arguments);
+        output = run.output;
+        errors = run.errors;
+        return run.status;
     }
     bool BrowserRan() const { return !Fake.events.empty(); }
     std::string StoredStamp() { return ReadFile(dir / "LOG.QUV").substr(0, 4); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake/fake_terminal.h"
+#include "frame/run_quv.h"
 #include "frame/main_sequence.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-using test_files::CapturedStdout;
 using test_files::ReadFile;
 using test_files::TempDir;
 using test_files::WriteFile;
@@ -77,17 +77,10 @@ protected:
     void TearDown() override { FixClock(nullptr); }
 
     int Run(std::vector<std::string> arguments) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        CapturedStdout err(STDERR_FILENO);
-        CapturedStdout out;
-        int status =
-            RunMainSequence((dir / "quv").c_str(), static_cast<int>(argv.size()), argv.data());
-        output = out.Take();
-        errors = err.Take();
-        EXPECT_FALSE(Fake.fullScreen);
-        EXPECT_FALSE(Fake.signalsHeld);
-        return status;
+        QuvRun run = RunQuvIn(dir.path, arguments);
+        output = run.output;
+        errors = run.errors;
+        return run.status;
     }
     /// Runs quv on the logs directory with `keys`; what the display showed at each wait.
     std::vector<SeenScreen> Browse(std::initializer_list<uint16_t> keys) {
