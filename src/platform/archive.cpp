@@ -35,6 +35,18 @@ int OpenRegular(const char* path, int flags) {
     return fd;
 }
 
+// The type the directory gives, where it gives one; some file systems (and
+// systems) leave it to a look of its own.
+bool IsRegularEntry(int directory, const dirent& entry) {
+#ifdef DT_REG
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_UNKNOWN) return false;
+#endif
+    struct stat status;
+    return fstatat(directory, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 bool IdentifyFile(const char* path, FileIdentity* identity) {
@@ -67,16 +79,8 @@ int ListRegularFiles(const char* path, void (*take)(void* context, const char* n
     if (directory == nullptr) return -1;
     int fd = dirfd(directory);
     errno = 0;
-    for (dirent* entry; (entry = readdir(directory)) != nullptr; errno = 0) {
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            // Some file systems leave the type to a look of its own.
-            struct stat status;
-            regular = fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(status.st_mode);
-        }
-        if (regular) take(context, entry->d_name);
-    }
+    for (dirent* entry; (entry = readdir(directory)) != nullptr; errno = 0)
+        if (IsRegularEntry(fd, *entry)) take(context, entry->d_name);
     int error = errno;
     closedir(directory);
     errno = error;
