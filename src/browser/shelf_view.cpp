@@ -58,18 +58,17 @@ void ShownName(const ShelfRow& row, char* name) {
     ShowableName(FilePart(row.path), name, FileNameSize);
 }
 
-// Cuts `text` to `cells` bytes, never inside a character, with "~" at the end when cut.
-void CutName(char* text, size_t cells) {
-    if (strlen(text) <= cells) return;
-    size_t end = 0;
-    for (size_t k = 0; k < cells - 1;) {
-        size_t width = LeadByte(static_cast<uint8_t>(text[k])) ? 2 : 1;
-        if (k + width > cells - 1) break;
-        k += width;
-        end = k;
+/// The log's name on its row, into `name` of NameCells + 1 bytes: cut at a
+/// character's end, with "~" as its last byte, when it is longer.
+void RowName(const ShelfRow& row, char* name) {
+    char full[FileNameSize];
+    ShownName(row, full);
+    if (strlen(full) <= NameCells) {
+        CopyText(name, NameCells + 1, full);
+        return;
     }
-    text[end] = '~';
-    text[end + 1] = '\0';
+    CopyText(name, NameCells, full);
+    AppendText(name, NameCells + 1, "~");
 }
 
 const char* DateOrDash(const char* date) { return date[0] != '\0' ? date : "-"; }
@@ -78,29 +77,33 @@ const char* DateOrDash(const char* date) { return date[0] != '\0' ? date : "-"; 
 // be read; into `text` of 81 bytes.
 void ComposeWhy(const ShelfRow& row, char* text) {
     if (row.state == LogState::InUse) {
-        snprintf(text, ScreenColumns + 1, "%s", LogInUseText);
+        CopyText(text, ScreenColumns + 1, LogInUseText);
         return;
     }
-    snprintf(text, ScreenColumns + 1, "%s%s%s%s", LogUnreadableText, row.why,
-             row.why[0] != '\0' && row.error != 0 ? ": " : "",
-             row.error != 0 ? ErrorText(row.error) : "");
+    CopyText(text, ScreenColumns + 1, LogUnreadableText);
+    AppendText(text, ScreenColumns + 1, row.why);
+    if (row.error == 0) return;
+    if (row.why[0] != '\0') AppendText(text, ScreenColumns + 1, ": ");
+    AppendText(text, ScreenColumns + 1, ErrorText(row.error));
 }
 
+// Composed whole, then cut to the screen's width at a character's end.
 void ComposeRow(const ShelfRow& row, char* text) {
-    char name[FileNameSize];
-    ShownName(row, name);
-    CutName(name, NameCells);
+    char name[NameCells + 1];
+    RowName(row, name);
     const LogSummary& s = row.summary;
+    char composed[2 * ScreenColumns];
     if (row.state == LogState::Known) {
-        snprintf(text, ScreenColumns + 1, "%-32s%-8s %-8s%9lu%7lu%7lu%7lu", name,
+        snprintf(composed, sizeof composed, "%-32s%-8s %-8s%9lu%7lu%7lu%7lu", name,
                  DateOrDash(s.firstDate), DateOrDash(s.lastDate),
                  static_cast<unsigned long>(s.entries), static_cast<unsigned long>(s.messages),
                  static_cast<unsigned long>(s.unread), static_cast<unsigned long>(s.marked));
-        return;
+    } else {
+        char why[ScreenColumns + 1];
+        ComposeWhy(row, why);
+        snprintf(composed, sizeof composed, "%-32s%s", name, why);
     }
-    char why[ScreenColumns + 1];
-    ComposeWhy(row, why);
-    snprintf(text, ScreenColumns + 1, "%-32s%s", name, why);
+    CopyText(text, ScreenColumns + 1, composed);
 }
 
 void DrawRow(Browser& b, int row) {
