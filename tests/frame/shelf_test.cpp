@@ -226,6 +226,23 @@ TEST_F(ShelfTest, TabGoesToTheNextLogWithUnreadMessages) {
     EXPECT_EQ(Bottom(seen[13]), Sjis("未読のあるログはありません"));
 }
 
+bool Shows(const SeenScreen& screen, const std::string& text) {
+    for (const std::string& row : screen.rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(ShelfTest, HelpAndTheStatusRowKnowTheShelf) {
+    // Help on the shelf, closed; the status row; a log's list and its help.
+    std::vector<SeenScreen> seen = Browse({'h', ' ', '=', Enter, 'h', ' '});
+    EXPECT_EQ(seen[1].rows[0], Sjis("キー操作（ログの棚）"));
+    EXPECT_TRUE(Shows(seen[1], Sjis("ログの見出し一覧を開く")));
+    EXPECT_TRUE(Shows(seen[1], Sjis("次の未読のあるログへ")));
+    EXPECT_EQ(Bottom(seen[3]), Sjis("棚 1/3 ") + dir / "logs/a.LOG");
+    EXPECT_EQ(Bottom(seen[4]), Sjis("一覧 0/6 ログの先頭 a.LOG"));
+    EXPECT_TRUE(Shows(seen[5], Sjis("棚へ戻る(返信の下書きを書く)")));
+}
+
 TEST_F(ShelfTest, PagesOfManyLogsKeepTheBarsRowAndEndOnFullPages) {
     for (int k = 0; k < 60; ++k) {
         char name[32];
