@@ -142,6 +142,10 @@ TEST_F(ShelfTest, OpeningALogAndLeavingItWritesItsDraftsSavesItsMapAndUpdatesIts
     // Each log opens where its bar was left.
     seen = Browse({'j', Enter});
     EXPECT_EQ(BarText(seen[2]).find(Sjis("#")), 0u) << "the marked message under the bar";
+
+    // A signal in a log leaves it, its draft written, and then the shelf.
+    Browse({'j', 'j', Enter, 'j', 'j', 'j', 'r'});
+    EXPECT_NE(ReadFile(dir / "PAD").find("body of apple three"), std::string::npos);
 }
 
 TEST_F(ShelfTest, SearchingOpensTheFirstLogThatHoldsThePatternAndGoesOnFromLogToLog) {
