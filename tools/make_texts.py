@@ -60,6 +60,8 @@ TEXTS = {
         ("FullWidthDash", "－"),
         ("UnreadText", "未読 "),
         ("MessageCountText", "発言数 "),
+        # The end of a comment's second line: 21へのコメント
+        ("CommentMarkText", "へのコメント"),
     ],
     # Title rows
     "browser": [
@@ -116,6 +118,9 @@ TEXTS = {
         ("RedrawWords", "画面を描き直す"),
         ("SuspendWords", "一時停止(シェルへ)"),
         ("StatusRowWords", "状態行の表示と切り替え"),
+        ("PipeWords", "本文をコマンドに渡す(パイプ)"),
+        ("SaveWords", "本文をファイルに保存(追記)"),
+        ("CopyWords", "本文をクリップボードにコピー"),
         ("LeaveWords", "終わる(返信の下書きを書く)"),
         ("NothingWords", "何もしない"),
         # Status row
@@ -129,7 +134,6 @@ TEXTS = {
         ("NotFoundText", "見つかりません"),
         ("NoPatternText", "検索する文字列がありません"),
         ("BackEmptyText", "これ以上戻れません"),
-        ("CommentMarkText", "へのコメント"),
         ("AnalysingText", "ログの解析中..."),
         ("NewEntriesText", "新しいエントリ "),
         ("CountUnitText", " 件"),
@@ -137,6 +141,22 @@ TEXTS = {
         ("ReloadTooLargeText", "ログが 4 GiB に達しました。続きは読めません"),
         ("LogReplacedText", "ログが置き換えられました。次に起動したときに読み直します"),
         ("MapNotSavedText", "マップファイルを保存できません: "),
+        # Pipe, save and copy: the bottom row, and the line after a command
+        ("NoTextText", "この行には本文がありません"),
+        ("SavePromptText", "保存するファイル: "),
+        ("PressKeyText", "何かキーを押すと quv に戻ります"),
+        ("CommandNotRunText", "コマンドを実行できません: "),
+        ("CommandStatusText", "コマンドの終了ステータス "),
+        ("CommandSignalText", "コマンドがシグナルで終わりました: "),
+        # 12 行を demo-10.txt に追記しました
+        ("SavedLinesText", " 行を "),
+        ("SavedEndText", " に追記しました"),
+        ("SaveFailedText", "保存できません: "),
+        ("SaveRefusedText", "そこには保存できません(ログ・マップ・quv のファイル)"),
+        # 12 行 (345 バイト) をクリップボードに送りました
+        ("CopiedLinesText", " 行 ("),
+        ("CopiedBytesText", " バイト) をクリップボードに送りました"),
+        ("CopiedPartText", "長すぎるので先頭の "),
         # The shelf: its help, its heading row, its rows and its notices
         ("ShelfHelpHeading", "キー操作（ログの棚）"),
         ("FirstLogWords", "最初のログへ"),

@@ -197,6 +197,18 @@ int16_t MatchMailHeader(const char* line, int16_t length) {
     return dated || monthDay ? Number16(line) : 0;
 }
 
+int32_t CommentedNumber(const char* line) {
+    size_t length = strlen(line);
+    while (length > 0 && line[length - 1] == ' ') --length;
+    size_t mark = strlen(CommentMarkText);
+    if (length <= mark || memcmp(line + length - mark, CommentMarkText, mark) != 0) return -1;
+    size_t digits = length - mark;
+    size_t first = digits;
+    while (first > 0 && IsDigit(static_cast<uint8_t>(line[first - 1]))) --first;
+    if (first == digits || digits - first > 9) return -1;
+    return ReadNumber(line + first);
+}
+
 int16_t IsSentMailDivider(const char* line, int16_t length) {
     return length == 73 && StartsWith(line, "---/ Sent mail /---------------------/") ? 1 : 0;
 }

@@ -36,6 +36,10 @@ int32_t MatchNumberList(const char* line);
 int16_t MatchForumHeader(const char* line);
 /// The room number in the second line of a forum message header (may be 0).
 int16_t RoomOfSecondLine(const char* line);
+/// The number a comment answers: the digits before "へのコメント" at the end
+/// of a forum message's second line ("(03)   96/03/06 23:02   21へのコメント"
+/// gives 21); -1 when the line names none.
+int32_t CommentedNumber(const char* line);
 /// A received mail's list line: the mail number, else 0.
 int16_t MatchMailHeader(const char* line, int16_t length);
 /// The sent-mail divider line: 1, else 0.

@@ -1,42 +1,33 @@
 // A log's summary; see summary.h.
 //
-// The counts walk the map once. A message's date stands on its header line
-// or the line after it, at a column that differs between the services, so
-// the first text of the date's shape on those two lines is taken: forum,
-// PATIO, HomeParty and mail headers carry one there.
+// The counts walk the map once. A message's date is the one its header
+// gives (analysis/message_date.h); a date without a year (a bulletin, a
+// short mail line) does not count, since a row shows the year.
 #include "analysis/summary.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "analysis/recognisers.h"
+#include "analysis/message_date.h"
 #include "logstore/entry_kind.h"
 #include "text/line_reader.h"
-#include "text/sjis.h"
 
 namespace {
 
 constexpr uint32_t AnyMark = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark;
 
-/// The first YY/MM/DD in `line` that begins on a character, into `date`; false for none.
-bool DateIn(const char* line, char* date) {
-    size_t length = strlen(line);
-    for (size_t k = 0; k + DateBytes <= length;
-         k += LeadByte(static_cast<uint8_t>(line[k])) ? 2 : 1)
-        if (IsDate(line + k)) {
-            memcpy(date, line + k, DateBytes);
-            date[DateBytes] = '\0';
-            return true;
-        }
-    return false;
-}
-
-/// The date on message e's first two lines; false when they carry none.
-bool MessageDate(LogMap& map, int32_t e, char* date) {
+/// The date message e's header gives, as YY/MM/DD, into `date`; false when
+/// it gives none with a year.
+bool MessageDay(LogMap& map, int32_t e, char* date) {
     SeekEntry(map, e);
-    char line[LineBufferSize];
-    for (int k = 0; k < 2; ++k)
-        if (ReadLine(map.log, line) >= 0 && DateIn(line, date)) return true;
-    return false;
+    char first[LineBufferSize];
+    char second[LineBufferSize] = "";
+    int16_t length = ReadLine(map.log, first);
+    if (length < 0) return false;
+    ReadLine(map.log, second);
+    MessageDate day = DateOfMessage(KindOf(map, e), first, length, second);
+    if (!day.known || day.year < 0) return false;
+    snprintf(date, DateBytes + 1, "%02d/%02d/%02d", day.year % 100, day.month % 100, day.day % 100);
+    return true;
 }
 
 /// The date of the nearest dated message from e on, in steps of `step`.
@@ -47,7 +38,7 @@ void FindDate(LogMap& map, int32_t e, int32_t step, char* date) {
          e += step) {
         if (!IsMessageKind(KindOf(map, e))) continue;
         ++looked;
-        if (MessageDate(map, e, date)) return;
+        if (MessageDay(map, e, date)) return;
     }
 }
 

@@ -33,3 +33,5 @@ inline constexpr char FullWidthDash[] = "\x81|";
 inline constexpr char UnreadText[] = "\x96\xa2\x93\xc7 ";
 /// 発言数 
 inline constexpr char MessageCountText[] = "\x94\xad\x8c\xbe\x90\x94 ";
+/// へのコメント
+inline constexpr char CommentMarkText[] = "\x82\xd6\x82\xcc\x83R\x83\x81\x83\x93\x83g";

@@ -33,10 +33,15 @@ size_t LastCharacterStart(const char* text, size_t length) {
     return start;
 }
 
+// The lead and the text; when they do not fit the row, the end of the text
+// that does, so the user always sees what is being typed.
 void ShowPrompt(BottomRow& bottom) {
     char row[ScreenColumns + PromptCapacity];
     snprintf(row, sizeof row, "%s%s", bottom.prompt.lead, bottom.prompt.text);
-    Cover(bottom, row);
+    size_t start = 0;
+    for (size_t length = strlen(row); length - start > ScreenColumns;)
+        start += LeadByte(static_cast<uint8_t>(row[start])) && row[start + 1] != '\0' ? 2 : 1;
+    Cover(bottom, row + start);
 }
 
 // Adds a typed character, converted to CP932, when it fits; false when it does not.
@@ -92,8 +97,10 @@ void DismissNotice(BottomRow& bottom) {
     RestoreBottomRow(bottom.cells);
 }
 
-void OpenPrompt(BottomRow& bottom, uint8_t command, const char* lead, const char* recall) {
+void OpenPrompt(BottomRow& bottom, uint8_t command, const char* lead, const char* recall,
+                const char* text) {
     bottom.prompt = PromptLine{true, false, command, lead, recall, ""};
+    snprintf(bottom.prompt.text, PromptCapacity - 1, "%s", text);
     ShowPrompt(bottom);
 }
 
@@ -107,6 +114,8 @@ PromptEnd TypeIntoPrompt(BottomRow& bottom, const TypedKey& typed) {
         return ClosePrompt(bottom, false);
     } else if (typed.key == Backspace) {
         text[LastCharacterStart(text, strlen(text))] = '\0';
+    } else if (typed.key == CtrlU) {
+        text[0] = '\0';
     } else if (typed.key == CursorUp) {
         snprintf(text, PromptCapacity - 1, "%s", bottom.prompt.recall);
     }

@@ -59,12 +59,15 @@ void ShowPostedNotice(BottomRow& bottom);
 /// Puts back the row a notice covers; nothing when none is shown.
 void DismissNotice(BottomRow& bottom);
 
-/// Opens the prompt for `command`: `lead`, then an empty text.
-void OpenPrompt(BottomRow& bottom, uint8_t command, const char* lead, const char* recall);
-/// One keystroke for the open prompt. Backspace takes back one character, Up
-/// brings back the recall text, Esc and Ctrl-C cancel, Enter ends (an empty
-/// text gives the recall text); a key 0 (a leave request, a change of the
-/// window) cancels. The row is put back when the prompt closes.
+/// Opens the prompt for `command`: `lead`, then `text` (CP932), which the
+/// user may edit or clear (an offered answer; empty for none).
+void OpenPrompt(BottomRow& bottom, uint8_t command, const char* lead, const char* recall,
+                const char* text = "");
+/// One keystroke for the open prompt. Backspace takes back one character,
+/// Ctrl-U the whole text, Up brings back the recall text, Esc and Ctrl-C
+/// cancel, Enter ends (an empty text gives the recall text, and with no
+/// recall text cancels); a key 0 (a leave request, a change of the window)
+/// cancels. The row is put back when the prompt closes.
 PromptEnd TypeIntoPrompt(BottomRow& bottom, const TypedKey& typed);
 /// Closes the prompt without an answer and puts the row back.
 void CancelPrompt(BottomRow& bottom);

@@ -10,6 +10,7 @@
 
 #include "browser/bottom_row.h"
 #include "browser/contents_view.h"
+#include "browser/entry_out.h"
 #include "browser/help_page.h"
 #include "browser/jumps.h"
 #include "browser/reply_mark.h"
@@ -168,6 +169,9 @@ constexpr Command Table[] = {
     {CmdRedraw, "CmdRedraw", {RedrawWords, RedrawWords, RedrawWords}, {Redraw, Redraw, Redraw}, nullptr},
     {CmdSuspend, "CmdSuspend", {SuspendWords, SuspendWords, SuspendWords}, {Suspend, Suspend, Suspend}, nullptr, true},
     {CmdStatusRow, "CmdStatusRow", {StatusRowWords, StatusRowWords, StatusRowWords}, {StatusRow, StatusRow, StatusRow}, nullptr},
+    {CmdPipe, "CmdPipe", {PipeWords, PipeWords}, {PipeEntry, PipeEntry}, &PipePrompt},
+    {CmdSave, "CmdSave", {SaveWords, SaveWords}, {SaveEntry, SaveEntry}, &SavePrompt},
+    {CmdCopy, "CmdCopy", {CopyWords, CopyWords}, {CopyEntry, CopyEntry}, nullptr},
     {CmdLeave, "CmdLeave", {LeaveWords, BackToListWords, LeaveShelfWords}, {ListLeave, ContentsLeave, ShelfLeave}, nullptr, true},
 };
 // clang-format on
@@ -199,7 +203,9 @@ Outcome CarryOut(Browser& b, uint8_t code) {
     if (handler == nullptr) return Outcome::Nothing;
     PromptLine& prompt = b.bottom.prompt;
     if (command->prompt != nullptr && !prompt.answered) {
-        OpenPrompt(b.bottom, code, command->prompt->lead, command->prompt->recall(b));
+        char offered[PromptCapacity] = "";
+        if (command->prompt->offer != nullptr) command->prompt->offer(b, offered);
+        OpenPrompt(b.bottom, code, command->prompt->lead, command->prompt->recall(b), offered);
         return Outcome::Waiting;
     }
     Outcome outcome = handler(b);

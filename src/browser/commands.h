@@ -51,6 +51,9 @@ constexpr uint8_t CmdHelp = 0x30;            ///< the key map of the view, in wo
 constexpr uint8_t CmdRedraw = 0x31;          ///< the whole screen drawn again
 constexpr uint8_t CmdSuspend = 0x32;         ///< stop until the shell's fg
 constexpr uint8_t CmdStatusRow = 0x33;       ///< the status row on or off
+constexpr uint8_t CmdPipe = 0x34;            ///< the entry to a command's standard input
+constexpr uint8_t CmdSave = 0x35;            ///< the entry appended to a file
+constexpr uint8_t CmdCopy = 0x36;            ///< the entry to the terminal's clipboard
 constexpr uint8_t CmdLeave = 0xFF;           ///< leave the view: the title list ends the run
 
 /// Not a key map code (a pair with command 0 gives nothing): what the key
@@ -64,6 +67,9 @@ using CommandHandler = Outcome (*)(Browser&);
 struct CommandPrompt {
     const char* lead;                         ///< shown before the text, Shift-JIS
     const char* (*recall)(const Browser& b);  ///< what Up brings back and an empty text gives
+    /// Fills `text` (PromptCapacity bytes, CP932) with the answer the prompt
+    /// opens with; null for an empty one.
+    void (*offer)(const Browser& b, char* text) = nullptr;
 };
 
 /// One command.

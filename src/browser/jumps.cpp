@@ -30,19 +30,6 @@ int32_t Count(const LogMap& map) { return static_cast<int32_t>(map.count); }
 
 constexpr uint32_t AnyMark = EntryFlag::ReplyMark | EntryFlag::BangMark | EntryFlag::AtMark;
 
-// The number before "へのコメント" at the end of `line`; -1 when it is not there.
-int32_t AnsweredNumber(const char* line) {
-    size_t length = strlen(line);
-    while (length > 0 && line[length - 1] == ' ') --length;
-    size_t mark = strlen(CommentMarkText);
-    if (length <= mark || memcmp(line + length - mark, CommentMarkText, mark) != 0) return -1;
-    size_t digits = length - mark;
-    size_t first = digits;
-    while (first > 0 && IsDigit(static_cast<uint8_t>(line[first - 1]))) --first;
-    if (first == digits || digits - first > 9) return -1;
-    return ReadNumber(line + first);
-}
-
 MessageLines ReadMessageLines(LogMap& map, int32_t e) {
     MessageLines lines{0, 0, -1};
     char header[LineBufferSize];
@@ -51,7 +38,7 @@ MessageLines ReadMessageLines(LogMap& map, int32_t e) {
     if (ReadLine(map.log, header) < 0 || ReadLine(map.log, second) < 0) return lines;
     lines.number = ReadNumber(header);
     lines.room = RoomOfSecondLine(second);
-    lines.answers = AnsweredNumber(second);
+    lines.answers = CommentedNumber(second);
     return lines;
 }
 

@@ -27,6 +27,7 @@ constexpr int ViewCount = 3;
 enum class Outcome : uint8_t {
     Waiting,       ///< nothing happened to the view (a key of a prompt, a redraw): wait on
     Refused,       ///< the command could not act and has said so: the view stays as drawn
+    Done,          ///< the command acted outside the view and has said so: it stays as drawn
     Nothing,       ///< the command changes nothing in this view
     Moved,         ///< the view's position changed (or it was entered): it shows its next step
     MarkChanged,   ///< a flag of the entry under the bar, or shown, changed

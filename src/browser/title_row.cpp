@@ -149,13 +149,19 @@ void ComposeRow(char* row, LogMap& map, int32_t e, uint16_t kind) {
 
 }  // namespace
 
-void ComposeTitleRow(LogMap& map, int row, int32_t e) {
+void ComposeTitleText(LogMap& map, int32_t e, char* text) {
+    text[0] = '\0';
     // The entry number, not the word, tells an entry above count: a damaged
     // map file can hold a word with bit 15 set, which SeekEntry gives as a
     // negative number for an entry that exists.
     if (static_cast<uint32_t>(e) > map.count) return;
     uint16_t word = static_cast<uint16_t>(SeekEntry(map, e));
-    char text[LineBufferSize] = "";
     ComposeRow(text, map, e, word & KindMask);
+}
+
+void ComposeTitleRow(LogMap& map, int row, int32_t e) {
+    if (static_cast<uint32_t>(e) > map.count) return;
+    char text[LineBufferSize];
+    ComposeTitleText(map, e, text);
     WriteRow(row, text);
 }

@@ -41,6 +41,8 @@
 #include "analysis/summary.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
+#include "frame/export.h"
+#include "frame/mbox.h"
 #include "frame/shelf_logs.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
@@ -321,6 +323,16 @@ void BrowseAndSave(Run& run) {
     ReleaseLeaveSignals();
 }
 
+/// The runs that write text on standard output instead of browsing.
+int RunForOutput(LogMap& map, const Options& options) {
+    switch (options.mode) {
+        case RunMode::List: return PrintTitleList(map);
+        case RunMode::Print: return PrintEntries(map, map.logName, options.entries);
+        case RunMode::Mbox: return WriteMbox(map);
+        default: return 0;
+    }
+}
+
 /// Opens and locks the log; false after the message when it cannot be had.
 bool OpenTheLog(Run& run, const char* logName) {
     LogOpening& outcome = run.opening;
@@ -365,6 +377,8 @@ LogStart StartLog(Run& run, const char* logName) {
                       RegularOrAbsent(run.mapName) == 0;
     run.keepMap = MapCanBeKept(run, logName);
     if (run.keepMap && !run.preparingShelf) RemoveStaleTemporaries(run.mapName);
+    run.map.logName = logName;
+    run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
     if (BringMapUpToDate(run) == MapState::Ready) return LogStart::Ready;
     EndLog(run);
     return LogStart::NotIndexed;
@@ -505,16 +519,21 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     snprintf(ProgramPath, sizeof ProgramPath, "%s", programPath);
     IgnoreWriteSignals();
     Run run{};
-    int logIndex = 0;
-    int16_t started = StartUp(argc, argv, run.map, &logIndex);
+    Options options{};
+    int16_t started = StartUp(argc, argv, run.map, &options);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
-    if (WantsShelf(argc, argv, logIndex)) {
+    int logIndex = options.logIndex;
+    // A shelf is browsed; text out of quv comes from the one log named.
+    if (options.mode == RunMode::Browse && WantsShelf(argc, argv, logIndex)) {
         BrowseShelf(run, argc, argv, logIndex);
     } else {
         LogStart start = StartLog(run, logIndex < argc ? argv[logIndex] : "");
         if (start == LogStart::NotOpened) run.status = 1;
         if (start == LogStart::Ready) {
-            BrowseAndSave(run);
+            if (options.mode == RunMode::Browse)
+                BrowseAndSave(run);
+            else if (int status = RunForOutput(run.map, options); status != 0)
+                run.status = status;
             EndLog(run);
         }
     }

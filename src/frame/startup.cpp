@@ -36,6 +36,7 @@ enum class OptionForm {
     Alone,   ///< the whole argument is the name ("--version")
     Joined,  ///< the value follows the name in the same argument ("-m300"; a name
              ///< "--name=" takes "--name=VALUE")
+    Next,    ///< the value is the next argument ("--print 3-7")
 };
 
 /// One option of the command line: how it is written, what it sets, and its
@@ -56,6 +57,20 @@ void TakeMapSize(Options& options, const char* value) {
 void TakeHelp(Options& options, const char*) { options.help = true; }
 void TakeVersion(Options& options, const char*) { options.version = true; }
 
+void TakeMode(Options& options, RunMode mode, const char* option) {
+    if (options.mode != RunMode::Browse && options.mode != mode && options.faulty == nullptr) {
+        options.faulty = option;
+        options.fault = "goes with none of --list, --print and --mbox";
+    }
+    options.mode = mode;
+}
+void TakeList(Options& options, const char*) { TakeMode(options, RunMode::List, "--list"); }
+void TakePrint(Options& options, const char* value) {
+    TakeMode(options, RunMode::Print, "--print");
+    options.entries = value;
+}
+void TakeMbox(Options& options, const char*) { TakeMode(options, RunMode::Mbox, "--mbox"); }
+
 // One row per option, in the order --help lists them.
 // clang-format off
 constexpr OptionRow OptionTable[] = {
@@ -65,6 +80,12 @@ constexpr OptionRow OptionTable[] = {
      "show this help and end"},
     {{"--version", nullptr}, OptionForm::Alone, false, TakeVersion, "--version",
      "show the version line and end"},
+    {{"--list", nullptr}, OptionForm::Alone, false, TakeList, "--list",
+     "print the title list's rows instead of browsing"},
+    {{"--print", nullptr}, OptionForm::Next, false, TakePrint, "--print N,N-M",
+     "print the text of the entries numbered"},
+    {{"--mbox", nullptr}, OptionForm::Alone, false, TakeMbox, "--mbox",
+     "print every message as one mail of an mbox, in UTF-8"},
     {{"--", nullptr}, OptionForm::Alone, false, nullptr, "--",
      "end of the options: the next argument is the log"},
 };
@@ -109,7 +130,8 @@ const OptionRow* FindOption(const char* argument, const char** value) {
             size_t length = strlen(name);
             bool named = row.anyCase ? EqualIgnoringCase(argument, name, static_cast<int>(length))
                                      : strncmp(argument, name, length) == 0;
-            if (!named || (row.form == OptionForm::Alone && argument[length] != '\0')) continue;
+            bool whole = row.form != OptionForm::Joined;
+            if (!named || (whole && argument[length] != '\0')) continue;
             *value = argument + length;
             return &row;
         }
@@ -133,6 +155,16 @@ Options TakeOptions(int argc, char** argv) {
         if (row->take == nullptr) {  // the argument after "--" is the log
             ++options.logIndex;
             break;
+        }
+        if (row->form == OptionForm::Next) {
+            if (options.logIndex + 1 >= argc) {
+                if (options.faulty == nullptr) {
+                    options.faulty = argument;
+                    options.fault = "needs a value after it";
+                }
+                continue;
+            }
+            value = argv[++options.logIndex];
         }
         row->take(options, value);
     }
@@ -164,31 +196,35 @@ int16_t ObtainArena(LogMap& map, uint32_t mapSize) {
     return -1;
 }
 
-int16_t StartUp(int argc, char** argv, LogMap& map, int* logIndex) {
+int16_t StartUp(int argc, char** argv, LogMap& map, Options* options) {
     if (argc < 2) {
         PrintUsage();
         return -1;
     }
-    Options options = TakeOptions(argc, argv);
-    if (options.help || options.version) {
-        if (options.help)
+    *options = TakeOptions(argc, argv);
+    if (options->help || options->version) {
+        if (options->help)
             PrintHelp();
         else
             PutLine(VersionLine);
         return StartUpAnswered;
     }
-    if (options.unknown != nullptr) {
-        ReportFileFailure(options.unknown, "unknown option", 0);
+    if (options->unknown != nullptr || options->faulty != nullptr) {
+        if (options->unknown != nullptr)
+            ReportFileFailure(options->unknown, "unknown option", 0);
+        else
+            ReportFileFailure(options->faulty, options->fault, 0);
         ReportLine(UsageLine);
         return -1;
     }
+    bool browse = options->mode == RunMode::Browse;
+    if (!browse) MessagesToStandardError();
     if (ReadSettings(ProgramPath) != 0) return -1;
     if (ReadKeyMap(ProgramPath) != 0) return -1;
-    if (OpenTerminal() != 0) return -1;
-    if (ObtainArena(map, options.mapSize) != 0) return -1;
+    if (browse && OpenTerminal() != 0) return -1;
+    if (ObtainArena(map, options->mapSize) != 0) return -1;
     ResetScreenTables();
-    HideCursor();
-    *logIndex = options.logIndex;
+    if (browse) HideCursor();
     return 0;
 }
 

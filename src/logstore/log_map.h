@@ -48,6 +48,8 @@ struct LogMap {
     uint32_t* words;       ///< capacity MapWords
     FILE* log;             ///< the log stream, open for the whole run
     uint32_t flagChanges;  ///< counts the flag changes, so a saver can tell the marks changed
+    const char* logName;   ///< the log's name as given, for what is named after it; may be null
+    const char* mapName;   ///< its map file's name, which nothing else may write; may be null
 };
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,

@@ -78,21 +78,9 @@ bool BuildPadName(const DraftContext& draft, char* name) {
     return true;
 }
 
-// True when `name` is a file quv reads: the log, its map file, the program,
-// or one of its own files in any of their places.
-bool NamesQuvsOwnFile(const DraftContext& draft, const char* name) {
-    if (draft.logName != nullptr && SameFile(name, draft.logName)) return true;
-    if (draft.mapName != nullptr && SameFile(name, draft.mapName)) return true;
-    if (SameFile(name, ProgramPath)) return true;
-    static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
-    for (const char* extension : OwnFiles)
-        if (IsProgramFile(name, ProgramPath, extension)) return true;
-    return false;
-}
-
 // Opens the pad `name` into the context, or sets padProblem.
 void OpenNamedPad(DraftContext& draft, const char* name) {
-    if (NamesQuvsOwnFile(draft, name)) {
+    if (NamesQuvsOwnFile(name, draft.logName, draft.mapName)) {
         draft.padProblem = "the name is the log's, its map file's or one of quv's own files";
         return;
     }

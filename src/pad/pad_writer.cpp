@@ -8,7 +8,8 @@
 // at a time, so entries and lines of any size pass. Every line end of the
 // entry (LF, CR LF or a lone CR) becomes CR LF and every line gets the quote
 // prefix. The quote stops where the session after the message begins: the
-// first prompt line after its first line. Written is set only once the
+// first prompt line after its first line, as the text of a message that
+// --mbox writes does (analysis/message_text.h). Written is set only once the
 // whole draft has reached its pad: a draft that failed is cut off the pad
 // again and stays pending, so the next run writes it once, whole. A pad that
 // cannot be opened or written stops the run, so the drafts keep their order
@@ -32,9 +33,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/classifier.h"
+#include "analysis/message_text.h"
 #include "analysis/sent_mail.h"
-#include "analysis/texts.h"
 #include "logstore/entry_kind.h"
 #include "platform/paths.h"
 #include "pad/draft_context.h"
@@ -156,59 +156,32 @@ void WritePiece(const char* piece, int16_t length, FILE* pad) {
     }
 }
 
-// Writes `count` held lines of the bare full-width prompt as quoted lines.
-void WriteHeldPrompts(int count, const char* prefix, FILE* pad) {
-    for (int k = 0; k < count; ++k) {
-        fputs(prefix, pad);
-        fputs(FullWidthPrompt, pad);
-        fputs("\r\n", pad);
-    }
-}
-
-// Copies the entry's text, the `length` bytes from the log's position, into
-// the pad as quoted lines, each the quote prefix, the line as the line reader
-// gives it and CR LF. A line longer than the reader's width is joined again
-// from its pieces. The quote ends before the first prompt line after the
-// entry's first line, where the user's session after the message begins. A
-// bare full-width prompt is also how a Japanese quote shows an empty quoted
-// line, so such lines count as the prompt only when nothing else follows them
-// before a prompt line or the end of the entry. False when the log ends before
-// the entry does.
-bool CopyQuotedText(FILE* log, uint32_t length, FILE* pad) {
+// Copies message i's text (analysis/message_text.h: up to the session that
+// follows it) into the pad as quoted lines, each the quote prefix, the line
+// as the line reader gives it and CR LF. A line longer than the reader's
+// width is joined again from its pieces. False when the log ends before the
+// entry does.
+bool CopyQuotedText(LogMap& map, int32_t i, FILE* pad) {
     const char* prefix = TheSettings.QuotePrefix;
-    const long end = ftell(log) + static_cast<long>(length);
+    MessageReader reader;
+    StartMessageText(reader, map, i);
     char piece[LineBufferSize];
     bool lineStart = true;
-    uint32_t lines = 0;  // lines begun
-    int heldPrompts = 0;
-    while (ftell(log) < end) {
-        bool ended = false;
-        int16_t n = ReadLinePiece(log, piece, LastLine::Take, ended);
-        if (n < 0) return false;
-        if (lineStart && lines > 0 && IsPromptLine(piece)) {
-            if (!ended || strcmp(piece, FullWidthPrompt) != 0) return true;
-            ++heldPrompts;
-            ++lines;
-            continue;
-        }
-        if (lineStart) {
-            WriteHeldPrompts(heldPrompts, prefix, pad);
-            heldPrompts = 0;
-            fputs(prefix, pad);
-            ++lines;
-        }
+    bool ended = false;
+    for (int16_t n; (n = NextMessagePiece(reader, piece, ended)) >= 0;) {
+        if (lineStart) fputs(prefix, pad);
         WritePiece(piece, n, pad);
         if (ended) fputs("\r\n", pad);
         lineStart = ended;
     }
-    return true;
+    return !reader.entry.cut;
 }
 
 // Writes the draft of entry i after the header that routing wrote into
 // `pad`; false when the log does not hold the entry's whole text.
 bool WriteDraftBody(DraftContext& draft, LogMap& map, int32_t i, FILE* pad) {
-    uint16_t kind = static_cast<uint16_t>(SeekEntry(map, i)) & KindMask;
-    if (!CopyQuotedText(map.log, EndOf(map, i) - StartOf(map, i), pad)) return false;
+    uint16_t kind = KindOf(map, i);
+    if (!CopyQuotedText(map, i, pad)) return false;
     WriteClosing(
         draft,
         kind == EntryKind::MailMessage ? TheSettings.MailClosing : TheSettings.MessageClosing, pad);

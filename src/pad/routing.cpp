@@ -65,12 +65,12 @@ bool FullWidthSpaceAt(const char* at) { return StartsWith(at, FullWidthSpace); }
 
 // The subject from `at` (a character's first byte) to the end of the line, or
 // to a broken character, reply prefixes removed before it is cut to its field.
-void CopySubject(DraftContext& draft, const char* at) {
+void CopySubject(DraftContext& draft, const char* at, ReplyPrefix prefix) {
     char text[LineBufferSize];
     size_t n = 0;
     for (size_t width; n < LineWidth && (width = CharacterWidth(at + n)) > 0;) n += width;
     CopyText(text, n + 1 < sizeof text ? n + 1 : sizeof text, at);
-    StripReplyPrefix(text);
+    if (prefix == ReplyPrefix::Strip) StripReplyPrefix(text);
     CopyText(draft.subject, sizeof draft.subject, text);
 }
 
@@ -90,12 +90,13 @@ const char* CharacterAt(const char* line, int column) {
 // padding and the blanks that follow. Blanks up to the subject's usual
 // column leave the handle empty. Columns are walked a character at a time,
 // so neither field begins or ends inside a double-byte character.
-void CopyNameAndSubject(DraftContext& draft, const char* line, const HeaderFields& fields) {
+void CopyNameAndSubject(DraftContext& draft, const char* line, const HeaderFields& fields,
+                        ReplyPrefix prefix) {
     const char* start = CharacterAt(line, fields.idColumn + MemberIdLength);
     while (*start == ' ') ++start;
     if (!fields.named || (fields.subjectColumn >= 0 && start - line >= fields.subjectColumn)) {
         draft.senderName[0] = '\0';
-        CopySubject(draft, CharacterAt(line, fields.subjectColumn));
+        CopySubject(draft, CharacterAt(line, fields.subjectColumn), prefix);
         return;
     }
     const char* end = start;
@@ -107,7 +108,7 @@ void CopyNameAndSubject(DraftContext& draft, const char* line, const HeaderField
     CopyText(draft.senderName, sizeof draft.senderName, name);
     while (FullWidthSpaceAt(end)) end += 2;
     while (*end == ' ') ++end;
-    CopySubject(draft, end);
+    CopySubject(draft, end, prefix);
 }
 
 // Reads the first line of entry j.
@@ -135,7 +136,7 @@ FILE* RouteMail(DraftContext& draft, LogMap& map) {
     draft.closingCount = 0;
     char line[LineBufferSize];
     ReadLine(map.log, line);
-    CopySubject(draft, FieldAt(line, 10));
+    ParseMailSubject(draft, line);
     CopyText(draft.area, sizeof draft.area, "MAIL");
     FILE* pad = OpenPad(draft);
     if (pad == nullptr) return nullptr;
@@ -444,7 +445,7 @@ FILE* RouteDraft(DraftContext& draft, LogMap& map, int32_t i, int32_t lastWritte
         draft.currentRoom);
 }
 
-void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line) {
+void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line, ReplyPrefix prefix) {
     HeaderFields fields;
     switch (kind) {
         case EntryKind::MailMessage:
@@ -464,8 +465,76 @@ void ParseDraftHeader(DraftContext& draft, uint16_t kind, const char* line) {
     }
     draft.messageNumber = ReadNumber(line);
     CopyField(draft.senderId, sizeof draft.senderId, line, fields.idColumn);
-    CopyNameAndSubject(draft, line, fields);
+    CopyNameAndSubject(draft, line, fields, prefix);
     TrimTrailingBlanks(draft.senderName);
+}
+
+void ParseMailSubject(DraftContext& draft, const char* line, ReplyPrefix prefix) {
+    CopySubject(draft, FieldAt(line, 10), prefix);
+}
+
+namespace {
+
+// A HomeParty message's owner: the ID at the move into it, or the owner of
+// the HomeParty message placed before it when nothing lies between them.
+void PlaceHomePartyMessage(PlaceWalks& walks, LogMap& map, int32_t i, MessagePlace& place) {
+    for (int32_t j = i - 1; j >= 1; --j) {
+        uint16_t stop = KindOf(map, j);
+        if (j == walks.homeParty) {
+            CopyText(place.area, sizeof place.area, walks.homePartyOwner);
+            break;
+        }
+        if (stop == EntryKind::HomeParty) {
+            FindMoveTarget(walks.draft, map, j);
+            CopyText(place.area, sizeof place.area, walks.draft.moveTarget);
+            break;
+        }
+        if (stop == EntryKind::Login || stop == EntryKind::Logout || stop == EntryKind::Mail ||
+            stop == EntryKind::ServiceMove || stop == EntryKind::Patio)
+            break;
+    }
+    walks.homeParty = i;
+    CopyText(walks.homePartyOwner, sizeof walks.homePartyOwner, place.area);
+}
+
+// A forum or PATIO message's place, as RouteForumMessage finds it, the walk
+// ending at the message placed before it, whose place it then shares.
+void PlaceForumMessage(PlaceWalks& walks, LogMap& map, int32_t i, MessagePlace& place) {
+    DraftContext& draft = walks.draft;
+    char line[LineBufferSize];
+    ReadFirstLine(map, i, line);
+    place.room = RoomOfMessage(map);
+    ForumWalk walk = WalkToForum(draft, map, i);
+    if (place.room == 0) place.room = walk.room;
+    place.patio = walk.header != 0 ? StartsWith(walk.name, "PATIO")
+                                   : walk.move != 0 && KindOf(map, walk.move) == EntryKind::Patio;
+    if (walk.inherited && (walk.header == 0 || place.patio)) {
+        place.patio = draft.forum.patio;
+        CopyText(place.area, sizeof place.area, draft.forum.area);
+        if (place.room == 0) place.room = draft.forum.room;
+    } else if (place.patio && walk.move != 0 &&
+               (FindMoveTarget(draft, map, walk.move), draft.moveTarget[0] != '\0')) {
+        CopyText(place.area, sizeof place.area, draft.moveTarget);
+    } else if (walk.name[0] != '\0') {
+        CopyText(place.area, sizeof place.area, walk.name);
+    } else if (walk.move != 0 && !place.patio) {
+        char command[LineBufferSize];
+        ReadCommand(map, walk.move, command, place.area);
+    }
+    draft.forum.entry = i;
+    draft.forum.patio = place.patio;
+    draft.forum.room = place.room;
+    CopyText(draft.forum.area, sizeof draft.forum.area, place.area);
+}
+
+}  // namespace
+
+MessagePlace PlaceOfMessage(PlaceWalks& walks, LogMap& map, int32_t i) {
+    MessagePlace place{};
+    uint16_t kind = KindOf(map, i);
+    if (kind == EntryKind::HomePartyMessage) PlaceHomePartyMessage(walks, map, i, place);
+    if (kind == EntryKind::ForumMessage) PlaceForumMessage(walks, map, i, place);
+    return place;
 }
 
 void StripReplyPrefix(char* text) {

@@ -40,6 +40,10 @@ void ReportFailureBecause(const char* text, int error);
 /// map save then handle like a full disk, keeping every file whole.
 void IgnoreWriteSignals();
 
+/// From now on the messages go to standard error: the run's standard output
+/// carries text of its own (--list, --print, --mbox). Called before the first.
+void MessagesToStandardError();
+
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.
 void SilenceMessages(bool on);

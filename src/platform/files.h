@@ -82,6 +82,12 @@ bool IsFileOf(const char* path, FILE* stream);
 /// exist, else the same directory and the same file-name part.
 bool SameFile(const char* a, const char* b);
 
+/// Opens (or creates, as the umask allows) the user's own text file `path`
+/// for appending; a link is followed, as the user named it. Never blocks: a
+/// directory (EISDIR), a FIFO or a device (NotRegularFile) is refused. Null
+/// with errno set when it cannot.
+FILE* OpenForSaving(const char* path);
+
 /// Opens (or creates, mode 0600) the regular file `path` of this user for
 /// appending only (O_APPEND), never through a link, waits for an exclusive
 /// flock on it, and removes a final 0x1A (a DOS end-of-file byte). Null with

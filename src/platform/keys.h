@@ -18,6 +18,7 @@ namespace PcKey {
 constexpr uint16_t CtrlC = 0x03;
 constexpr uint16_t Backspace = 0x08;
 constexpr uint16_t Tab = 0x09;
+constexpr uint16_t CtrlU = 0x15;
 constexpr uint16_t Enter = 0x0D;
 constexpr uint16_t Escape = 0x1B;
 constexpr uint16_t Space = 0x20;

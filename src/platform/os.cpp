@@ -241,6 +241,22 @@ bool SameFile(const char* a, const char* b) {
     return !hasA && !hasB && SameDirectoryAndName(a, b);
 }
 
+FILE* OpenForSaving(const char* path) {
+    if (strnlen(path, FileNameSize) >= FileNameSize) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "ab");
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
 // O_NONBLOCK keeps a FIFO from blocking the open; a pad is a regular file
 // of this user, so nothing else is ever written to or waited on.
 FILE* OpenForAppending(const char* path) {
@@ -373,8 +389,12 @@ int64_t MonotonicMilliseconds() {
 
 namespace {
 
-bool Silenced = false;             // set while a pass runs under the full screen
+bool Silenced = false;          // set while a pass runs under the full screen
+FILE* MessageStream = nullptr;  // standard output, unless the run's output is text of its own
+
 CaughtMessages* Caught = nullptr;  // set while a step runs under the full screen
+
+FILE* Messages() { return MessageStream != nullptr ? MessageStream : stdout; }
 
 // Adds `text` to the caught lines: a line that begins comes after two
 // blanks; the text is cut where it is full, never inside a character.
@@ -408,7 +428,7 @@ iconv_t MessageConverter() {
     if (!opened) {
         opened = true;
         setlocale(LC_CTYPE, "");
-        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(STDOUT_FILENO));
+        const char* set = MessageCharset(nl_langinfo(CODESET), isatty(fileno(Messages())));
         if (set != nullptr) converter = iconv_open(set, "CP932");
     }
     return converter;
@@ -423,6 +443,8 @@ void CatchMessages(CaughtMessages* into) {
     if (into) *into = CaughtMessages{};
 }
 
+void MessagesToStandardError() { MessageStream = stderr; }
+
 void PutText(const char* sjis) {
     if (Silenced) return;
     if (Caught) {
@@ -431,7 +453,7 @@ void PutText(const char* sjis) {
     }
     iconv_t converter = MessageConverter();
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        fputs(sjis, stdout);
+        fputs(sjis, Messages());
         return;
     }
     char* in = const_cast<char*>(sjis);
@@ -441,10 +463,10 @@ void PutText(const char* sjis) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
         size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        fwrite(buffer, 1, static_cast<size_t>(out - buffer), stdout);
+        fwrite(buffer, 1, static_cast<size_t>(out - buffer), Messages());
         if (done == static_cast<size_t>(-1) && errno != E2BIG) {
             // A byte that does not convert shows as "?" and is passed over.
-            fputc('?', stdout);
+            fputc('?', Messages());
             ++in;
             --inLeft;
         }
@@ -460,7 +482,7 @@ void PutName(const char* name) {
         Catch(shown);
         return;
     }
-    fputs(name, stdout);
+    fputs(name, Messages());
 }
 
 void EndLine() {
@@ -469,8 +491,8 @@ void EndLine() {
         Caught->lineOpen = false;
         return;
     }
-    fputc('\n', stdout);
-    fflush(stdout);
+    fputc('\n', Messages());
+    fflush(Messages());
 }
 
 void PutLine(const char* sjis) {

@@ -262,3 +262,13 @@ bool IsProgramFile(const char* name, const char* programPath, const char* extens
         if (SameFile(name, place)) return true;
     return false;
 }
+
+bool NamesQuvsOwnFile(const char* name, const char* logName, const char* mapName) {
+    if (logName != nullptr && SameFile(name, logName)) return true;
+    if (mapName != nullptr && SameFile(name, mapName)) return true;
+    if (SameFile(name, ProgramPath)) return true;
+    static const char* const OwnFiles[] = {"CFG", "KEY", "PTO", "HP"};
+    for (const char* extension : OwnFiles)
+        if (IsProgramFile(name, ProgramPath, extension)) return true;
+    return false;
+}

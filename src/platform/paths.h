@@ -78,3 +78,8 @@ FILE* OpenProgramFile(const char* programPath, const char* extension, const char
 /// True when `name` is one of the program's files with `extension`, in any
 /// of its places (SameFile).
 bool IsProgramFile(const char* name, const char* programPath, const char* extension);
+
+/// True when `name` is a file quv reads and nothing may be written into: the
+/// log `logName`, its map file `mapName` (either may be null), the program
+/// at ProgramPath, or one of its own files in any of their places.
+bool NamesQuvsOwnFile(const char* name, const char* logName, const char* mapName);

@@ -41,6 +41,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -710,4 +712,73 @@ TypedKey ReadTyped() {
         }
         if (typed.key != 0 || typed.text[0] != '\0') return typed;
     }
+}
+
+namespace {
+
+/// Milliseconds the rest of a key's escape sequence may take to arrive.
+constexpr int SequenceWait = 30;
+
+// Writes `sjis` to the terminal in the user's character set.
+void WriteConverted(const char* sjis) {
+    TextConverter text{};
+    if (!OpenTextConverter(text, TextSet::Locale)) return;
+    char out[ConvertedCapacity(160)];
+    size_t length = strnlen(sjis, 160);
+    WriteRaw(out, ConvertText(text, sjis, length, out));
+    CloseTextConverter(text);
+}
+
+// Reads one key from `fd`: waits in slices for its first byte, then takes
+// what follows it at once (the rest of an escape sequence).
+void ReadOneKey(int fd) {
+    char bytes[64];
+    for (int wait = -1;;) {
+        if (LeaveFlag) return;
+        struct pollfd input = {fd, POLLIN, 0};
+        int ready = poll(&input, 1, wait < 0 ? KeySlice : wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && wait < 0) continue;
+        if (ready <= 0) return;
+        if ((input.revents & POLLIN) == 0 || read(fd, bytes, sizeof bytes) <= 0) {
+            LeaveFlag = 1;  // the terminal has gone
+            return;
+        }
+        wait = SequenceWait;
+    }
+}
+
+}  // namespace
+
+// Keys are read raw, with no signals of their own: Ctrl-C or Ctrl-Z there
+// only comes back, as any other key does.
+void WaitForKeyPress(const char* sjis) {
+    if (TheTty.out == nullptr || TheTty.in == nullptr || LeaveFlag) return;
+    fflush(stdout);
+    fflush(stderr);
+    WriteRaw("\r\n", 2);
+    WriteConverted(sjis);
+    int fd = fileno(TheTty.in);
+    struct termios saved;
+    if (tcgetattr(fd, &saved) != 0) return;
+    struct termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    ReadOneKey(fd);
+    tcsetattr(fd, TCSANOW, &saved);
+    WriteRaw("\r\n", 2);
+}
+
+void BeginClipboardCopy() {
+    if (TheTty.fullScreen) WriteRaw("\x1b]52;c;", 7);
+}
+
+void AddToClipboardCopy(const char* base64, size_t length) {
+    if (TheTty.fullScreen) WriteRaw(base64, length);
+}
+
+void EndClipboardCopy() {
+    if (TheTty.fullScreen) WriteRaw("\x07", 1);
 }

@@ -7,6 +7,7 @@
 // implements it over ncursesw; the unit tests link a scripted, recording fake
 // in its place.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 /// Columns of a row; only the first 80 of a wider terminal are used.
@@ -95,6 +96,21 @@ bool TakeWindowChange();
 /// Brings the display up to date now, not only before the next key is read:
 /// for a notice that must stand while the program works.
 void FlushDisplay();
+
+/// Out of full-screen mode, after a command the user ran: writes `sjis` on
+/// its own line of the user's normal screen and waits for one key, read raw
+/// and not echoed (an escape sequence counts as one key). Gives at once when
+/// a leave was requested by a signal, or the terminal has gone.
+void WaitForKeyPress(const char* sjis);
+
+/// Begins a copy into the terminal's clipboard: the OSC 52 sequence, written
+/// straight to the terminal past the screen library. A terminal that knows
+/// no such sequence ignores it.
+void BeginClipboardCopy();
+/// The text of the copy, base64 (any number of pieces, any length).
+void AddToClipboardCopy(const char* base64, size_t length);
+/// Ends the sequence.
+void EndClipboardCopy();
 
 /// One keystroke of a text prompt: a character typed, or a key that is none.
 struct TypedKey {

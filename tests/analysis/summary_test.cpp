@@ -24,14 +24,15 @@ std::string Forum(const char* date) {
            " 20:14\r\n";
 }
 
-TEST(Summary, CountsMessagesUnreadAndMarkedAndTakesTheOutermostDatesOfMessages) {
+TEST(Summary, CountsMessagesUnreadAndMarkedAndTakesTheOutermostDatesOfMessagesWithAYear) {
     TestMap log(std::vector<TestEntry>{
         {None, "- ROOM  96/01/01 -\r\n"},  // a date outside any message counts for nothing
         {ForumMessage, Undated},
         {ForumMessage, Forum("96/03/02")},
         {RoomHeader, "- FKAIDO MES( 3):Talk  96/05/05 -\r\n"},
-        {MailMessage, " 1  Saburo            MNO12345 96/03/09 10:00\r\n"},
+        {HomePartyMessage, "001  [96/03/09 10:00]  JKL12345      Owner says hello\r\n"},
         {ForumMessage, Undated},
+        {BulletinMessage, "  1   PQR12345   3/11 ........Bulletin one\r\n"},  // no year
         {EndOfLog, ""},
     });
     log.map.words[1] |= Read | ReplyMark;  // entry 1: read and marked
@@ -39,9 +40,9 @@ TEST(Summary, CountsMessagesUnreadAndMarkedAndTakesTheOutermostDatesOfMessages) 
     log.map.words[3] |= AtMark;            // the room header: marked, no message
     LogSummary summary;
     SummariseLog(log.map, &summary);
-    EXPECT_EQ(summary.entries, 6u);
-    EXPECT_EQ(summary.messages, 4u);
-    EXPECT_EQ(summary.unread, 3u);
+    EXPECT_EQ(summary.entries, 7u);
+    EXPECT_EQ(summary.messages, 5u);
+    EXPECT_EQ(summary.unread, 4u);
     EXPECT_EQ(summary.marked, 3u);
     EXPECT_STREQ(summary.firstDate, "96/03/02");
     EXPECT_STREQ(summary.lastDate, "96/03/09");

@@ -68,7 +68,8 @@ std::set<int> ManualCodes() {
     return codes;
 }
 
-// The keys the README's table of keys names in its first column, Shift-JIS.
+// The keys the README's table of keys names in its first column, Shift-JIS
+// ("\|" is Markdown's "|" in a table).
 std::set<std::string> ReadmeKeys() {
     std::set<std::string> keys;
     bool inSection = false;
@@ -76,6 +77,7 @@ std::set<std::string> ReadmeKeys() {
         if (line.rfind("## ", 0) == 0) inSection = line == "## Keys";
         if (!inSection || line.rfind("| ", 0) != 0 || line.rfind("| Key |", 0) == 0) continue;
         std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        for (size_t at; (at = cell.find("\\|")) != std::string::npos;) cell.erase(at, 1);
         std::string capital = " (capital)";
         for (size_t at; (at = cell.find(capital)) != std::string::npos;)
             cell.erase(at, capital.size());

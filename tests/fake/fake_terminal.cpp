@@ -38,6 +38,9 @@ void FakeReset(int rows) {
     Fake.windowChanged = false;
     Fake.notice.clear();
     Fake.seen.clear();
+    Fake.keyPrompt.clear();
+    Fake.clipboard.clear();
+    Fake.clipboardCopies = 0;
     TheScreen.windowRows = static_cast<int16_t>(rows);
     TheScreen.windowColumns = ScreenColumns;
     for (int r = 0; r < MaxScreenRows; ++r) {
@@ -218,3 +221,15 @@ void ShowNotice(const char* sjis) {
     for (int r = 0; r < MaxScreenRows; ++r) BlankImageRow(Fake.display, r);
 }
 bool LeaveRequested() { return Fake.leaveRequested; }
+// Out of full-screen mode, as the real one: the key pressed is taken from the script.
+void WaitForKeyPress(const char* sjis) {
+    Fake.events.push_back({DisplayEvent::KeyPrompt, 0, 0});
+    Fake.keyPrompt = sjis;
+    if (Fake.fullScreen) throw std::logic_error("a key press waited for in full-screen mode");
+    ReadKey();
+}
+void BeginClipboardCopy() { Fake.clipboard.clear(); }
+void AddToClipboardCopy(const char* base64, size_t length) {
+    Fake.clipboard.append(base64, length);
+}
+void EndClipboardCopy() { ++Fake.clipboardCopies; }

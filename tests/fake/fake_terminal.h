@@ -22,7 +22,8 @@ struct DisplayEvent {
         Clear,
         Repaint,
         Suspend,
-        Notice
+        Notice,
+        KeyPrompt
     } kind;     ///< what happened
     int row;    ///< Push: the row pushed
     int count;  ///< Push: cells pushed
@@ -54,6 +55,9 @@ struct FakeTerminal {
         sizes;                   ///< per key: the window's rows and columns for a resize
     bool windowChanged = false;  ///< what TakeWindowChange reports next
     std::string notice;          ///< the text of the last notice shown
+    std::string keyPrompt;       ///< the text of the last WaitForKeyPress, Shift-JIS
+    std::string clipboard;       ///< the base64 of the last copy to the clipboard
+    int clipboardCopies = 0;     ///< copies to the clipboard ended
     std::vector<SeenScreen>
         seen;  ///< the display at each wait for a key, the last when keys ran out
 };

@@ -19,6 +19,14 @@ namespace {
 
 using test_files::CapturedStdout;
 
+/// TakeOptions of "quv" and `arguments`.
+Options Take(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>("quv")};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    return TakeOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
     struct {
         std::vector<std::string> arguments;  ///< after the program name
@@ -45,14 +53,39 @@ TEST(TakeOptions, ReadsTheMapSizeAndFindsTheLogName) {
         {{"--", "--"}, 0, 2, nullptr},
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (const std::string& argument : c.arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
         SCOPED_TRACE(c.arguments[0]);
-        Options options = TakeOptions(static_cast<int>(argv.size()), argv.data());
+        Options options = Take(c.arguments);
         EXPECT_EQ(options.mapSize, c.mapSize);
         EXPECT_EQ(options.logIndex, c.logIndex);
         EXPECT_STREQ(options.unknown, c.unknown);
+    }
+}
+
+TEST(TakeOptions, TheOutputModesAndPrintsEntriesInTheNextArgument) {
+    struct {
+        std::vector<std::string> arguments;
+        RunMode mode;
+        const char* entries;
+        int logIndex;
+        const char* faulty;  ///< the option given wrongly, or null
+    } cases[] = {
+        {{"LOG"}, RunMode::Browse, nullptr, 1, nullptr},
+        {{"--list", "LOG"}, RunMode::List, nullptr, 2, nullptr},
+        {{"--print", "3,5-7", "LOG"}, RunMode::Print, "3,5-7", 3, nullptr},
+        {{"--print", "-1", "LOG"}, RunMode::Print, "-1", 3, nullptr},  // taken whole; checked later
+        {{"-m300", "--mbox", "LOG"}, RunMode::Mbox, nullptr, 3, nullptr},
+        {{"--list", "--list", "LOG"}, RunMode::List, nullptr, 3, nullptr},
+        {{"--list", "--mbox", "LOG"}, RunMode::Mbox, nullptr, 3, "--mbox"},
+        {{"--print"}, RunMode::Browse, nullptr, 2, "--print"},
+        {{"--printer", "LOG"}, RunMode::Browse, nullptr, 2, nullptr},  // unknown, not --print
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        Options options = Take(c.arguments);
+        EXPECT_EQ(options.mode, c.mode);
+        EXPECT_STREQ(options.entries, c.entries);
+        EXPECT_EQ(options.logIndex, c.logIndex);
+        EXPECT_STREQ(options.faulty, c.faulty);
     }
 }
 
@@ -120,8 +153,9 @@ TEST(Help, ListsEveryOptionAndVariableAsTheManualPageDoes) {
 
     std::set<std::string> manual = ManualItems("OPTIONS", "-");
     for (const std::string& shown : options) {
-        // As help shows it ("-mSIZE"): the name is what comes before the capitals.
-        size_t end = shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        // As help shows it ("-mSIZE", "--print N"): the name is what comes
+        // before the capitals or a blank.
+        size_t end = shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
         if (end == 1) continue;  // "-MSIZE", the other case of a name shown already
         std::string name = shown.substr(0, end);
         bool found = std::any_of(manual.begin(), manual.end(),
