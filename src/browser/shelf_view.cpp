@@ -34,7 +34,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/key_map.h"
-#include "text/sjis.h"
 #include "text/text.h"
 
 namespace {
