@@ -67,6 +67,7 @@ constexpr char LogTooLargeText[] = "the log is 4 GiB or larger, more than quv ca
 struct Successor {
     FILE* log;           ///< that file, opened and locked; null while the log is the one opened
     bool lost;           ///< it could not be taken: nothing is saved any more this run
+    bool held;           ///< its lock is held elsewhere, perhaps only for a moment: looked at again
     LogOpening outcome;  ///< why not
     int error;           ///< the errno of a CannotOpen
 };
@@ -150,6 +151,7 @@ bool FollowLog(Run& run) {
         // Put back under its name: the file open is the log again.
         if (next.log) fclose(next.log);
         next.log = nullptr;
+        next.held = false;
         return false;
     }
     if (next.log && IsFileOf(run.logName, next.log)) return true;
@@ -158,6 +160,13 @@ bool FollowLog(Run& run) {
     if (!log) {
         // A name with no file at all: the log was removed, not replaced.
         if (outcome == LogOpening::CannotOpen && errno == ENOENT) return next.log != nullptr;
+        // A lock held elsewhere may be let go at the next look (a backup tool, a
+        // probe); nothing is saved over the new file until then.
+        if (outcome == LogOpening::InUse && !next.log) {
+            next.held = true;
+            next.outcome = outcome;
+            return true;
+        }
         next.lost = true;
         next.outcome = outcome;
         next.error = errno;
@@ -165,6 +174,7 @@ bool FollowLog(Run& run) {
     }
     if (next.log) fclose(next.log);
     next.log = log;
+    next.held = false;
     return true;
 }
 
@@ -192,7 +202,7 @@ int16_t SaveSuccessorMap(Run& run) {
 int16_t WriteRunMap(Run& run) {
     if (!run.keepMap) return 0;
     FollowLog(run);
-    if (run.successor.lost) return 0;
+    if (run.successor.lost || run.successor.held) return 0;
     if (run.successor.log) return SaveSuccessorMap(run);
     return SaveMapFile(run.map, run.mapName, run.lastEntry, run.spare);
 }
@@ -207,7 +217,9 @@ bool SaveMap(Run& run) {
 
 /// What became of the log's name, once the run is over.
 void ReportReplacedLog(Run& run) {
-    const Successor& next = run.successor;
+    Successor& next = run.successor;
+    // Still held by another at the last save: this run's marks did not go in.
+    if (next.held) next.lost = true;
     if (!next.lost) {
         if (next.log && run.keepMap)
             ReportFileFailure(run.logName,

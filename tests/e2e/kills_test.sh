@@ -47,7 +47,12 @@ cp demo.log new.log
 cat "$QUV_SOURCE/data/demo.log" >>new.log
 quv_start demo.log
 quv_wait_for '021/024   TRM45120'
+# Another holds the new file's lock for longer than quv's look at the name
+# (a backup tool, say): quv looks again rather than giving the log up.
+flock new.log sleep 3 &
+holder=$!
 mv new.log demo.log
+wait "$holder"
 # The lock follows the name within a few seconds...
 quv_until sh -c '! flock -n demo.log true' || quv_fail "the lock did not follow the renamed log"
 # ...so a second quv is refused and touches nothing.
