@@ -26,7 +26,10 @@ bool MessageDay(LogMap& map, int32_t e, char* date) {
     ReadLine(map.log, second);
     MessageDate day = DateOfMessage(KindOf(map, e), first, length, second);
     if (!day.known || day.year < 0) return false;
-    snprintf(date, DateBytes + 1, "%02d/%02d/%02d", day.year % 100, day.month % 100, day.day % 100);
+    unsigned fields[] = {static_cast<unsigned>(day.year) % 100u,
+                         static_cast<unsigned>(day.month) % 100u,
+                         static_cast<unsigned>(day.day) % 100u};
+    snprintf(date, DateBytes + 1, "%02u/%02u/%02u", fields[0], fields[1], fields[2]);
     return true;
 }
 
