@@ -25,7 +25,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -38,15 +37,20 @@
 #include <cstring>
 #include <string>
 
-#include "frame/main_sequence.h"
+#include "pty_child.h"
 
 namespace {
 
+using bench::Child;
+using bench::ChildWaiting;
+using bench::Now;
+using bench::StartQuv;
+
 int Steps = 1000;
 int MaxKeys = 20 * Steps;
-/// A wait in poll this long is the key wait: twice the Esc delay of 25 ms
-/// that the child is given.
-constexpr int KeyWaitMs = 50;
+/// A wait in poll this long is the key wait: twice the Esc delay that the
+/// child is given.
+constexpr int KeyWaitMs = 2 * bench::EscDelayMs;
 /// Seconds after which the child is killed and the bench fails.
 constexpr int TimeLimit = 600;
 
@@ -61,12 +65,6 @@ constexpr char Leave = 0x1B;
 const char KeyMapText[] =
     "[TITLE]\n6A=02\n75=03\n64=04\n0D=21\n1B=FF\n"
     "[CONTENTS]\n6A=02\n75=03\n64=04\n6E=05\n0D=21\n1B=FF\n";
-
-struct Child {
-    int master;  ///< our side of the pseudo-terminal
-    int slave;   ///< the child's side, kept open to look at its input queue
-    pid_t pid;   ///< the child running quv
-};
 
 bool WriteFile(const char* path, const char* text, size_t length) {
     FILE* file = fopen(path, "wb");
@@ -90,27 +88,6 @@ bool CopyFile(const char* from, const char* to) {
     return fclose(out) == 0;
 }
 
-// True while the child sleeps in poll (its wait for a key) with no key unread.
-bool ChildWaiting(const Child& child) {
-    int unread = 0;
-    if (ioctl(child.slave, FIONREAD, &unread) != 0 || unread > 0) return false;
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/wchan", static_cast<int>(child.pid));
-    char wchan[128] = "";
-    FILE* file = fopen(path, "r");
-    if (!file) return false;
-    size_t n = fread(wchan, 1, sizeof wchan - 1, file);
-    fclose(file);
-    wchan[n] = '\0';
-    return strstr(wchan, "poll") != nullptr;
-}
-
-double Now() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 const double Start = Now();
 
 // Ends the bench: the child is killed if it still runs.
@@ -123,6 +100,25 @@ const double Start = Now();
 
 /// What quv wrote before it first waited for a key, when it is kept.
 std::string* Kept = nullptr;
+
+// CPU seconds (user and system) the running child has spent so far.
+double ChildCpu(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    char text[1024] = "";
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[n] = '\0';
+    // Fields 14 and 15, user and system clock ticks, after the name in parentheses.
+    const char* p = strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (!p ||
+        sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Reads what the child writes until it waits for a key; gives the bytes.
 // quv waits for a key in poll, but so does ncurses for the rest of an escape
@@ -202,57 +198,9 @@ void NextEntryOrTop(const Child& child) {
     Type(child, Open);
 }
 
-// CPU seconds (user and system) the running child has spent so far.
-double ChildCpu(pid_t pid) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* file = fopen(path, "r");
-    if (!file) return 0;
-    char text[1024] = "";
-    size_t n = fread(text, 1, sizeof text - 1, file);
-    fclose(file);
-    text[n] = '\0';
-    // Fields 14 and 15, user and system clock ticks, after the name in parentheses.
-    const char* p = strrchr(text, ')');
-    unsigned long user = 0, system = 0;
-    if (!p ||
-        sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        return 0;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 Child StartChild(const char* program, const char* log) {
-    Child child{};
-    child.master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) {
-        perror("bench_terminal: pseudo-terminal");
-        exit(1);
-    }
-    const char* slaveName = ptsname(child.master);
-    child.slave = open(slaveName, O_RDWR | O_NOCTTY);
-    struct winsize size = {25, 80, 0, 0};
-    ioctl(child.slave, TIOCSWINSZ, &size);
-    child.pid = fork();
-    if (child.pid == 0) {
-        // Our side of the terminal must close with us, or quv never sees the hang-up.
-        close(child.master);
-        close(child.slave);
-        setsid();
-        int tty = open(slaveName, O_RDWR);  // the first terminal opened becomes the controlling one
-        ioctl(tty, TIOCSCTTY, 0);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(tty, 1);  // the analysis's messages on the terminal, as from a shell
-        dup2(null, 2);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        setenv("ESCDELAY", "25", 1);  // the Esc delay KeyWaitMs is twice of
-        // No width probe: nobody here answers the terminal's questions.
-        setenv("QUV_AMBIGUOUS", "narrow", 1);
-        char* argv[] = {const_cast<char*>("quv"), const_cast<char*>(log), nullptr};
-        _exit(RunMainSequence(program, 2, argv));
-    }
-    return child;
+    char* argv[] = {const_cast<char*>("quv"), const_cast<char*>(log), nullptr};
+    return StartQuv(program, 2, argv, true);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "browser/jumps.h"
 #include "browser/key_wait.h"
 #include "browser/screen.h"
+#include "browser/shelf_view.h"
 #include "browser/texts.h"
 #include "browser/title_list.h"
 #include "browser/views.h"
@@ -32,11 +33,14 @@ namespace {
 
 bool Narrow() { return TheScreen.windowColumns < ScreenColumns; }
 
-void StartRun(Browser& b, LogMap& map, ViewId root) {
+void StartRun(Browser& b, LogMap& map, ViewId root, Shelf* logs) {
     b.map = &map;
     b.root = root;
     b.view = root;
     b.list = ListState{};
+    b.shelf = ShelfState{};
+    b.shelf.logs = logs;
+    b.shelf.openLog = -1;
     ResetJumps(b.jumps);
     ResetBottomRow(b.bottom);
     b.help = HelpState{false, 0};
@@ -108,11 +112,9 @@ Outcome TakeInput(Browser& b) {
     return CarryOut(b, code);
 }
 
-}  // namespace
-
-int32_t RunBrowser(LogMap& map, const BrowsePosition& start) {
+int32_t Run(LogMap& map, const BrowsePosition& start, Shelf* logs) {
     Browser& b = TheBrowser;
-    StartRun(b, map, start.view);
+    StartRun(b, map, start.view, logs);
     Outcome outcome = SwitchTo(b, start);
     for (;;) {
         if (outcome == Outcome::Leave) return Peer(b).position(b).entry;
@@ -123,6 +125,12 @@ int32_t RunBrowser(LogMap& map, const BrowsePosition& start) {
         outcome = TakeInput(b);
     }
 }
+
+}  // namespace
+
+int32_t RunBrowser(LogMap& map, const BrowsePosition& start) { return Run(map, start, nullptr); }
+
+void RunShelf(LogMap& map, Shelf& logs) { Run(map, ShelfStart(), &logs); }
 
 int32_t RunTitleList(LogMap& map, int32_t first) {
     bool aboveCount = static_cast<uint32_t>(first) > map.count;

@@ -15,6 +15,7 @@
 #include "browser/jumps.h"
 #include "browser/reply_mark.h"
 #include "browser/screen.h"
+#include "browser/shelf_view.h"
 #include "browser/texts.h"
 #include "browser/title_list.h"
 #include "browser/views.h"
@@ -78,6 +79,8 @@ Outcome Search(Browser& b, bool forward, bool typed) {
     }
     if (!typed) forward = forward == b.jumps.forward;
     Match match = Peer(b).find(b, forward);
+    // Searching again past a log's last match goes on into the shelf's next logs.
+    if (match.entry < 0 && !typed && b.shelf.openLog >= 0) return SearchOnShelf(b, forward);
     if (match.entry < 0) {
         NothingFound(b.bottom, NotFoundText);
         return Outcome::Refused;
@@ -132,18 +135,18 @@ Outcome StatusRow(Browser& b) {
 }
 
 // clang-format off
-/// Words and handlers per view (the title list, the contents view), the
-/// prompt, and whether the command acts in a window too narrow.
+/// Words and handlers per view (the title list, the contents view, the
+/// shelf), the prompt, and whether the command acts in a window too narrow.
 constexpr Command Table[] = {
-    {CmdUp, "CmdUp", {BarUpWords, LineBackWords}, {ListUp, ContentsUp}, nullptr},
-    {CmdDown, "CmdDown", {BarDownWords, LineOnWords}, {ListDown, ContentsDown}, nullptr},
-    {CmdPageUp, "CmdPageUp", {PageBackWords, PageBackWords}, {ListPageUp, ContentsPageUp}, nullptr},
-    {CmdPageDown, "CmdPageDown", {PageOnWords, PageOnWords}, {ListPageDown, ContentsPageDown}, nullptr},
+    {CmdUp, "CmdUp", {BarUpWords, LineBackWords, BarUpWords}, {ListUp, ContentsUp, ShelfUp}, nullptr},
+    {CmdDown, "CmdDown", {BarDownWords, LineOnWords, BarDownWords}, {ListDown, ContentsDown, ShelfDown}, nullptr},
+    {CmdPageUp, "CmdPageUp", {PageBackWords, PageBackWords, PageBackWords}, {ListPageUp, ContentsPageUp, ShelfPageUp}, nullptr},
+    {CmdPageDown, "CmdPageDown", {PageOnWords, PageOnWords, PageOnWords}, {ListPageDown, ContentsPageDown, ShelfPageDown}, nullptr},
     {CmdNextEntry, "CmdNextEntry", {nullptr, NextEntryWords}, {nullptr, ContentsNextEntry}, nullptr},
     {CmdPrevEntry, "CmdPrevEntry", {nullptr, PrevEntryWords}, {nullptr, ContentsPrevEntry}, nullptr},
-    {CmdFirst, "CmdFirst", {FirstEntryWords, FirstPageWords}, {ListFirst, ContentsFirst}, nullptr},
-    {CmdLast, "CmdLast", {LastEntryWords, LastPageWords}, {ListLast, ContentsLast}, nullptr},
-    {CmdNextUnread, "CmdNextUnread", {NextUnreadWords, NextUnreadWords}, {NextUnreadJump, NextUnreadJump}, nullptr},
+    {CmdFirst, "CmdFirst", {FirstEntryWords, FirstPageWords, FirstLogWords}, {ListFirst, ContentsFirst, ShelfFirst}, nullptr},
+    {CmdLast, "CmdLast", {LastEntryWords, LastPageWords, LastLogWords}, {ListLast, ContentsLast, ShelfLast}, nullptr},
+    {CmdNextUnread, "CmdNextUnread", {NextUnreadWords, NextUnreadWords, NextUnreadLogWords}, {NextUnreadJump, NextUnreadJump, ShelfNextUnread}, nullptr},
     {CmdNextMarked, "CmdNextMarked", {NextMarkedWords, NextMarkedWords}, {NextMarkedJump, NextMarkedJump}, nullptr},
     {CmdPrevMarked, "CmdPrevMarked", {PrevMarkedWords, PrevMarkedWords}, {PrevMarkedJump, PrevMarkedJump}, nullptr},
     {CmdReplyMark, "CmdReplyMark", {ReplyMarkWords, ReplyMarkWords}, {ReplyMark, ReplyMark}, nullptr},
@@ -151,24 +154,25 @@ constexpr Command Table[] = {
     {CmdAtMark, "CmdAtMark", {AtMarkWords, AtMarkWords}, {AtMark, AtMark}, nullptr},
     {CmdClearMarks, "CmdClearMarks", {ClearMarksWords, ClearMarksWords}, {ClearMarks, ClearMarks}, nullptr},
     {CmdClearWritten, "CmdClearWritten", {ClearWrittenWords, ClearWrittenWords}, {ClearWritten, ClearWritten}, nullptr},
-    {CmdOpen, "CmdOpen", {OpenWords, BackToListWords}, {ListOpen, ContentsLeave}, nullptr},
-    {CmdOutline, "CmdOutline", {OutlineWords, nullptr}, {ListOutline, nullptr}, nullptr},
-    {CmdSearchForward, "CmdSearchForward", {SearchForwardWords, SearchForwardWords}, {SearchForward, SearchForward}, &ForwardPrompt},
-    {CmdSearchBackward, "CmdSearchBackward", {SearchBackwardWords, SearchBackwardWords}, {SearchBackward, SearchBackward}, &BackwardPrompt},
-    {CmdSearchAgain, "CmdSearchAgain", {SearchAgainWords, SearchAgainWords}, {SearchAgain, SearchAgain}, nullptr},
-    {CmdSearchReverse, "CmdSearchReverse", {SearchReverseWords, SearchReverseWords}, {SearchReverse, SearchReverse}, nullptr},
+    {CmdOpen, "CmdOpen", {OpenWords, BackToListWords, OpenLogWords}, {ListOpen, ContentsLeave, ShelfOpen}, nullptr},
+    // On the shelf there is no outline to switch: o opens the log, as Enter does.
+    {CmdOutline, "CmdOutline", {OutlineWords, nullptr, OpenLogWords}, {ListOutline, nullptr, ShelfOpen}, nullptr},
+    {CmdSearchForward, "CmdSearchForward", {SearchForwardWords, SearchForwardWords, SearchLogsForwardWords}, {SearchForward, SearchForward, SearchForward}, &ForwardPrompt},
+    {CmdSearchBackward, "CmdSearchBackward", {SearchBackwardWords, SearchBackwardWords, SearchLogsBackwardWords}, {SearchBackward, SearchBackward, SearchBackward}, &BackwardPrompt},
+    {CmdSearchAgain, "CmdSearchAgain", {SearchAgainWords, SearchAgainWords, SearchAgainWords}, {SearchAgain, SearchAgain, SearchAgain}, nullptr},
+    {CmdSearchReverse, "CmdSearchReverse", {SearchReverseWords, SearchReverseWords, SearchReverseWords}, {SearchReverse, SearchReverse, SearchReverse}, nullptr},
     {CmdFollowComment, "CmdFollowComment", {FollowCommentWords, FollowCommentWords}, {CommentJump, CommentJump}, nullptr},
     {CmdBack, "CmdBack", {BackWords, BackWords}, {Back, Back}, nullptr},
     {CmdReload, "CmdReload", {ReloadWords, ReloadWords}, {ListReload, ContentsReload}, nullptr},
     {CmdNextReply, "CmdNextReply", {NextReplyWords, NextReplyWords}, {NextReplyJump, NextReplyJump}, nullptr},
-    {CmdHelp, "CmdHelp", {HelpWords, HelpWords}, {Help, Help}, nullptr},
-    {CmdRedraw, "CmdRedraw", {RedrawWords, RedrawWords}, {Redraw, Redraw}, nullptr},
-    {CmdSuspend, "CmdSuspend", {SuspendWords, SuspendWords}, {Suspend, Suspend}, nullptr, true},
-    {CmdStatusRow, "CmdStatusRow", {StatusRowWords, StatusRowWords}, {StatusRow, StatusRow}, nullptr},
+    {CmdHelp, "CmdHelp", {HelpWords, HelpWords, HelpWords}, {Help, Help, Help}, nullptr},
+    {CmdRedraw, "CmdRedraw", {RedrawWords, RedrawWords, RedrawWords}, {Redraw, Redraw, Redraw}, nullptr},
+    {CmdSuspend, "CmdSuspend", {SuspendWords, SuspendWords, SuspendWords}, {Suspend, Suspend, Suspend}, nullptr, true},
+    {CmdStatusRow, "CmdStatusRow", {StatusRowWords, StatusRowWords, StatusRowWords}, {StatusRow, StatusRow, StatusRow}, nullptr},
     {CmdPipe, "CmdPipe", {PipeWords, PipeWords}, {PipeEntry, PipeEntry}, &PipePrompt},
     {CmdSave, "CmdSave", {SaveWords, SaveWords}, {SaveEntry, SaveEntry}, &SavePrompt},
     {CmdCopy, "CmdCopy", {CopyWords, CopyWords}, {CopyEntry, CopyEntry}, nullptr},
-    {CmdLeave, "CmdLeave", {LeaveWords, BackToListWords}, {ListLeave, ContentsLeave}, nullptr, true},
+    {CmdLeave, "CmdLeave", {LeaveWords, BackToListWords, LeaveShelfWords}, {ListLeave, ContentsLeave, ShelfLeave}, nullptr, true},
 };
 // clang-format on
 

@@ -33,10 +33,12 @@
 #include "browser/jumps.h"
 #include "browser/reload.h"
 #include "browser/screen.h"
+#include "browser/shelf_view.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
 #include "browser/title_list.h"
 #include "logstore/entry_kind.h"
+#include "platform/files.h"
 #include "settings/key_map.h"
 #include "settings/settings.h"
 #include "text/line_reader.h"
@@ -238,7 +240,9 @@ void ShowPageStatus(Browser& b) {
     const ContentsState& v = b.contents;
     const LogMap& map = *b.map;
     StatusInfo info{};
-    info.contents = true;
+    info.view = ViewId::Contents;
+    char name[FileNameSize];
+    info.log = OpenLogName(b, name) ? name : nullptr;
     info.entry = v.e;
     info.count = static_cast<int32_t>(map.count);
     info.kind = KindOf(map, v.e);
@@ -448,6 +452,15 @@ Outcome ContentsReload(Browser& b) {
     if (first < 0) return Outcome::Refused;
     PushBack(b.jumps, before);
     return ShowAt(b, first, 0);
+}
+
+Outcome ContentsAtMatch(Browser& b, int32_t e, bool last) {
+    int64_t line = MatchingLine(*b.map, b.jumps.pattern, e, 0, -1, last);
+    if (line < 0) line = 0;  // a match across a split of a long line
+    Outcome outcome = SwitchTo(b, ContentsAt(e, line));
+    b.contents.matchEntry = e;
+    b.contents.matchLine = line;
+    return outcome;
 }
 
 Outcome ContentsLeave(Browser& b) {

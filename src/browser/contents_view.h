@@ -22,5 +22,10 @@ Outcome ContentsReload(Browser& b);
 /// view a run began in ends the run.
 Outcome ContentsLeave(Browser& b);
 
+/// Shows entry e with its first line that holds the last pattern (with
+/// `last`, its last such line) on the top row, as a search's match: a log
+/// that a search moved into opens there.
+Outcome ContentsAtMatch(Browser& b, int32_t e, bool last);
+
 /// The contents view's position showing line `top` of entry e on the top row.
 BrowsePosition ContentsAt(int32_t e, int64_t top);

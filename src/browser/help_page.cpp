@@ -67,24 +67,32 @@ void PadTo(char* row, const char* text, int column) {
     row[used] = '\0';
 }
 
-void ComposePair(char* row, int half, const KeyPair& pair, ViewId view) {
+// What `code` does in the view shown: in a run of a shelf, leaving the
+// title list goes back to the shelf.
+const char* WordsInRun(const Browser& b, uint8_t code) {
+    if (code == CmdLeave && b.view == ViewId::List && b.root == ViewId::Shelf)
+        return BackToShelfWords;
+    return CommandWords(b.view, code);
+}
+
+void ComposePair(char* row, int half, const KeyPair& pair, const Browser& b) {
     char name[16];
     NameKey(pair.key, name);
     PadTo(row, "", half * PairColumns);
     PadTo(row, name, half * PairColumns + KeyNameCells);
-    PadTo(row, CommandWords(view, pair.command), 0);
+    PadTo(row, WordsInRun(b, pair.command), 0);
 }
 
-void DrawPage(ViewId view, const HelpList& list, int page, int pages) {
+void DrawPage(const Browser& b, const HelpList& list, int page, int pages) {
     int perPage = HelpPairsPerPage(TheScreen.windowRows);
     int pairRows = perPage / 2;
     int first = page * perPage;
-    WriteRow(0, PeerOf(view).helpHeading);
+    WriteRow(0, Peer(b).helpHeading);
     for (int r = 0; r < pairRows; ++r) {
         char row[81] = "";
         for (int half = 0; half < 2; ++half) {
             int k = first + half * pairRows + r;
-            if (k < list.count && k < first + perPage) ComposePair(row, half, list.pairs[k], view);
+            if (k < list.count && k < first + perPage) ComposePair(row, half, list.pairs[k], b);
         }
         WriteRow(1 + r, row);
     }
@@ -132,7 +140,7 @@ void DrawHelpPage(Browser& b) {
     if (b.help.page >= pages) b.help.page = pages - 1;
     SetViewRows(TheScreen.windowRows);
     BlankScreen();
-    DrawPage(b.view, list, b.help.page, pages);
+    DrawPage(b, list, b.help.page, pages);
 }
 
 bool TurnHelpPage(Browser& b) {

@@ -67,6 +67,8 @@ int32_t FindMessage(LogMap& map, int32_t e, int32_t step, int16_t room, int32_t 
 
 void ResetJumps(JumpState& jumps) { memset(&jumps, 0, sizeof jumps); }
 
+void ForgetBack(JumpState& jumps) { jumps.backCount = 0; }
+
 void PushBack(JumpState& jumps, const BrowsePosition& position) {
     jumps.backNewest = (jumps.backNewest + 1) % BackDepth;
     jumps.back[jumps.backNewest] = position;

@@ -13,6 +13,8 @@
 
 /// Forgets the back ring and the last search.
 void ResetJumps(JumpState& jumps);
+/// Forgets the back ring only: its positions are in a log no longer open.
+void ForgetBack(JumpState& jumps);
 /// Remembers where a jump begins.
 void PushBack(JumpState& jumps, const BrowsePosition& position);
 /// The newest remembered position, taken out of the ring; false when it is empty.

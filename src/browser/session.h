@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "browser/bottom_row.h"
+#include "browser/shelf.h"
 #include "logstore/log_map.h"
+#include "platform/console.h"
 #include "platform/terminal.h"
 #include "text/search.h"
 
@@ -16,9 +18,10 @@
 enum class ViewId : uint8_t {
     List,      ///< the title list
     Contents,  ///< the contents view
+    Shelf,     ///< the shelf: one row per log
 };
 /// Views there are; the tables of views and commands have a column for each.
-constexpr int ViewCount = 2;
+constexpr int ViewCount = 3;
 
 /// What a command asks of the loop once it has been carried out.
 enum class Outcome : uint8_t {
@@ -36,9 +39,9 @@ enum class Outcome : uint8_t {
 /// Where a view was: enough to show it there again.
 struct BrowsePosition {
     ViewId view;       ///< the view
-    int32_t entry;     ///< list: the entry under the bar; contents: the entry shown
+    int32_t entry;     ///< list: the entry under the bar; contents: the entry shown; shelf: the log
     int64_t topLine;   ///< contents: the line on the top row
-    int32_t topEntry;  ///< list: the entry on the top row
+    int32_t topEntry;  ///< list: the entry on the top row; shelf: the log on the first log row
     int16_t barRow;    ///< list: the row of the bar
     int16_t outline;   ///< list: outline mode
 };
@@ -87,6 +90,16 @@ struct ContentsState {
     int64_t matchLine;     ///< its line: the next search begins beyond it
 };
 
+/// The shelf while a run has one.
+struct ShelfState {
+    Shelf* logs;          ///< the logs; null in a run of one log
+    int32_t topLog;       ///< the log on the first row below the heading
+    int16_t barRow;       ///< the screen row of the bar
+    int32_t openLog;      ///< the log open in the list or the contents view; -1 while none is
+    bool foundForward;    ///< the last search found its log going towards the end
+    CaughtMessages said;  ///< what the frame's last step for a log said
+};
+
 /// Positions the back ring holds; the oldest is dropped beyond them.
 constexpr int32_t BackDepth = 32;
 
@@ -113,6 +126,7 @@ struct Browser {
     ViewId root;             ///< the view the run began in: leaving it ends the run
     ListState list;          ///< the title list
     ContentsState contents;  ///< the contents view
+    ShelfState shelf;        ///< the shelf
     JumpState jumps;         ///< the back ring and the last search
     BottomRow bottom;        ///< the notice and the prompt on the bottom row
     HelpState help;          ///< the help page

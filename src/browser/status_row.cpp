@@ -42,26 +42,41 @@ void AppendLines(char* text, const StatusInfo& info) {
     if (info.atEnd) Append(text, "(END)");
 }
 
+const char* ViewWord(ViewId view) {
+    switch (view) {
+        case ViewId::Contents: return ContentsViewWord;
+        case ViewId::Shelf: return ShelfViewWord;
+        default: return ListViewWord;
+    }
+}
+
+void AppendPosition(char* text, const StatusInfo& info) {
+    char position[32];
+    // Logs are counted from 1, entries from 0 as the map numbers them.
+    int32_t shown = info.view == ViewId::Shelf ? info.entry + 1 : info.entry;
+    if (info.entry < 0)
+        snprintf(position, sizeof position, "-/%ld", static_cast<long>(info.count));
+    else
+        snprintf(position, sizeof position, "%ld/%ld", static_cast<long>(shown),
+                 static_cast<long>(info.count));
+    Append(text, position);
+}
+
 }  // namespace
 
 void ComposeStatus(const StatusInfo& info, char* text) {
     text[0] = '\0';
-    Append(text, info.contents ? ContentsViewWord : ListViewWord);
-    char position[32];
-    if (info.entry < 0)
-        snprintf(position, sizeof position, "-/%ld", static_cast<long>(info.count));
-    else
-        snprintf(position, sizeof position, "%ld/%ld", static_cast<long>(info.entry),
-                 static_cast<long>(info.count));
-    Append(text, position);
-    if (info.entry >= 0) {
+    Append(text, ViewWord(info.view));
+    AppendPosition(text, info);
+    if (info.entry >= 0 && info.view != ViewId::Shelf) {
         Append(text, DescribeKind(info.kind).label);
         AppendMarks(text, info.flags);
     }
-    if (info.contents)
+    if (info.view == ViewId::Contents)
         AppendLines(text, info);
     else if (info.outline)
         Append(text, OutlineModeWord);
+    if (info.log) Append(text, info.log);
     size_t length = strlen(text);
     if (length > 0) text[length - 1] = '\0';  // the blank after the last piece
 }

@@ -1,17 +1,21 @@
 // The status row: on request, the window's last row says where the user is.
 //
-// It is off at start and its state is not stored. While it is on, the views
+// It is off at start and its state is not stored. In a run of a shelf it
+// names the log too: on the shelf the one under the bar, in a log's views
+// the log open. While it is on, the views
 // use one row less than the window, exactly as if the window were that much
 // smaller; the views describe their state after every step and the row is
 // composed from that. A window of one row has no room for it.
 #pragma once
 #include <cstdint>
 
+#include "browser/session.h"
+
 /// What a view tells the status row after a step.
 struct StatusInfo {
-    bool contents;      ///< the contents view (else the title list)
-    int32_t entry;      ///< the entry under the bar or shown; -1 for an empty row
-    int32_t count;      ///< entries of the log map
+    ViewId view;        ///< the view described
+    int32_t entry;      ///< the entry under the bar or shown (shelf: the log); -1 for an empty row
+    int32_t count;      ///< entries of the log map (shelf: logs)
     uint16_t kind;      ///< the entry's kind
     uint32_t flags;     ///< the entry's flag bits
     bool outline;       ///< title list: only headings are listed
@@ -19,6 +23,7 @@ struct StatusInfo {
     int64_t lastLine;   ///< contents view: the last line on the screen, from 1
     int64_t length;     ///< contents view: the entry's lines; -1 until known
     bool atEnd;         ///< contents view: the entry's end is on the screen
+    const char* log;    ///< the log's name, CP932, in a run of a shelf; null in a run of one log
 };
 
 /// Composes the status row's text for `info` into `text` of 81 bytes.

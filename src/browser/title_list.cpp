@@ -22,10 +22,12 @@
 #include "browser/jumps.h"
 #include "browser/reload.h"
 #include "browser/screen.h"
+#include "browser/shelf_view.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
 #include "browser/title_row.h"
 #include "logstore/entry_kind.h"
+#include "platform/files.h"
 #include "settings/key_map.h"
 
 namespace {
@@ -245,6 +247,9 @@ void ShowListStatus(Browser& b) {
     const LogMap& map = *b.map;
     int32_t e = RowEntry(b);
     StatusInfo info{};
+    info.view = ViewId::List;
+    char name[FileNameSize];
+    info.log = OpenLogName(b, name) ? name : nullptr;
     info.entry = AboveCount(map, e) ? -1 : e;
     info.count = static_cast<int32_t>(map.count);
     if (info.entry >= 0) {
@@ -385,4 +390,8 @@ Outcome ListReload(Browser& b) {
     return Outcome::Moved;
 }
 
-Outcome ListLeave(Browser&) { return Outcome::Leave; }
+// In a run of a shelf the list is left for the shelf, its log closed.
+Outcome ListLeave(Browser& b) {
+    if (b.root == ViewId::Shelf) return BackToShelf(b, RowEntry(b));
+    return Outcome::Leave;
+}

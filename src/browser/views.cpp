@@ -2,11 +2,12 @@
 #include "browser/views.h"
 
 #include "browser/contents_view.h"
+#include "browser/shelf_view.h"
 #include "browser/title_list.h"
 
 namespace {
 
-const ViewPeer* const Peers[ViewCount] = {&ListPeer, &ContentsPeer};
+const ViewPeer* const Peers[ViewCount] = {&ListPeer, &ContentsPeer, &ShelfPeer};
 
 }  // namespace
 

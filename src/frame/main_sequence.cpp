@@ -22,6 +22,14 @@
 // afresh with the flags carried over; the map of the old file is never saved
 // over it. While browsing, the browser looks every few seconds, so the lock
 // moves on with the name before another quv can take the new file.
+//
+// All of this is one step per log (StartLog, then FinishLog and EndLog),
+// which a run of one log takes once and a shelf takes for every log it
+// opens. Before the shelf appears, each log it shows is known from the
+// summary beside its map, or else taken through the same step, analysed
+// where it has to be, its analysis headed by its name. A log opened from
+// the shelf runs the step under the full screen: its analysis is silent
+// and the browser catches what else it says.
 #include "frame/main_sequence.h"
 
 #include <cerrno>
@@ -30,15 +38,19 @@
 
 #include "analysis/map_check.h"
 #include "analysis/resume.h"
+#include "analysis/summary.h"
 #include "browser/reload.h"
 #include "browser/browser.h"
 #include "frame/export.h"
 #include "frame/mbox.h"
+#include "frame/shelf_logs.h"
 #include "frame/startup.h"
 #include "frame/texts.h"
 #include "logstore/log_map.h"
 #include "logstore/map_file.h"
+#include "logstore/summary_file.h"
 #include "pad/pad_writer.h"
+#include "platform/archive.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -60,11 +72,15 @@ struct Successor {
     int error;           ///< the errno of a CannotOpen
 };
 
-/// What one run holds between start-up and shutdown.
+/// What one run holds between start-up and shutdown; a shelf's logs take it in turn.
 struct Run {
     LogMap map;                  ///< the log map and the open log
-    const char* logName;         ///< the log as the command line names it
+    const char* logName;         ///< the log open, as named or found
     Successor successor;         ///< the file that replaced the log under quv, if one did
+    LogOpening opening;          ///< how opening the last log went
+    int openError;               ///< the errno of a log that could not be opened
+    bool preparingShelf;         ///< the shelf's rows are being made (see StartLog)
+    bool underScreen;            ///< the full screen is up: the analysis is silent
     int32_t lastEntry;           ///< entry the title list starts at; kept in the map file
     int16_t spare;               ///< second view value, written back as the map file had it
     bool mapReadable;            ///< false when there is no map file name, or it names the log
@@ -263,7 +279,13 @@ bool LoadFittingMap(Run& run) {
 /// the old map's flags carried over.
 MapState Analyse(Run& run, bool resume) {
     if (!resume) ClearMap(run.map);
+    if (run.preparingShelf) {
+        PutName(run.logName);
+        EndLine();
+    }
+    SilenceMessages(run.underScreen);
     Analysis outcome = AnalyseOn(run.map);
+    SilenceMessages(false);
     if (outcome != Analysis::Done) {
         if (outcome == Analysis::IndexFull)
             ReportIndexFull(run.logName);
@@ -305,13 +327,24 @@ bool FollowForBrowser(void* context) { return FollowLog(*static_cast<Run*>(conte
 /// The pad writer's save of the Written flags of the drafts just synced.
 int16_t SaveForPads(void* context) { return SaveMap(*static_cast<Run*>(context)) ? 0 : -1; }
 
-/// The browser on the full screen, then the drafts and the map file, which
-/// keeps the user's flags and where the bar was. From the browser's start
-/// until the map file is saved a signal only asks to leave, so the drafts
-/// and the save always finish. A pad that could not be written makes the
+/// The drafts of the log open, then its map file, which keeps the user's
+/// flags and where the bar was. A pad that could not be written makes the
 /// run's status 1.
-void BrowseAndSave(Run& run) {
+void FinishLog(Run& run) {
+    if (WritePads(run.map, run.logName, run.mapName, {SaveForPads, &run}) != 0) run.status = 1;
+    SaveMap(run);
+}
+
+/// The browser's routines for the map file of the log open.
+void LendMapSaver(Run& run) {
     SetMapSaver({SaveForBrowser, &run, FollowForBrowser}, &run.map, run.lastEntry);
+}
+
+/// The browser on the full screen, then the drafts and the map file. From
+/// the browser's start until the map file is saved a signal only asks to
+/// leave, so the drafts and the save always finish.
+void BrowseAndSave(Run& run) {
+    LendMapSaver(run);
     // No screen to browse on: the browser leaves at once, the drafts are still written.
     if (!EnterFullScreen()) run.status = 1;
     ClearScreen();
@@ -319,8 +352,7 @@ void BrowseAndSave(Run& run) {
     ClearScreen();
     LeaveFullScreen();
     SetMapSaver({nullptr, nullptr, nullptr});
-    if (WritePads(run.map, run.logName, run.mapName, {SaveForPads, &run}) != 0) run.status = 1;
-    SaveMap(run);
+    FinishLog(run);
     ReleaseLeaveSignals();
 }
 
@@ -336,9 +368,9 @@ int RunForOutput(LogMap& map, const Options& options) {
 
 /// Opens and locks the log; false after the message when it cannot be had.
 bool OpenTheLog(Run& run, const char* logName) {
-    LogOpening outcome;
+    LogOpening& outcome = run.opening;
     run.map.log = OpenLog(logName, &outcome);
-    int error = errno;
+    int error = run.openError = errno;
     if (outcome == LogOpening::TooLarge)
         ReportFileFailure(logName, LogTooLargeText, 0);
     else if (outcome == LogOpening::InUse)
@@ -346,6 +378,172 @@ bool OpenTheLog(Run& run, const char* logName) {
     else if (outcome == LogOpening::CannotOpen)
         ReportCannotOpen(logName, error);
     return run.map.log != nullptr;
+}
+
+/// How the per-log step ended.
+enum class LogStart {
+    Ready,       ///< the log is open and its map describes it
+    NotOpened,   ///< the log could not be opened (run.opening says how)
+    NotIndexed,  ///< it was opened but has no map to show (it is closed again)
+};
+
+/// Closes the log open, and says what became of its name if it was
+/// replaced meanwhile; the next log starts with no successor.
+void EndLog(Run& run) {
+    ReportReplacedLog(run);
+    fclose(run.map.log);
+    run.map.log = nullptr;
+    if (run.successor.log) fclose(run.successor.log);
+    run.successor = Successor{};
+}
+
+/// The per-log step: opens and locks the log, names its map file and brings
+/// its map up to date, after the messages of anything that fails. While the
+/// shelf's rows are being made, an analysis is headed by its log's name, and
+/// the stale temporaries beside a map are left until its log is opened: a
+/// directory of a thousand logs would be read a thousand times.
+LogStart StartLog(Run& run, const char* logName) {
+    run.logName = logName;
+    if (!OpenTheLog(run, logName)) return LogStart::NotOpened;
+    if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
+    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
+                      RegularOrAbsent(run.mapName) == 0;
+    run.keepMap = MapCanBeKept(run, logName);
+    if (run.keepMap && !run.preparingShelf) RemoveStaleTemporaries(run.mapName);
+    run.map.logName = logName;
+    run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
+    if (BringMapUpToDate(run) == MapState::Ready) return LogStart::Ready;
+    EndLog(run);
+    return LogStart::NotIndexed;
+}
+
+// ---- the shelf ----------------------------------------------------------------
+
+/// What the row of a log that the step could not take says: how opening it
+/// went (`opening`, `error`), or that it could not be indexed.
+void TellWhy(ShelfRow& row, LogStart start, LogOpening opening, int error) {
+    row.state = LogState::Unreadable;
+    row.why = "";
+    row.error = 0;
+    if (start == LogStart::NotIndexed)
+        row.why = "no index could be made";
+    else if (opening == LogOpening::InUse)
+        row.state = LogState::InUse;
+    else if (opening == LogOpening::TooLarge)
+        row.why = "4 GiB or larger";
+    else if (error == EINVAL || error == EISDIR)  // how OpenLog refuses what is no regular file
+        row.why = "it is no regular file";
+    else
+        row.error = error;
+}
+
+/// The summary file beside the map of the log at `logPath`; false when no name fits.
+bool SummaryNameOf(const char* logPath, char* mapName, char* summaryName) {
+    return MakeMapFileName(mapName, logPath, TheSettings.MapDirectory) == 0 &&
+           MakeSummaryFileName(summaryName, mapName) == 0;
+}
+
+/// The row of the log open, from its map, and the summary saved beside the
+/// map for the next shelf. The summary is a cache: one that cannot be saved
+/// costs a load of the map next time, and is not worth a word.
+void TakeSummary(Run& run, ShelfRow& row) {
+    SummariseLog(run.map, &row.summary);
+    row.state = LogState::Known;
+    char summaryName[FileNameSize];
+    FileIdentity log;
+    FileIdentity map;
+    if (run.keepMap && IdentifyStream(run.map.log, &log) && IdentifyFile(run.mapName, &map) &&
+        MakeSummaryFileName(summaryName, run.mapName) == 0)
+        SaveSummaryFile(summaryName, log, map, row.summary);
+}
+
+/// True when the row is known without the per-log step: the log cannot be
+/// opened (the row says why), or the summary beside its map was made from
+/// the log and the map as they are now. The log is looked at under its lock,
+/// so a log that another quv holds is told as such.
+bool KnownAtOnce(Run& run, ShelfRow& row) {
+    FILE* probe = OpenLog(row.path, &run.opening);
+    run.openError = errno;
+    if (!probe) {
+        TellWhy(row, LogStart::NotOpened, run.opening, run.openError);
+        return true;
+    }
+    char mapName[FileNameSize];
+    char summaryName[FileNameSize];
+    FileIdentity log;
+    FileIdentity map;
+    bool holds = IdentifyStream(probe, &log) && SummaryNameOf(row.path, mapName, summaryName) &&
+                 IdentifyFile(mapName, &map) &&
+                 LoadSummaryFile(summaryName, log, map, &row.summary);
+    fclose(probe);
+    if (holds) row.state = LogState::Known;
+    return holds;
+}
+
+/// Makes the row of a log known before the shelf appears.
+void KnowRow(Run& run, ShelfRow& row) {
+    if (KnownAtOnce(run, row)) return;
+    LogStart start = StartLog(run, row.path);
+    if (start != LogStart::Ready) return TellWhy(row, start, run.opening, run.openError);
+    TakeSummary(run, row);
+    EndLog(run);
+}
+
+int32_t OpenForShelf(void* context, ShelfRow& row) {
+    Run& run = *static_cast<Run*>(context);
+    LogStart start = StartLog(run, row.path);
+    if (start != LogStart::Ready) {
+        TellWhy(row, start, run.opening, run.openError);
+        return -1;
+    }
+    LendMapSaver(run);
+    return run.lastEntry;
+}
+
+void CloseForShelf(void* context, ShelfRow& row, int32_t barEntry) {
+    Run& run = *static_cast<Run*>(context);
+    SetMapSaver({nullptr, nullptr, nullptr});
+    run.lastEntry = barEntry;
+    FinishLog(run);
+    TakeSummary(run, row);
+    EndLog(run);
+}
+
+bool HoldsForShelf(void*, ShelfRow& row, const Pattern& pattern) {
+    LogOpening outcome;
+    FILE* log = OpenLog(row.path, &outcome);
+    if (!log) {
+        TellWhy(row, LogStart::NotOpened, outcome, errno);
+        return false;
+    }
+    bool found = SearchForward(log, pattern, 0, static_cast<uint32_t>(StreamSize(log))) >= 0;
+    fclose(log);
+    return found;
+}
+
+/// The shelf of the logs the command line names: every row known first,
+/// then the browser on the full screen, each log opened from it taken
+/// through the per-log step.
+void BrowseShelf(Run& run, int argc, char** argv, int logIndex) {
+    ShelfTable table;
+    if (GatherLogs(table, argc, argv, logIndex) != 0) {
+        run.status = 1;
+        return;
+    }
+    run.preparingShelf = true;
+    for (int32_t k = 0; k < table.shelf.count; ++k) KnowRow(run, table.shelf.rows[k]);
+    run.preparingShelf = false;
+    run.underScreen = true;
+    table.shelf.service = {OpenForShelf, CloseForShelf, HoldsForShelf, &run};
+    // No screen to browse on: the browser leaves at once.
+    if (!EnterFullScreen()) run.status = 1;
+    ClearScreen();
+    RunShelf(run.map, table.shelf);
+    ClearScreen();
+    LeaveFullScreen();
+    ReleaseLeaveSignals();
+    run.underScreen = false;
+    GiveBackLogs(table);
 }
 
 }  // namespace
@@ -357,30 +555,22 @@ int RunMainSequence(const char* programPath, int argc, char** argv) {
     Options options{};
     int16_t started = StartUp(argc, argv, run.map, &options);
     if (started != 0) return started == StartUpAnswered ? 0 : 1;
-    const char* logName = options.logIndex < argc ? argv[options.logIndex] : "";
-    run.logName = logName;
-    if (!OpenTheLog(run, logName)) {
-        ShutDown(run.map);
-        return 1;
+    int logIndex = options.logIndex;
+    // A shelf is browsed; text out of quv comes from the one log named.
+    if (options.mode == RunMode::Browse && WantsShelf(argc, argv, logIndex)) {
+        BrowseShelf(run, argc, argv, logIndex);
+    } else {
+        LogStart start = StartLog(run, logIndex < argc ? argv[logIndex] : "");
+        if (start == LogStart::NotOpened) run.status = 1;
+        if (start == LogStart::Ready) {
+            if (options.mode == RunMode::Browse)
+                BrowseAndSave(run);
+            else if (int status = RunForOutput(run.map, options); status != 0)
+                run.status = status;
+            EndLog(run);
+        }
     }
-    if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
-    run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
-                      RegularOrAbsent(run.mapName) == 0;
-    run.keepMap = MapCanBeKept(run, logName);
-    if (run.keepMap) RemoveStaleTemporaries(run.mapName);
-    run.map.logName = logName;
-    run.map.mapName = run.mapName[0] != '\0' ? run.mapName : nullptr;
-    if (BringMapUpToDate(run) == MapState::Ready) {
-        if (options.mode == RunMode::Browse)
-            BrowseAndSave(run);
-        else if (int status = RunForOutput(run.map, options); status != 0)
-            run.status = status;
-    }
-    ReportReplacedLog(run);
     ShutDown(run.map);
-    fclose(run.map.log);
-    run.map.log = nullptr;
-    if (run.successor.log) fclose(run.successor.log);
     return run.status;
 }
 

@@ -10,6 +10,9 @@
 // under a locale of its own (UTF-8 where the user's has no Japanese) and must
 // keep it. A Shift-JIS locale gets the log's bytes through a CP932 to CP932
 // conversion, which keeps every character and still catches a broken one.
+//
+// File names are shown in the set the user's locale gives them, as text out
+// of quv is written in.
 #include "platform/charset.h"
 
 #include <iconv.h>
@@ -17,6 +20,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/sjis.h"
@@ -147,4 +151,16 @@ int LocaleToCp932(const char* text, char* out, size_t capacity) {
     int length = ToCp932(converter, text, out, capacity);
     if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
     return length;
+}
+
+void ShowableName(const char* name, char* out, size_t capacity) {
+    if (capacity == 0) return;
+    if (LocaleToCp932(name, out, capacity) < 0) {
+        size_t k = 0;
+        for (; name[k] != '\0' && k + 1 < capacity; ++k)
+            out[k] = static_cast<uint8_t>(name[k]) < 0x80 ? name[k] : '?';
+        out[k] = '\0';
+    }
+    for (char* c = out; *c != '\0'; ++c)
+        if (static_cast<uint8_t>(*c) < 0x20 || *c == 0x7F) *c = '?';
 }

@@ -74,3 +74,9 @@ int Utf8ToCp932(const char* utf8, char* out, size_t capacity);
 /// The same for `text` in the set text leaves quv in (ExportCharset of the
 /// user's locale): a file name to be shown and edited as the screen's text.
 int LocaleToCp932(const char* text, char* out, size_t capacity);
+
+/// The file name `name` as the screen can show it, in CP932, into `out` of
+/// `capacity` bytes: converted as LocaleToCp932 does, or with every byte that
+/// is no ASCII as "?" where that fails; control characters are "?" either
+/// way, so no name can move the cursor.
+void ShowableName(const char* name, char* out, size_t capacity);

@@ -13,6 +13,7 @@
 // that tells of something wrong always stands on a line of its own, and the
 // progress line keeps what it last showed above it.
 #pragma once
+#include <cstddef>
 
 /// Prints Shift-JIS text, converted for a terminal, without a line end.
 void PutText(const char* sjis);
@@ -67,3 +68,20 @@ void MessagesToStandardError();
 /// While on, the message calls print nothing: a pass that runs while the
 /// screen is full (a reload) must not write over it.
 void SilenceMessages(bool on);
+
+/// Bytes of caught messages kept.
+constexpr size_t CaughtBytes = 256;
+
+/// Messages caught while the screen is full: the lines, in Shift-JIS and the
+/// file names as the screen shows them, one after another with two blanks
+/// between them, cut where the text is full.
+struct CaughtMessages {
+    char text[CaughtBytes];  ///< the lines caught so far
+    bool lineOpen;           ///< a line has begun and not ended
+};
+
+/// While `into` is not null, every message (standard output and the "quv: "
+/// lines alike) goes into it instead of being printed: a step that runs
+/// under the full screen (a log opened from the shelf) says what it did on
+/// the screen's bottom row. Silenced messages stay silent.
+void CatchMessages(CaughtMessages* into);

@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "text/text.h"
 
 // ---- memory ----------------------------------------------------------------
 
@@ -393,7 +394,33 @@ FILE* MessageStream = nullptr;  // standard output, unless the run's output is t
 /// Columns of the progress line now on the terminal; 0 when none is.
 size_t ProgressColumns = 0;
 
+CaughtMessages* Caught = nullptr;  // set while a step runs under the full screen
+
 FILE* Messages() { return MessageStream != nullptr ? MessageStream : stdout; }
+
+// Adds `text` to the caught lines: a line that begins comes after two
+// blanks; the text is cut where it is full, never inside a character.
+void Catch(const char* text) {
+    CaughtMessages& caught = *Caught;
+    if (!caught.lineOpen && caught.text[0] != '\0') AppendText(caught.text, CaughtBytes, "  ");
+    caught.lineOpen = true;
+    AppendText(caught.text, CaughtBytes, text);
+}
+
+// A "quv: " line, caught: its parts as one line, without the program's name.
+void CatchLine(const char* first, const char* second = nullptr, const char* third = nullptr) {
+    Caught->lineOpen = false;
+    char shown[FileNameSize];
+    ShowableName(first, shown, sizeof shown);
+    Catch(shown);
+    const char* parts[] = {second, third};
+    for (const char* part : parts)
+        if (part) {
+            Catch(": ");
+            Catch(part);
+        }
+    Caught->lineOpen = false;
+}
 
 // The converter for messages, opened on first use; (iconv_t)-1 when they go
 // as Shift-JIS bytes (MessageCharset) or no conversion is to be had.
@@ -453,22 +480,41 @@ bool MessagesOnTerminal() { return isatty(fileno(Messages())) != 0; }
 
 void SilenceMessages(bool on) { Silenced = on; }
 
+void CatchMessages(CaughtMessages* into) {
+    Caught = into;
+    if (into) *into = CaughtMessages{};
+}
+
 void MessagesToStandardError() { MessageStream = stderr; }
 
 void PutText(const char* sjis) {
     if (Silenced) return;
+    if (Caught) {
+        Catch(sjis);
+        return;
+    }
     EndProgressLine();
     WriteConverted(sjis);
 }
 
 void PutName(const char* name) {
     if (Silenced) return;
+    if (Caught) {
+        char shown[FileNameSize];
+        ShowableName(name, shown, sizeof shown);
+        Catch(shown);
+        return;
+    }
     EndProgressLine();
     fputs(name, Messages());
 }
 
 void EndLine() {
     if (Silenced) return;
+    if (Caught) {
+        Caught->lineOpen = false;
+        return;
+    }
     fputc('\n', Messages());
     fflush(Messages());
 }
@@ -481,15 +527,18 @@ void PutLine(const char* sjis) {
 void PutHeldLine(const char* sjis) {
     if (Silenced) return;
     PutText(sjis);
-    fputc('\n', Messages());
+    if (Caught)
+        Caught->lineOpen = false;
+    else
+        fputc('\n', Messages());
 }
 
 void FlushMessages() {
-    if (!Silenced) fflush(Messages());
+    if (!Silenced && !Caught) fflush(Messages());
 }
 
 void ShowProgress(const char* sjis) {
-    if (Silenced || !MessagesOnTerminal()) return;
+    if (Silenced || Caught || !MessagesOnTerminal()) return;
     fputc('\r', Messages());
     WriteConverted(sjis);
     // Spaces cover what a longer line before left; a Shift-JIS byte is a column.
@@ -505,11 +554,13 @@ void ReportLine(const char* text) {
 }
 
 void ReportFailure(const char* text) {
+    if (Caught) return CatchLine(text);
     BeforeStandardError();
     fprintf(stderr, "quv: %s\n", text);
 }
 
 void ReportFileFailure(const char* name, const char* text, int error) {
+    if (Caught) return CatchLine(name, text, error != 0 ? ErrorText(error) : nullptr);
     BeforeStandardError();
     if (error != 0)
         fprintf(stderr, "quv: %s: %s: %s\n", name, text, ErrorText(error));
@@ -518,6 +569,7 @@ void ReportFileFailure(const char* name, const char* text, int error) {
 }
 
 void ReportFailureBecause(const char* text, int error) {
+    if (Caught) return CatchLine(text, ErrorText(error));
     BeforeStandardError();
     fprintf(stderr, "quv: %s: %s\n", text, ErrorText(error));
 }

@@ -42,6 +42,8 @@
 #   quv_ended                 succeeds when no quv runs in the pane any more
 #   quv_bar_to N              moves the bar down to row N with j, one key at a
 #                             time (keys typed ahead would collapse into one)
+#   quv_mark                  sets the reply mark of the entry under the bar
+#                             with r and waits until its row shows it
 #   quv_press KEY COUNT       sends KEY COUNT times, each after the screen showed
 #                             the last one (each must change the screen)
 #   quv_flagged MAP MASK      prints the numbers of the map file's records (from
@@ -177,6 +179,16 @@ quv_bar_to() {
     was=$(quv_bar_row)
     quv_keys j
     until [ "$(quv_bar_row)" != "$was" ] || ((SECONDS >= deadline)); do sleep 0.02; done
+  done
+}
+
+quv_mark() {
+  local row deadline=$((SECONDS + 10))
+  row=$(quv_bar_row)
+  quv_keys r
+  until [[ "$(quv_row "$row")" == '#'* ]]; do
+    if ((SECONDS >= deadline)); then quv_fail "row $row shows no reply mark: $(quv_row "$row")"; fi
+    sleep 0.02
   done
 }
 

@@ -5,18 +5,6 @@
 # on the unchanged log writes nothing more.
 source "$(dirname "$0")/lib.sh"
 
-# mark: sets the reply mark of the entry under the bar and waits until its
-# row shows it, so that the next key is not typed ahead of this one.
-mark() {
-  local row deadline=$((SECONDS + 10))
-  row=$(quv_bar_row)
-  quv_keys r
-  until [[ "$(quv_row "$row")" == '#'* ]]; do
-    if ((SECONDS >= deadline)); then quv_fail "row $row shows no reply mark: $(quv_row "$row")"; fi
-    sleep 0.02
-  done
-}
-
 # leave: leaves the title list and waits for a clean exit.
 # flagged: the map records whose ReplyMark (0x80) and Written (0x400) are set.
 flagged() {
@@ -34,11 +22,11 @@ touch -d '1996-03-08 12:00:00' "$QUV_DIR/demo.log"
 quv_start demo.log
 quv_wait_for 'FKAIDO MES( 3)'
 quv_bar_to 9    # 021/024, the first message of room 3
-mark
+quv_mark
 quv_bar_to 17   # 009/009 in the second room
-mark
+quv_mark
 quv_bar_to 20   # the mail from HJK30877
-mark
+quv_mark
 quv_wait_for '# 2 '
 quv_leave
 

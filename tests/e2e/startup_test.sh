@@ -2,9 +2,10 @@
 # Start-up as a user meets it: the usage without arguments, the help and the
 # version on request, an unknown option, missing settings and key map files,
 # and a log that cannot be opened (also a FIFO or a device, which must not
-# hang). Each message is checked as the terminal shows it, as the exact bytes
-# with standard output in a file (UTF-8 in a UTF-8 locale, Shift-JIS in the C
-# locale), and with its "quv: " line on standard error.
+# hang; a directory is a shelf, see shelf_test.sh). Each message is checked as
+# the terminal shows it, as the exact bytes with standard output in a file
+# (UTF-8 in a UTF-8 locale, Shift-JIS in the C locale), and with its "quv: "
+# line on standard error.
 source "$(dirname "$0")/lib.sh"
 : "${QUV_VERSION:?QUV_VERSION must name the version}"
 
@@ -41,9 +42,6 @@ check "version" 0 "Quorvane. Version $QUV_VERSION" "" --version
 check "unknown option" 1 "" "quv: -x: unknown option" -m300 -x LOG
 check "no log" 1 'NOLOG:can not open.' "quv: NOLOG: the log cannot be opened: No such file" NOLOG
 check "options only" 1 ':can not open.' "quv: no log file is named" -m300
-mkdir "$QUV_DIR/ADIR"
-check "log is a directory" 1 'ADIR:can not open.' "quv: ADIR: the log cannot be opened: Is a dir" \
-  -m200 ADIR
 # Neither a FIFO nor a device is read: both are refused at once.
 mkfifo "$QUV_DIR/FIFO"
 check "log is a FIFO" 1 'FIFO:can not open.' "quv: FIFO: the log cannot be opened: it is no" FIFO

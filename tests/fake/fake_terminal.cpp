@@ -37,6 +37,7 @@ void FakeReset(int rows) {
     Fake.sizes.clear();
     Fake.windowChanged = false;
     Fake.notice.clear();
+    Fake.seen.clear();
     Fake.keyPrompt.clear();
     Fake.clipboard.clear();
     Fake.clipboardCopies = 0;
@@ -146,11 +147,25 @@ TypedKey ReadTyped() {
     return typed;
 }
 
+namespace {
+
+void RecordSeen() {
+    SeenScreen screen{{}, -1};
+    for (int row = 0; row < TheScreen.windowRows; ++row) {
+        screen.rows.push_back(FakeShownText(row));
+        if (FakeDisplayAttr(row, ScreenColumns - 1) == 0xF0) screen.bar = row;
+    }
+    Fake.seen.push_back(screen);
+}
+
+}  // namespace
+
 uint16_t ReadKey() {
     while (Fake.nextKey < Fake.keys.size() && Fake.keys[Fake.nextKey] == KeyTimedOut &&
            Fake.nextKey != Fake.leaveAtKey)
         ++Fake.nextKey;
     if (Fake.nextKey == Fake.leaveAtKey) Fake.leaveRequested = true;
+    if (!Fake.leaveRequested) RecordSeen();
     if (Fake.leaveRequested) {
         // As on the real terminal, a leave request leaves the waiting keys
         // unread; a caller that keeps asking would spin for ever there.

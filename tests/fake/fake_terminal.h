@@ -29,6 +29,12 @@ struct DisplayEvent {
     int count;  ///< Push: cells pushed
 };
 
+/// What the display showed when a key was waited for.
+struct SeenScreen {
+    std::vector<std::string> rows;  ///< each row's text up to its last non-blank cell
+    int bar;                        ///< the row drawn in reverse video at its end, -1 for none
+};
+
 /// The fake's state; FakeReset puts it back to a fresh 80x25 terminal.
 struct FakeTerminal {
     std::vector<uint16_t> keys;      ///< keys still to be read, first first (0: a resize)
@@ -52,6 +58,8 @@ struct FakeTerminal {
     std::string keyPrompt;       ///< the text of the last WaitForKeyPress, Shift-JIS
     std::string clipboard;       ///< the base64 of the last copy to the clipboard
     int clipboardCopies = 0;     ///< copies to the clipboard ended
+    std::vector<SeenScreen>
+        seen;  ///< the display at each wait for a key, the last when keys ran out
 };
 
 extern FakeTerminal Fake;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fake/fake_terminal.h"
+#include "frame/run_quv.h"
 #include "frame/texts.h"
 #include "frame/version.h"
 #include "settings/texts.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-using test_files::CapturedStdout;
 using test_files::ReadFile;
 using test_files::SetFileTime;
 using test_files::TempDir;
@@ -72,17 +72,10 @@ protected:
     }
 
     int Run(std::vector<std::string> arguments) {
-        std::vector<char*> argv{const_cast<char*>("quv")};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        CapturedStdout err(STDERR_FILENO);
-        CapturedStdout out;
-        int status =
-            RunMainSequence((dir / "quv").c_str(), static_cast<int>(argv.size()), argv.data());
-        output = out.Take();
-        errors = err.Take();
-        EXPECT_FALSE(Fake.cursorHidden) << "the cursor is restored on every way out";
-        EXPECT_FALSE(Fake.fullScreen);
-        return status;
+        QuvRun run = RunQuvIn(dir.path, arguments);
+        output = run.output;
+        errors = run.errors;
+        return run.status;
     }
     bool BrowserRan() const { return !Fake.events.empty(); }
     std::string StoredStamp() { return ReadFile(dir / "LOG.QUV").substr(0, 4); }
@@ -139,7 +132,6 @@ TEST_F(MainSequence, StartUpFailuresEndWithStatusOne) {
 }
 
 TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
-    fs::create_directory(dir / "DIR");
     ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
     struct {
         std::vector<std::string> arguments;
@@ -149,9 +141,6 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
         {{dir / "NONE"},
          dir / "NONE:can not open.\n",
          "quv: " + dir / "NONE" + ": the log cannot be opened: " + strerror(ENOENT) + "\n"},
-        {{dir / "DIR"},
-         dir / "DIR:can not open.\n",
-         "quv: " + dir / "DIR" + ": the log cannot be opened: " + strerror(EISDIR) + "\n"},
         // Options only: the log name is empty.
         {{"-m300"}, ":can not open.\n", "quv: no log file is named (quv --help shows the usage)\n"},
         // Refused, never waited on.
@@ -169,7 +158,6 @@ TEST_F(MainSequence, ALogThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
         EXPECT_FALSE(BrowserRan());
     }
     EXPECT_FALSE(fs::exists(dir / "NONE.QUV"));
-    EXPECT_FALSE(fs::exists(dir / "DIR.QUV"));
     EXPECT_FALSE(fs::exists(dir / "FIFO.QUV"));
 }
 
