@@ -243,6 +243,7 @@ void ShowPageStatus(Browser& b) {
     info.view = ViewId::Contents;
     char name[FileNameSize];
     info.log = OpenLogName(b, name) ? name : nullptr;
+    info.encoding = ShownEncoding(map);
     info.entry = v.e;
     info.count = static_cast<int32_t>(map.count);
     info.kind = KindOf(map, v.e);

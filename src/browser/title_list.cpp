@@ -250,6 +250,7 @@ void ShowListStatus(Browser& b) {
     info.view = ViewId::List;
     char name[FileNameSize];
     info.log = OpenLogName(b, name) ? name : nullptr;
+    info.encoding = ShownEncoding(map);
     info.entry = AboveCount(map, e) ? -1 : e;
     info.count = static_cast<int32_t>(map.count);
     if (info.entry >= 0) {

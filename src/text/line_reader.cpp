@@ -50,17 +50,151 @@ struct StdioSource {
     void LineDone() {
         if (next != end) ungetc(*next, stream);
     }
+    uint32_t Taken(uint32_t taken) const { return taken; }
+};
+
+/// What the line reader keeps of a stream read in another encoding.
+struct StreamDecoding {
+    FILE* stream;       ///< the stream, null for a free slot
+    Encoding encoding;  ///< its encoding
+    long at;            ///< where the last line read from it ended, or -1
+    DecodeState state;  ///< the decoder's state there
+};
+
+/// The streams read in another encoding than Shift-JIS.
+struct DecodedStreamTable {
+    int count;                               ///< slots in use
+    StreamDecoding streams[DecodedStreams];  ///< the slots
+};
+
+DecodedStreamTable TheDecodedStreams;
+
+StreamDecoding* DecodingOf(FILE* stream) {
+    if (TheDecodedStreams.count == 0) return nullptr;
+    for (StreamDecoding& slot : TheDecodedStreams.streams)
+        if (slot.stream == stream && stream != nullptr) return &slot;
+    return nullptr;
+}
+
+/// A stream in another encoding, taken one character at a time: its
+/// Shift-JIS bytes are the window, and what the line did not use goes back
+/// to the stream by a seek (a character may be four bytes, with designations
+/// before it).
+struct DecodingSource {
+    FILE* stream;                     ///< the stream
+    StreamDecoding& decoding;         ///< its encoding and the state at a position
+    DecodeState state;                ///< the decoder's state after the window's character
+    DecodeState before;               ///< its state before that character
+    uint8_t bytes[2];                 ///< the window: the character's Shift-JIS bytes
+    const uint8_t* next;              ///< first byte of the window not yet taken
+    const uint8_t* end;               ///< end of the window
+    uint8_t ahead[LongestCharacter];  ///< bytes read from the stream, not yet decoded
+    uint32_t aheadCount;              ///< how many
+    bool atEnd;                       ///< the stream has ended
+    uint32_t taken;                   ///< bytes of the stream of the characters the line took
+    uint32_t held;                    ///< bytes of the window's character, designations included
+    bool Fetch() {
+        int c = getc_unlocked(stream);
+        if (c == EOF) {
+            atEnd = true;
+            return false;
+        }
+        ahead[aheadCount++] = static_cast<uint8_t>(c);
+        return true;
+    }
+    bool Refill() {
+        taken += held;
+        held = 0;
+        before = state;
+        for (;;) {
+            if (aheadCount == 0 && !Fetch()) return false;
+            DecodedCharacter c =
+                DecodeCharacter(decoding.encoding, state, ahead, aheadCount, !atEnd);
+            while (c.taken == 0) {
+                bool more = aheadCount < LongestCharacter && Fetch();
+                c = DecodeCharacter(decoding.encoding, state, ahead, aheadCount, more);
+            }
+            aheadCount -= c.taken;
+            memmove(ahead, ahead + c.taken, aheadCount);
+            held += c.taken;
+            if (c.length > 0) {
+                memcpy(bytes, c.bytes, sizeof bytes);
+                next = bytes;
+                end = bytes + c.length;
+                return true;
+            }
+        }
+    }
+    void LineDone() {
+        long back = static_cast<long>(aheadCount);
+        if (next != end) {  // the window's character begins the next line
+            back += static_cast<long>(held);
+            state = before;
+        } else {
+            taken += held;
+        }
+        held = 0;
+        if (back > 0) fseek(stream, -back, SEEK_CUR);
+    }
+    uint32_t Taken(uint32_t) const { return taken; }
 };
 
 void ListStops(LineScanner& scanner);
+
+/// Where byte `at` of the scanner's block came from, from the block's start.
+inline uint32_t RawOffset(const LineScanner& scanner, uint32_t at) {
+    return scanner.decoding ? scanner.offsets[at] : at;
+}
+
+// Decodes the next block of a scanner in another encoding: what the last
+// block left of the stream's bytes (a character its end cut) comes first.
+bool RefillDecoded(LineScanner& s) {
+    for (;;) {
+        uint32_t used = s.offsets[s.end];
+        s.start += used;
+        s.rawCount -= used;
+        memmove(s.raw, s.raw + used, s.rawCount);
+        s.next = s.end = 0;
+        s.offsets[0] = 0;
+        if (!s.ended) {
+            uint32_t room = ScanBlockSize - s.rawCount;
+            size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
+            if (n == 0) {
+                if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
+                s.ended = true;
+            }
+            s.rawCount += static_cast<uint32_t>(n);
+        }
+        if (s.rawCount == 0) return false;
+        DecodedText text = DecodeText(s.encoding, s.state, s.raw, s.rawCount, s.ended, s.buffer,
+                                      ScanBlockSize, s.offsets);
+        s.end = static_cast<uint32_t>(text.length);
+        if (s.end > 0) return true;
+        // Nothing whole yet (a character cut), or only designations: more bytes.
+        if (s.ended) {
+            s.start += s.rawCount;
+            s.rawCount = 0;
+            s.offsets[0] = 0;
+            return false;
+        }
+    }
+}
 
 /// A LineScanner's buffer as TakeLine's window.
 struct BlockSource {
     LineScanner& scanner;  ///< the scanner whose buffer this is
     const uint8_t* next;   ///< first byte not yet taken
     const uint8_t* end;    ///< end of the bytes read
+    long before;           ///< the scanner's position when the line began
     bool Refill() {
         LineScanner& s = scanner;
+        if (s.decoding) {
+            bool filled = RefillDecoded(s);
+            if (filled) ListStops(s);
+            next = s.buffer;
+            end = s.buffer + s.end;
+            return filled;
+        }
         s.start += s.end;
         s.next = s.end = 0;
         size_t n = fread(s.buffer, 1, s.block, s.stream);
@@ -75,6 +209,9 @@ struct BlockSource {
         return true;
     }
     void LineDone() { scanner.next = static_cast<uint32_t>(next - scanner.buffer); }
+    uint32_t Taken(uint32_t taken) const {
+        return scanner.decoding ? static_cast<uint32_t>(ScanPosition(scanner) - before) : taken;
+    }
 };
 
 // Bytes from `p` before the first one below 0x20, at most `limit` (at most
@@ -214,7 +351,7 @@ template <class Source>
 int16_t Finish(Source& source, const LineState& s) {
     source.LineDone();
     s.line[s.n] = '\0';
-    ReadPosition += s.taken;
+    ReadPosition += source.Taken(s.taken);
     return static_cast<int16_t>(s.n);
 }
 
@@ -304,17 +441,119 @@ int16_t TakeLine(Source& source, char* line, LastLine last, bool* ended = nullpt
 
 }  // namespace
 
+namespace {
+
+// A line of a stream in another encoding. ISO-2022-JP's state is kept from
+// the line before when the stream was not moved since, else learnt from the
+// line the position lies in.
+[[gnu::noinline]] int16_t ReadDecodedLine(StreamDecoding& decoding, FILE* stream, char* line,
+                                          LastLine last, bool* ended) {
+    bool keeping = decoding.encoding == Encoding::Iso2022Jp;
+    long start = keeping ? ftell(stream) : 0;
+    DecodingSource source{stream, decoding, {}, {}, {0, 0}, nullptr, nullptr, {}, 0, false, 0, 0};
+    if (keeping)
+        source.state = decoding.at == start ? decoding.state : StreamStateAt(stream, start);
+    source.next = source.end = source.bytes;
+    int16_t length = TakeLine<DecodingSource, true>(source, line, last, ended);
+    if (keeping) {
+        decoding.at = length >= 0 ? start + static_cast<long>(source.taken) : -1;
+        decoding.state = source.state;
+    }
+    return length;
+}
+
+}  // namespace
+
 int16_t ReadLine(FILE* stream, char* line, LastLine last) {
+    if (StreamDecoding* decoding = DecodingOf(stream))
+        return ReadDecodedLine(*decoding, stream, line, last, nullptr);
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
     return TakeLine<StdioSource, true>(source, line, last);
 }
 
 int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended) {
+    ended = false;
+    if (StreamDecoding* decoding = DecodingOf(stream))
+        return ReadDecodedLine(*decoding, stream, line, last, &ended);
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
-    ended = false;
     return TakeLine<StdioSource, true>(source, line, last, &ended);
+}
+
+bool SetStreamEncoding(FILE* stream, Encoding encoding) {
+    DecodedStreamTable& table = TheDecodedStreams;
+    if (StreamDecoding* slot = DecodingOf(stream)) {
+        if (encoding == Encoding::ShiftJis) {
+            *slot = StreamDecoding{nullptr, Encoding::ShiftJis, -1, {}};
+            --table.count;
+        } else {
+            *slot = StreamDecoding{stream, encoding, -1, {}};
+        }
+        return true;
+    }
+    if (encoding == Encoding::ShiftJis) return true;
+    for (StreamDecoding& slot : table.streams)
+        if (slot.stream == nullptr) {
+            slot = StreamDecoding{stream, encoding, -1, {}};
+            ++table.count;
+            return true;
+        }
+    return false;
+}
+
+Encoding StreamEncoding(FILE* stream) {
+    const StreamDecoding* decoding = DecodingOf(stream);
+    return decoding ? decoding->encoding : Encoding::ShiftJis;
+}
+
+namespace {
+
+/// Bytes looked back for the start of a line.
+constexpr long LineLookBack = 64 * 1024;
+
+// Where the line that `position` lies in begins: after the last CR or LF
+// before it, or LineLookBack bytes back when there is none nearer.
+long LineStartBefore(FILE* stream, long position) {
+    uint8_t window[4096];
+    long low = position > LineLookBack ? position - LineLookBack : 0;
+    for (long to = position; to > low;) {
+        long from = to - static_cast<long>(sizeof window) > low
+                        ? to - static_cast<long>(sizeof window)
+                        : low;
+        if (fseek(stream, from, SEEK_SET) != 0) return position;
+        size_t got = fread(window, 1, static_cast<size_t>(to - from), stream);
+        for (size_t k = got; k > 0; --k)
+            if (window[k - 1] == '\n' || window[k - 1] == '\r') return from + static_cast<long>(k);
+        to = from;
+    }
+    return low;
+}
+
+}  // namespace
+
+DecodeState StreamStateAt(FILE* stream, long position) {
+    DecodeState state{};
+    if (StreamEncoding(stream) != Encoding::Iso2022Jp || position <= 0) return state;
+    long kept = ftell(stream);
+    long at = LineStartBefore(stream, position);
+    fseek(stream, at, SEEK_SET);
+    uint8_t ahead[LongestCharacter];
+    size_t count = 0;
+    while (at < position) {
+        while (count < LongestCharacter) {
+            int c = getc_unlocked(stream);
+            if (c == EOF) break;
+            ahead[count++] = static_cast<uint8_t>(c);
+        }
+        if (count == 0) break;
+        DecodedCharacter c = DecodeCharacter(Encoding::Iso2022Jp, state, ahead, count, false);
+        count -= c.taken;
+        memmove(ahead, ahead + c.taken, count);
+        at += c.taken;
+    }
+    fseek(stream, kept, SEEK_SET);
+    return state;
 }
 
 void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
@@ -323,6 +562,12 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     scanner.next = scanner.end = 0;
     scanner.start = ftell(stream);
     scanner.error = 0;
+    scanner.encoding = StreamEncoding(stream);
+    scanner.decoding = scanner.encoding != Encoding::ShiftJis;
+    scanner.ended = false;
+    scanner.rawCount = 0;
+    scanner.offsets[0] = 0;
+    scanner.state = StreamStateAt(stream, scanner.start);
     // The vector tests load bytes beyond what was read; let them be defined.
     memset(scanner.buffer, 0, sizeof scanner.buffer);
     ListStops(scanner);
@@ -331,7 +576,8 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
 namespace {
 
 [[gnu::noinline]] int16_t ScanLineByRuns(LineScanner& scanner, char* line) {
-    BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end};
+    BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end,
+                       ScanPosition(scanner)};
     return TakeLine<BlockSource, false>(source, line, LastLine::HoldBack);
 }
 
@@ -415,7 +661,7 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
         at += static_cast<uint32_t>(passed);
     }
     scanner.nextStop = i;
-    ReadPosition += at - scanner.next;
+    ReadPosition += RawOffset(scanner, at) - RawOffset(scanner, scanner.next);
     scanner.next = at;
     return passed;
 }
@@ -435,7 +681,7 @@ int16_t ScanLine(LineScanner& scanner, char* line) {
     memcpy(line, scanner.buffer + scanner.next, LineWidth);
     line[ahead.length] = '\0';
     uint32_t next = scanner.stops[i] + stops;
-    ReadPosition += next - scanner.next;
+    ReadPosition += RawOffset(scanner, next) - RawOffset(scanner, scanner.next);
     scanner.next = next;
     scanner.nextStop = i + stops;
     return static_cast<int16_t>(ahead.length);
@@ -454,7 +700,7 @@ int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
 }
 
 long ScanPosition(const LineScanner& scanner) {
-    return scanner.start + static_cast<long>(scanner.next);
+    return scanner.start + static_cast<long>(RawOffset(scanner, scanner.next));
 }
 
 void EndScan(LineScanner& scanner) {
