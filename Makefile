@@ -6,6 +6,7 @@
 #   make uninstall [DESTDIR=]                     removes what the last install put in place
 #   make dist                                     writes quv-VERSION.tar.gz of the committed tree
 BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -13,7 +14,7 @@ VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists
 .PHONY: all configure demo test install uninstall dist clean
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,7 +31,7 @@ test: all
 # The prefix is built in: quv looks for its shipped files in PREFIX/share/quv
 # when they are not found from the binary's own directory.
 install:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS) --target quv
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 

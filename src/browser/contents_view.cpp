@@ -33,10 +33,8 @@
 #include "browser/jumps.h"
 #include "browser/reload.h"
 #include "browser/screen.h"
-#include "browser/shelf_view.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
-#include "browser/title_list.h"
 #include "logstore/entry_kind.h"
 #include "platform/files.h"
 #include "settings/key_map.h"
@@ -241,8 +239,7 @@ void ShowPageStatus(Browser& b) {
     const LogMap& map = *b.map;
     StatusInfo info{};
     info.view = ViewId::Contents;
-    char name[FileNameSize];
-    info.log = OpenLogName(b, name) ? name : nullptr;
+    info.log = b.shelf.openName[0] != '\0' ? b.shelf.openName : nullptr;
     info.encoding = ShownEncoding(map);
     info.entry = v.e;
     info.count = static_cast<int32_t>(map.count);
@@ -376,8 +373,6 @@ const ViewPeer ContentsPeer = {
     .show = ShowAt,
     .find = FindLines,
 };
-
-BrowsePosition ContentsAt(int32_t e, int64_t top) { return {ViewId::Contents, e, top, 0, 0, 0}; }
 
 Outcome ContentsUp(Browser& b) {
     ContentsState& v = b.contents;

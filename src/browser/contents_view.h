@@ -26,6 +26,3 @@ Outcome ContentsLeave(Browser& b);
 /// `last`, its last such line) on the top row, as a search's match: a log
 /// that a search moved into opens there.
 Outcome ContentsAtMatch(Browser& b, int32_t e, bool last);
-
-/// The contents view's position showing line `top` of entry e on the top row.
-BrowsePosition ContentsAt(int32_t e, int64_t top);

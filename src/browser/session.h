@@ -11,6 +11,7 @@
 #include "browser/shelf.h"
 #include "logstore/log_map.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "text/search.h"
 
@@ -45,6 +46,13 @@ struct BrowsePosition {
     int16_t barRow;    ///< list: the row of the bar
     int16_t outline;   ///< list: outline mode
 };
+
+/// The list's position with entry `e` on the top row, under the bar, in normal mode.
+inline BrowsePosition ListAt(int32_t e) { return {ViewId::List, e, 0, e, 0, 0}; }
+/// The contents view's position showing line `top` of entry e on the top row.
+inline BrowsePosition ContentsAt(int32_t e, int64_t top) {
+    return {ViewId::Contents, e, top, 0, 0, 0};
+}
 
 /// The title list.
 struct ListState {
@@ -92,12 +100,13 @@ struct ContentsState {
 
 /// The shelf while a run has one.
 struct ShelfState {
-    Shelf* logs;          ///< the logs; null in a run of one log
-    int32_t topLog;       ///< the log on the first row below the heading
-    int16_t barRow;       ///< the screen row of the bar
-    int32_t openLog;      ///< the log open in the list or the contents view; -1 while none is
-    bool foundForward;    ///< the last search found its log going towards the end
-    CaughtMessages said;  ///< what the frame's last step for a log said
+    Shelf* logs;      ///< the logs; null in a run of one log
+    int32_t topLog;   ///< the log on the first row below the heading
+    int16_t barRow;   ///< the screen row of the bar
+    int32_t openLog;  ///< the log open in the list or the contents view; -1 while none is
+    char openName[FileNameSize];  ///< that log's name as the status row shows it; "" while none is
+    bool foundForward;            ///< the last search found its log going towards the end
+    CaughtMessages said;          ///< what the frame's last step for a log said
 };
 
 /// Positions the back ring holds; the oldest is dropped beyond them.

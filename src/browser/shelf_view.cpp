@@ -28,7 +28,6 @@
 #include "browser/screen.h"
 #include "browser/status_row.h"
 #include "browser/texts.h"
-#include "browser/title_list.h"
 #include "platform/charset.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -227,6 +226,7 @@ int32_t OpenRow(Browser& b, int32_t log) {
     DismissNotice(b.bottom);
     if (first >= 0) {
         b.shelf.openLog = log;
+        ShownName(RowOf(b, log), b.shelf.openName);
         ForgetBack(b.jumps);
         if (static_cast<uint32_t>(first) > b.map->count) first = static_cast<int32_t>(b.map->count);
         return first;
@@ -246,6 +246,7 @@ void CloseOpenLog(Browser& b, int32_t barEntry) {
     CatchMessages(nullptr);
     ForgetBack(b.jumps);
     b.shelf.openLog = -1;
+    b.shelf.openName[0] = '\0';
 }
 
 /// The shelf again, with the bar on log `log`.
@@ -399,10 +400,4 @@ Outcome SearchOnShelf(Browser& b, bool forward) {
     CloseOpenLog(b, Peer(b).position(b).entry);
     Tell(b, b.shelf.said.text);
     return OpenAtMatch(b, log, forward, view);
-}
-
-bool OpenLogName(const Browser& b, char* name) {
-    if (b.shelf.logs == nullptr || b.shelf.openLog < 0) return false;
-    ShownName(b.shelf.logs->rows[b.shelf.openLog], name);
-    return true;
 }

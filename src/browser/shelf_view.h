@@ -33,8 +33,3 @@ Outcome BackToShelf(Browser& b, int32_t barEntry);
 /// the pattern is opened in the view shown, on its first match (going back:
 /// its last), and the bottom row names it.
 Outcome SearchOnShelf(Browser& b, bool forward);
-
-/// The open log's file name as the screen shows it, into `name` of
-/// FileNameSize bytes, for the status row; false in a run of one log or
-/// while no log is open.
-bool OpenLogName(const Browser& b, char* name);

@@ -18,7 +18,6 @@
 #include "browser/title_list.h"
 
 #include "browser/bottom_row.h"
-#include "browser/contents_view.h"
 #include "browser/jumps.h"
 #include "browser/reload.h"
 #include "browser/screen.h"
@@ -248,8 +247,7 @@ void ShowListStatus(Browser& b) {
     int32_t e = RowEntry(b);
     StatusInfo info{};
     info.view = ViewId::List;
-    char name[FileNameSize];
-    info.log = OpenLogName(b, name) ? name : nullptr;
+    info.log = b.shelf.openName[0] != '\0' ? b.shelf.openName : nullptr;
     info.encoding = ShownEncoding(map);
     info.entry = AboveCount(map, e) ? -1 : e;
     info.count = static_cast<int32_t>(map.count);
@@ -275,8 +273,6 @@ const ViewPeer ListPeer = {
     .show = ShowEntry,
     .find = FindInList,
 };
-
-BrowsePosition ListAt(int32_t e) { return {ViewId::List, e, 0, e, 0, 0}; }
 
 Outcome ListUp(Browser& b) {
     ListState& list = b.list;

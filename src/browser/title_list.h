@@ -19,6 +19,3 @@ Outcome ListOpen(Browser& b);
 Outcome ListOutline(Browser& b);
 Outcome ListReload(Browser& b);
 Outcome ListLeave(Browser& b);
-
-/// The list's position with entry `e` on the top row, under the bar, in normal mode.
-BrowsePosition ListAt(int32_t e);

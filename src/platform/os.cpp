@@ -149,6 +149,19 @@ FILE* RefuseFile(int fd, int error) {
     return nullptr;
 }
 
+/// The stream of `fd` when it is open on a regular file, made blocking again
+/// (it was opened with O_NONBLOCK, so that no FIFO is waited on); otherwise
+/// null, with `fd` closed and errno at the cause.
+FILE* RegularStream(int fd, const char* mode) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, mode);
+    return stream ? stream : RefuseFile(fd, errno);
+}
+
 }  // namespace
 
 FILE* OpenRegularFile(const char* path, Links links) {
@@ -163,13 +176,7 @@ FILE* OpenRegularFile(const char* path, Links links) {
         if (errno == ELOOP && links == Links::Refuse) errno = NotRegularFile;
         return nullptr;
     }
-    struct stat status;
-    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
-    if (!S_ISREG(status.st_mode))
-        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* stream = fdopen(fd, "rb");
-    return stream ? stream : RefuseFile(fd, errno);
+    return RegularStream(fd, "rb");
 }
 
 int RegularOrAbsent(const char* path) {
@@ -248,13 +255,7 @@ FILE* OpenForSaving(const char* path) {
     }
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    struct stat status;
-    if (fstat(fd, &status) != 0) return RefuseFile(fd, errno);
-    if (!S_ISREG(status.st_mode))
-        return RefuseFile(fd, S_ISDIR(status.st_mode) ? EISDIR : NotRegularFile);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* stream = fdopen(fd, "ab");
-    return stream ? stream : RefuseFile(fd, errno);
+    return RegularStream(fd, "ab");
 }
 
 // O_NONBLOCK keeps a FIFO from blocking the open; a pad is a regular file
