@@ -82,11 +82,14 @@ const uint16_t* FromUnicodeTable() {
     if (made) return MadeFromUnicode.sjis;
     uint16_t* table = MadeFromUnicode.sjis;
     for (uint32_t c = 0; c < 0x80; ++c) table[c] = static_cast<uint16_t>(c);
-    for (uint32_t b = 0xA1; b <= 0xDF; ++b) table[HalfKatakanaBase + b - 0xA1] = static_cast<uint16_t>(b);
+    for (uint32_t b = 0xA1; b <= 0xDF; ++b)
+        table[HalfKatakanaBase + b - 0xA1] = static_cast<uint16_t>(b);
     for (uint32_t lead = 0x81; lead <= 0xFC; ++lead)
         for (uint32_t trail = Cp932FirstTrail; trail < Cp932FirstTrail + Cp932Trails; ++trail) {
-            uint32_t point = Cp932CodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
-            if (point != 0 && table[point] == 0) table[point] = static_cast<uint16_t>(lead << 8 | trail);
+            uint32_t point =
+                Cp932CodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+            if (point != 0 && table[point] == 0)
+                table[point] = static_cast<uint16_t>(lead << 8 | trail);
         }
     for (const Alias& alias : Aliases)
         if (table[alias.codePoint] == 0) table[alias.codePoint] = alias.sjis;
@@ -231,7 +234,8 @@ DecodedCharacter IsoCharacter(DecodeState& state, const uint8_t* p, size_t avail
     }
     if (b >= 0x80) return Invalid(1);
     if (b <= 0x20 || state.set == AsciiSet) return Single(b, 1);
-    if (state.set == KatakanaSet) return b <= 0x5F ? Single(static_cast<uint8_t>(b + 0x80), 1) : Invalid(1);
+    if (state.set == KatakanaSet)
+        return b <= 0x5F ? Single(static_cast<uint8_t>(b + 0x80), 1) : Invalid(1);
     if (b == 0x7F) return Invalid(1);
     if (available < 2) return more ? NeedMore() : Invalid(1);
     if (p[1] < 0x21 || p[1] > 0x7E) return Invalid(1);

@@ -118,10 +118,10 @@ size_t FinishEncoding(Encoding encoding, EncodeState& state, uint8_t* out);
 
 /// What the bytes of a text say about its encoding.
 struct EncodingEvidence {
-    uint64_t high;                   ///< bytes from 0x80 up
-    uint64_t designations;           ///< ISO-2022-JP designations of its double-byte or kana sets
-    uint64_t valid[EncodingCount];   ///< characters beyond ASCII that each encoding reads
-    uint64_t invalid[EncodingCount]; ///< sequences each encoding cannot read
+    uint64_t high;                    ///< bytes from 0x80 up
+    uint64_t designations;            ///< ISO-2022-JP designations of its double-byte or kana sets
+    uint64_t valid[EncodingCount];    ///< characters beyond ASCII that each encoding reads
+    uint64_t invalid[EncodingCount];  ///< sequences each encoding cannot read
 };
 
 /// Adds the bytes [p, p + n) to the evidence (blocks of a text in order).
