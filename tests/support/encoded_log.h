@@ -9,7 +9,8 @@
 // the text's end. A double-byte character with no JIS X 0208 form (the rows
 // above 94: user-defined and IBM extensions) becomes "〓" in EUC-JP and
 // ISO-2022-JP, as quv writes it. Bytes that are no Shift-JIS character throw:
-// the tests convert only valid text.
+// the tests convert only valid text. Read back, an ESC sequence other than
+// the designations is text, as in a log.
 #pragma once
 #include <iconv.h>
 
@@ -161,13 +162,13 @@ inline std::string FromIso2022Jp(const std::string& jis) {
     for (size_t i = 0; i < jis.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(jis[i]);
         if (c >= 0x80) throw std::runtime_error("8-bit byte in ISO-2022-JP");
-        if (c == 0x1B && i + 2 < jis.size()) {
-            std::string sequence = jis.substr(i + 1, 2);
-            if (sequence == "$B" || sequence == "$@") set = Kanji;
-            else if (sequence == "(B" || sequence == "(J") set = Ascii;
-            else if (sequence == "(I") set = Kana;
-            else throw std::runtime_error("unknown ESC sequence in ISO-2022-JP");
+        std::string sequence = c == 0x1B ? jis.substr(i + 1, 2) : std::string();
+        if (sequence == "$B" || sequence == "$@" || sequence == "(B" || sequence == "(J" ||
+            sequence == "(I") {
+            set = sequence[0] == '$' ? Kanji : sequence[1] == 'I' ? Kana : Ascii;
             i += 2;
+        } else if (c == 0x1B) {
+            out += static_cast<char>(c);  // another ESC sequence is text
         } else if (c == '\r' || c == '\n') {
             if (set != Ascii) throw std::runtime_error("line end outside ASCII in ISO-2022-JP");
             out += static_cast<char>(c);
