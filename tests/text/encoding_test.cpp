@@ -66,32 +66,52 @@ TEST(Decoding, WhatIsNoCharacterOrHasNoShiftJisFormIsGeta) {
         std::string bytes;
         std::string sjis;
     } cases[] = {
-        {"byte order mark gives nothing", Encoding::Utf8, "\xEF\xBB\xBF" "abc", "abc"},
+        {"byte order mark gives nothing", Encoding::Utf8,
+         "\xEF\xBB\xBF"
+         "abc",
+         "abc"},
         {"WAVE DASH is CP932's tilde", Encoding::Utf8, "\xE3\x80\x9C", "\x81\x60"},
         {"no CP932 form", Encoding::Utf8, "a\xC3\xA9z", "a" + Geta + "z"},
         {"four bytes, one character", Encoding::Utf8, "\xF0\x9F\x98\x80!", Geta + "!"},
-        {"stray continuation", Encoding::Utf8, "\x80" "a", Geta + "a"},
+        {"stray continuation", Encoding::Utf8,
+         "\x80"
+         "a",
+         Geta + "a"},
         {"overlong form, byte by byte", Encoding::Utf8, "\xC0\xAF", Geta + Geta},
         {"surrogate", Encoding::Utf8, "\xED\xA0\x80", Geta + Geta + Geta},
         {"cut by a line end", Encoding::Utf8, "\xE3\x81\r\n", Geta + "\r\n"},
         {"cut at the end", Encoding::Utf8, "a\xE3\x81", "a" + Geta},
         {"half-width katakana", Encoding::Utf8, "\xEF\xBD\xB6\xEF\xBE\x9E", "\xB6\xDE"},
         {"SS2 katakana", Encoding::EucJp, "\x8E\xB6\x8E\xDE", "\xB6\xDE"},
-        {"JIS X 0212 has no form", Encoding::EucJp, "\x8F\xB0\xA1" "a", Geta + "a"},
-        {"SS2 before no katakana", Encoding::EucJp, "\x8E" "A", Geta + "A"},
-        {"a byte of no character", Encoding::EucJp, "\xFF\x80" "a", Geta + Geta + "a"},
+        {"JIS X 0212 has no form", Encoding::EucJp,
+         "\x8F\xB0\xA1"
+         "a",
+         Geta + "a"},
+        {"SS2 before no katakana", Encoding::EucJp,
+         "\x8E"
+         "A",
+         Geta + "A"},
+        {"a byte of no character", Encoding::EucJp,
+         "\xFF\x80"
+         "a",
+         Geta + Geta + "a"},
         {"first byte at the end", Encoding::EucJp, "a\xA4", "a" + Geta},
-        {"second byte not double-byte", Encoding::EucJp, "\xA4" "a", Geta + "a"},
+        {"second byte not double-byte", Encoding::EucJp,
+         "\xA4"
+         "a",
+         Geta + "a"},
         {"old JIS designation", Encoding::Iso2022Jp, "\x1B$@$\"\x1B(B", Sjis("あ")},
         {"JIS Roman is ASCII", Encoding::Iso2022Jp, "\x1B$B$\"\x1B(J\\~", Sjis("あ") + "\\~"},
         {"katakana set", Encoding::Iso2022Jp, "\x1B(I6^\x1B(Bx", "\xB6\xDEx"},
-        {"line end returns to ASCII", Encoding::Iso2022Jp, "\x1B$B$\"\r\n$\"", Sjis("あ") + "\r\n$\""},
+        {"line end returns to ASCII", Encoding::Iso2022Jp, "\x1B$B$\"\r\n$\"",
+         Sjis("あ") + "\r\n$\""},
         {"other ESC sequences stay text", Encoding::Iso2022Jp, "\x1B[1m\x1B$A\x1B(Z",
          "\x1B[1m\x1B$A\x1B(Z"},
         {"8-bit byte", Encoding::Iso2022Jp, "a\xA4\xA2", "a" + Geta + Geta},
         {"double-byte cut at the end", Encoding::Iso2022Jp, "\x1B$B$", Geta},
         {"ESC at the end", Encoding::Iso2022Jp, "a\x1B", "a\x1B"},
-        {"control byte in a double-byte run", Encoding::Iso2022Jp, "\x1B$B\t$\"", "\t" + Sjis("あ")},
+        {"control byte in a double-byte run", Encoding::Iso2022Jp, "\x1B$B\t$\"",
+         "\t" + Sjis("あ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,16 +189,19 @@ TEST(Encoding, ShiftJisComesOutAsTheConverterWritesIt) {
 }
 
 TEST(Encoding, WhatHasNoFormBecomesGetaAndStrayBytesQuestionMarks) {
-    const std::string sjis = "\xFA\x40\x80\xFD" "a\x88";  // IBM's "ⅰ", two stray bytes, a lead cut
+    const std::string sjis =
+        "\xFA\x40\x80\xFD"
+        "a\x88";  // IBM's "ⅰ", two stray bytes, a lead cut
     const struct {
         Encoding encoding;
         std::string expected;
     } cases[] = {
         {Encoding::Utf8, "\xE2\x85\xB0??a\xE3\x80\x93"},
         {Encoding::EucJp, "\xA2\xAE??a\xA2\xAE"},
-        {Encoding::Iso2022Jp, "\x1B$B\"."
-                              "\x1B(B??a\x1B$B\"."
-                              "\x1B(B"},
+        {Encoding::Iso2022Jp,
+         "\x1B$B\"."
+         "\x1B(B??a\x1B$B\"."
+         "\x1B(B"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EncodingName(c.encoding));
@@ -221,8 +244,8 @@ TEST(Detection, TellsEachEncodingAfterPagesOfAscii) {
     std::string modem;
     while (modem.size() < 200 * 1024) modem += "ATZ\r\nOK\r\nATDT 03-1234-5678\r\nCONNECT 2400\r\n";
     std::string japanese = Varied() + Sjis("ＮＩＦＴＹ－Ｓｅｒｖｅ　フォーラムへようこそ\r\n");
-    for (Encoding encoding : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp,
-                              Encoding::Iso2022Jp}) {
+    for (Encoding encoding :
+         {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
         SCOPED_TRACE(EncodingName(encoding));
         EXPECT_EQ(Told(modem + Encoded(encoding, japanese)), encoding);
         EXPECT_EQ(Told(Encoded(encoding, japanese, true)), encoding) << "from the first byte";
@@ -247,7 +270,8 @@ TEST(Detection, ShiftJisFullOfHalfWidthKatakanaStaysShiftJis) {
 // not make it Shift-JIS.
 TEST(Detection, AFewInvalidSequencesDoNotChangeTheAnswer) {
     std::string text;
-    for (int k = 0; k < 100; ++k) text += Encoded(Encoding::Utf8, Varied()) + (k % 20 ? "" : "\xFF");
+    for (int k = 0; k < 100; ++k)
+        text += Encoded(Encoding::Utf8, Varied()) + (k % 20 ? "" : "\xFF");
     EXPECT_EQ(Told(text), Encoding::Utf8);
 }
 
