@@ -24,8 +24,8 @@ using encoded_log::OtherEncodings;
 // CR LF, LF and CR line ends, and stretches of one script longer than a block.
 std::string VariedLog(std::mt19937& random, size_t size) {
     static const std::string Pieces[] = {
-        Sjis("漢字かなカナ"), Sjis("ﾃｽﾄｶﾞﾊﾟ"), "plain ASCII ", "\x1B[31m", "\b", "\t", Sjis("　"),
-        Sjis("①～－"),
+        Sjis("漢字かなカナ"), Sjis("ﾃｽﾄｶﾞﾊﾟ"), "plain ASCII ", "\x1B[31m", "\b", "\t",
+        Sjis("　"),           Sjis("①～－"),
     };
     std::string log;
     while (log.size() < size) {
@@ -86,7 +86,8 @@ struct Closing {
 bool Wanted(const LineStarts& wanted, const char* line, int16_t length) {
     auto first = static_cast<uint8_t>(line[0]);
     return (length >= 2 && HasLineStart(wanted, first, static_cast<uint8_t>(line[1]))) ||
-           (length == 1 && (HasLineStart(wanted, first, '\r') || HasLineStart(wanted, first, '\n')));
+           (length == 1 &&
+            (HasLineStart(wanted, first, '\r') || HasLineStart(wanted, first, '\n')));
 }
 
 TEST(DecodedLines, AreTheShiftJisLinesAtTheLogsOwnPositions) {
@@ -120,8 +121,9 @@ TEST(DecodedLines, AreTheShiftJisLinesAtTheLogsOwnPositions) {
                 if (scanning && random() % 2 == 0) {
                     // What the scanner passed over is lines the reference reads, none wanted.
                     int16_t passed = PassOverLines(scanner, wanted), last = -1;
-                    while (static_cast<long>(offsets[static_cast<size_t>(std::ftell(plain.stream))]) <
-                           coded.Where()) {
+                    while (
+                        static_cast<long>(offsets[static_cast<size_t>(std::ftell(plain.stream))]) <
+                        coded.Where()) {
                         last = plain.Next(want);
                         ASSERT_GE(last, 0);
                         ASSERT_FALSE(Wanted(wanted, want, last));
@@ -142,7 +144,8 @@ TEST(DecodedLines, AreTheShiftJisLinesAtTheLogsOwnPositions) {
                 if (random() % 200 == 0) {
                     if (scanning) EndScan(scanner);
                     // Back to one of the last lines read, so the log is still read once over.
-                    long to = starts[starts.size() - 1 - random() % std::min<size_t>(starts.size(), 64)];
+                    long to =
+                        starts[starts.size() - 1 - random() % std::min<size_t>(starts.size(), 64)];
                     long codedTo = static_cast<long>(offsets[static_cast<size_t>(to)]);
                     std::fseek(plain.stream, to, SEEK_SET);
                     std::fseek(coded.stream, codedTo, SEEK_SET);
