@@ -104,7 +104,8 @@ TEST_F(EncodedLogs, GiveTheShiftJisEntriesAtTheLogsOwnOffsets) {
         }
         // With a byte order mark, every entry but the first has three bytes more.
         std::vector<size_t> offsets;
-        std::string bytes = "\xEF\xBB\xBF" + encoded_log::Encoded(Encoding::Utf8, log.sjis, &offsets);
+        std::string bytes =
+            "\xEF\xBB\xBF" + encoded_log::Encoded(Encoding::Utf8, log.sjis, &offsets);
         for (size_t& offset : offsets) offset += 3;
         EXPECT_EQ(FirstAnalysis(bytes), Carried(plain, offsets));
     }
