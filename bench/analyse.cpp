@@ -328,16 +328,22 @@ int16_t AnalyseQuietly(LogMap& map) {
     return result;
 }
 
-// One analysis as quv's first start makes it: the index begins at its
-// default size and grows as the log needs.
-double TimedAnalysis(Log& log, LogMap& map) {
-    map.log = fopen(log.path.c_str(), "rb");
+// Opens the log for a first start's analysis: the index at its default
+// size, no rooms chosen.
+void OpenForAnalysis(const std::string& path, LogMap& map) {
+    map.log = fopen(path.c_str(), "rb");
     if (TakeArena(map, DefaultMapSize) != 0) {
         fprintf(stderr, "no memory for the map\n");
         exit(1);
     }
     ClearMap(map);
     Rooms = {};
+}
+
+// One analysis as quv's first start makes it: the index begins at its
+// default size and grows as the log needs.
+double TimedAnalysis(Log& log, LogMap& map) {
+    OpenForAnalysis(log.path, map);
     double start = CpuSeconds();
     int16_t result = AnalyseQuietly(map);
     double seconds = CpuSeconds() - start;
@@ -471,13 +477,7 @@ double Convert(const std::string& from, Encoding encoding, const std::string& to
 
 // The analysis of a first start: the encoding told from the log, then the pass.
 double TimedEncodedAnalysis(EncodedLog& log, LogMap& map) {
-    map.log = fopen(log.path.c_str(), "rb");
-    if (TakeArena(map, DefaultMapSize) != 0) {
-        fprintf(stderr, "no memory for the map\n");
-        exit(1);
-    }
-    ClearMap(map);
-    Rooms = {};
+    OpenForAnalysis(log.path, map);
     double start = CpuSeconds();
     log.told = ChosenEncoding(WeighStream(map.log, 0));
     SetStreamEncoding(map.log, log.told);
