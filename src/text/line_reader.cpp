@@ -157,7 +157,8 @@ bool RefillDecoded(LineScanner& s) {
         s.next = s.end = 0;
         s.offsets[0] = 0;
         if (!s.ended) {
-            uint32_t room = ScanBlockSize - s.rawCount;
+            // One byte short of the block: offsets[end], the bytes decoded, is 16-bit.
+            uint32_t room = ScanBlockSize - 1 - s.rawCount;
             size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
             if (n == 0) {
                 if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;

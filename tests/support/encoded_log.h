@@ -9,13 +9,16 @@
 // the text's end. A double-byte character with no JIS X 0208 form (the rows
 // above 94: user-defined and IBM extensions) becomes "〓" in EUC-JP and
 // ISO-2022-JP, as quv writes it. Bytes that are no Shift-JIS character throw:
-// the tests convert only valid text.
+// the tests convert only valid text. Read back, an ESC sequence other than
+// the designations is text, as in a log.
 #pragma once
 #include <iconv.h>
 
 #include <cstdint>
 #include <stdexcept>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "text/encoding.h"
 
@@ -70,11 +73,20 @@ inline std::string SjisOfJis(int j1, int j2) {
 
 inline const char* const Geta = "\x81\xAC";  // "〓" in Shift-JIS
 
+/// Notes that byte `i` of the Shift-JIS text begins at byte `at` of the
+/// converted one (a double-byte character's two bytes alike).
+inline void Note(std::vector<size_t>* offsets, size_t i, size_t at) {
+    if (!offsets) return;
+    offsets->resize(i + 1, offsets->empty() ? at : offsets->back());
+    (*offsets)[i] = at;
+}
+
 /// Calls `single(byte)`, `kana(byte)` or `pair(row, cell)` for each character
-/// of the Shift-JIS text, in order.
-template <typename Single, typename Kana, typename Pair>
-void EachCharacter(const std::string& sjis, Single single, Kana kana, Pair pair) {
+/// of the Shift-JIS text, in order, after `at(offset)` with its offset.
+template <typename Single, typename Kana, typename Pair, typename At>
+void EachCharacter(const std::string& sjis, Single single, Kana kana, Pair pair, At at) {
     for (size_t i = 0; i < sjis.size(); ++i) {
+        at(i);
         uint8_t c = static_cast<uint8_t>(sjis[i]);
         if (c < 0x80) {
             single(c);
@@ -91,7 +103,26 @@ void EachCharacter(const std::string& sjis, Single single, Kana kana, Pair pair)
     }
 }
 
-inline std::string ToEucJp(const std::string& sjis) {
+/// The UTF-8 text of CP932 text, a character at a time, with offsets.
+inline std::string ToUtf8(const std::string& sjis, std::vector<size_t>* offsets) {
+    std::string out;
+    std::map<std::string, std::string> known;
+    auto put = [&](const std::string& character) {
+        auto found = known.find(character);
+        if (found == known.end())
+            found = known.emplace(character, Iconv(character, "UTF-8", "CP932")).first;
+        out += found->second;
+    };
+    EachCharacter(
+        sjis, [&](uint8_t c) { out += static_cast<char>(c); },
+        [&](uint8_t c) { put(std::string(1, static_cast<char>(c))); },
+        [&](int row, int cell) { put(SjisOfJis(row + 0x20, cell + 0x20)); },
+        [&](size_t i) { Note(offsets, i, out.size()); });
+    Note(offsets, sjis.size(), out.size());
+    return out;
+}
+
+inline std::string ToEucJp(const std::string& sjis, std::vector<size_t>* offsets = nullptr) {
     std::string out;
     EachCharacter(
         sjis, [&](uint8_t c) { out += static_cast<char>(c); },
@@ -102,11 +133,13 @@ inline std::string ToEucJp(const std::string& sjis) {
         [&](int row, int cell) {
             out += static_cast<char>(row + 0xA0);
             out += static_cast<char>(cell + 0xA0);
-        });
+        },
+        [&](size_t i) { Note(offsets, i, out.size()); });
+    Note(offsets, sjis.size(), out.size());
     return out;
 }
 
-inline std::string ToIso2022Jp(const std::string& sjis) {
+inline std::string ToIso2022Jp(const std::string& sjis, std::vector<size_t>* offsets = nullptr) {
     enum { Ascii, Kanji, Kana } set = Ascii;
     std::string out;
     auto enter = [&](decltype(set) wanted) {
@@ -128,7 +161,9 @@ inline std::string ToIso2022Jp(const std::string& sjis) {
             enter(Kanji);
             out += static_cast<char>(row + 0x20);
             out += static_cast<char>(cell + 0x20);
-        });
+        },
+        [&](size_t i) { Note(offsets, i, out.size()); });
+    Note(offsets, sjis.size(), out.size());
     enter(Ascii);
     return out;
 }
@@ -161,13 +196,13 @@ inline std::string FromIso2022Jp(const std::string& jis) {
     for (size_t i = 0; i < jis.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(jis[i]);
         if (c >= 0x80) throw std::runtime_error("8-bit byte in ISO-2022-JP");
-        if (c == 0x1B && i + 2 < jis.size()) {
-            std::string sequence = jis.substr(i + 1, 2);
-            if (sequence == "$B" || sequence == "$@") set = Kanji;
-            else if (sequence == "(B" || sequence == "(J") set = Ascii;
-            else if (sequence == "(I") set = Kana;
-            else throw std::runtime_error("unknown ESC sequence in ISO-2022-JP");
+        std::string sequence = c == 0x1B ? jis.substr(i + 1, 2) : std::string();
+        if (sequence == "$B" || sequence == "$@" || sequence == "(B" || sequence == "(J" ||
+            sequence == "(I") {
+            set = sequence[0] == '$' ? Kanji : sequence[1] == 'I' ? Kana : Ascii;
             i += 2;
+        } else if (c == 0x1B) {
+            out += static_cast<char>(c);  // another ESC sequence is text
         } else if (c == '\r' || c == '\n') {
             if (set != Ascii) throw std::runtime_error("line end outside ASCII in ISO-2022-JP");
             out += static_cast<char>(c);
@@ -210,6 +245,24 @@ inline std::string Decoded(Encoding encoding, const std::string& text) {
         case Encoding::EucJp: return detail::FromEucJp(text);
         case Encoding::Iso2022Jp: return detail::FromIso2022Jp(text);
         default: return text;
+    }
+}
+
+/// Encoded(), with where each byte of `sjis` begins in it: the offset of its
+/// character, designations included; offsets[sjis.size()] is the end of the
+/// text before ISO-2022-JP's return to ASCII. (Rows above 94 are not told
+/// apart: UTF-8 is worked out by row and cell here, the CP932 characters of
+/// those rows must not be in the text.)
+inline std::string Encoded(Encoding encoding, const std::string& sjis,
+                           std::vector<size_t>* offsets) {
+    switch (encoding) {
+        case Encoding::Utf8: return detail::ToUtf8(sjis, offsets);
+        case Encoding::EucJp: return detail::ToEucJp(sjis, offsets);
+        case Encoding::Iso2022Jp: return detail::ToIso2022Jp(sjis, offsets);
+        default:
+            offsets->resize(sjis.size() + 1);
+            for (size_t i = 0; i <= sjis.size(); ++i) (*offsets)[i] = i;
+            return sjis;
     }
 }
 
