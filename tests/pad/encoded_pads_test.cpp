@@ -99,12 +99,12 @@ TEST_F(EncodedPadsTest, APadIsNeverMixed) {
     const std::string utf8Drafts = Encoded(Encoding::Utf8, sjisDrafts);
     const std::string eucDrafts = Encoded(Encoding::EucJp, sjisDrafts);
     const struct Case {
-        const char* pad;         ///< the PadFile setting
-        std::string held;        ///< what it holds before the run
-        std::string heldNamed;   ///< what the pad named with the encoding holds ("-": none)
-        Encoding log;            ///< the log's encoding
-        const char* written;     ///< the pad the drafts go to; null: none can be had
-        const char* heldIn;      ///< the encoding the leaving line says the pad holds, or null
+        const char* pad;        ///< the PadFile setting
+        std::string held;       ///< what it holds before the run
+        std::string heldNamed;  ///< what the pad named with the encoding holds ("-": none)
+        Encoding log;           ///< the log's encoding
+        const char* written;    ///< the pad the drafts go to; null: none can be had
+        const char* heldIn;     ///< the encoding the leaving line says the pad holds, or null
     } cases[] = {
         // A Shift-JIS log's drafts join a Shift-JIS pad, as they always have.
         {"quv.PAD", sjisDrafts, "-", Encoding::ShiftJis, "quv.PAD", nullptr},
@@ -127,19 +127,21 @@ TEST_F(EncodedPadsTest, APadIsNeverMixed) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir + "/a.d");
         std::string pad = Path(c.pad);
-        std::string named = c.heldIn != nullptr ? Path(c.written ? c.written : "quv.utf-8.PAD") : "";
+        std::string named =
+            c.heldIn != nullptr ? Path(c.written ? c.written : "quv.utf-8.PAD") : "";
         WriteFile(pad, c.held);
         if (c.heldNamed != "-") WriteFile(named, c.heldNamed);
         Set(TheSettings.PadFile, pad);
         Set(TheSettings.QuotePrefix, ">");
         Set(TheSettings.MailTemplate, "MAIL\\nWRITE $i\\n");
         Set(TheSettings.MailClosing, Sjis("では、また。\\n"));
-        std::vector<TestEntry> log{{EntryKind::None, ""},
-                                   {EntryKind::MailMessage,
-                                    Encoded(c.log, Sjis(std::string(" 1  Saburo            ") +
-                                                        mail + " 96/02/01 10:00\r\n"
-                                                        "    題名：打ち合わせ\r\n本文です\r\n"))},
-                                   {EntryKind::EndOfLog, ""}};
+        std::vector<TestEntry> log{
+            {EntryKind::None, ""},
+            {EntryKind::MailMessage,
+             Encoded(c.log, Sjis(std::string(" 1  Saburo            ") + mail +
+                                 " 96/02/01 10:00\r\n"
+                                 "    題名：打ち合わせ\r\n本文です\r\n"))},
+            {EntryKind::EndOfLog, ""}};
         testMap.Build(log);
         SetLogEncoding(map, c.log);
         ChangeReplyMark(map, 1, MarkOp::Set);
@@ -167,9 +169,10 @@ TEST_F(EncodedPadsTest, APadIsNeverMixed) {
             if (before == "-") before = "";
             if (!before.empty() && before.back() == '\x1A') before.pop_back();
             ASSERT_EQ(written.substr(0, before.size()), before);
-            EXPECT_EQ(Decoded(c.log, written.substr(before.size())),
-                      Sjis("MAIL\r\nWRITE MNO12345\r\n> 1  Saburo            MNO12345 96/02/01 "
-                           "10:00\r\n>    題名：打ち合わせ\r\n>本文です\r\nでは、また。\r\n/POST\r\n"));
+            EXPECT_EQ(
+                Decoded(c.log, written.substr(before.size())),
+                Sjis("MAIL\r\nWRITE MNO12345\r\n> 1  Saburo            MNO12345 96/02/01 "
+                     "10:00\r\n>    題名：打ち合わせ\r\n>本文です\r\nでは、また。\r\n/POST\r\n"));
         }
         // The pad the drafts do not fit is left as it was, its end-of-file byte and all.
         if (c.written == nullptr || c.written != std::string(c.pad)) {
