@@ -190,9 +190,7 @@ void OpenFittingPad(DraftContext& draft, const char* wanted) {
     }
     char named[FileNameSize];
     if (!EncodingPadName(wanted, draft.padEncoding, named)) {
-        draft.padProblem =
-            "it holds drafts in another encoding, and the name with the encoding "
-            "is too long";
+        draft.padProblem = "it holds drafts in another encoding; named with the encoding, too long";
         return;
     }
     if (told) ReportOtherEncoding(draft, verdict, named);
