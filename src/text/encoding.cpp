@@ -274,6 +274,78 @@ DecodedCharacter Next(Encoding encoding, DecodeState& state, const uint8_t* p, s
     }
 }
 
+/// JisToSjis as tables, for the runs: half the rows are odd, and a branch
+/// on it is a guess the processor loses half the time.
+struct JisTables {
+    uint8_t lead[128];      ///< the Shift-JIS first byte by the row byte
+    uint8_t trail[2][128];  ///< the second byte by the row byte's parity and the cell byte
+};
+
+const JisTables& TheJisTables() {
+    static const JisTables tables = [] {
+        JisTables t{};
+        for (uint8_t j1 = 0x21; j1 <= 0x7E; ++j1)
+            for (uint8_t j2 = 0x21; j2 <= 0x7E; ++j2) {
+                uint8_t pair[2];
+                JisToSjis(j1, j2, pair);
+                t.lead[j1] = pair[0];
+                t.trail[j1 & 1][j2] = pair[1];
+            }
+        return t;
+    }();
+    return tables;
+}
+
+/// What a run of double-byte characters took and made.
+struct Run {
+    size_t taken;  ///< bytes of the text
+    size_t made;   ///< Shift-JIS bytes written
+};
+
+// The characters from in[i] on that are one Shift-JIS pair each and need no
+// look beyond themselves, written from out[o] while two bytes fit; the
+// general path takes whatever else comes. Kept apart from the general path,
+// so that its loop keeps its few values in registers.
+template <bool Offsets>
+[[gnu::noinline]] Run DoubleByteRun(Encoding encoding, const DecodeState& state, const uint8_t* in,
+                                    size_t i, size_t n, uint8_t* out, size_t o, size_t capacity,
+                                    uint16_t* offsets, const uint16_t* table) {
+    const size_t start = i, first = o;
+    auto put = [&](uint8_t s1, uint8_t s2, size_t bytes) {
+        out[o] = s1;
+        out[o + 1] = s2;
+        if constexpr (Offsets) offsets[o] = offsets[o + 1] = static_cast<uint16_t>(i);
+        o += 2;
+        i += bytes;
+    };
+    if (encoding == Encoding::Utf8) {
+        while (i + 3 <= n && o + 2 <= capacity) {
+            uint32_t b0 = in[i], c1 = in[i + 1], c2 = in[i + 2];
+            if ((b0 & 0xF0) != 0xE0 || (c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) break;
+            uint32_t point = (b0 & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
+            if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) break;
+            uint32_t sjis = table[point];
+            if (sjis < 0x100) break;
+            put(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis), 3);
+        }
+    } else if (encoding == Encoding::EucJp ||
+               (encoding == Encoding::Iso2022Jp && state.set == KanjiSet)) {
+        // EUC-JP's pairs are JIS's with the high bits set.
+        const uint8_t low = encoding == Encoding::EucJp ? EucFirst : 0x21;
+        const uint8_t high = encoding == Encoding::EucJp ? EucLast : 0x7E;
+        const uint8_t shift = encoding == Encoding::EucJp ? 0x80 : 0;
+        const JisTables& jis = TheJisTables();
+        while (i + 2 <= n && o + 2 <= capacity) {
+            uint8_t j1 = in[i], j2 = in[i + 1];
+            if (j1 < low || j1 > high || j2 < low || j2 > high) break;
+            j1 = static_cast<uint8_t>(j1 - shift);
+            j2 = static_cast<uint8_t>(j2 - shift);
+            put(jis.lead[j1], jis.trail[j1 & 1][j2], 2);
+        }
+    }
+    return Run{i - start, o - first};
+}
+
 /// Bytes of characters that gave no bytes which may wait for the next block.
 constexpr size_t LongestWait = 32;
 
@@ -301,29 +373,16 @@ DecodedText Decode(Encoding encoding, DecodeState& state, const uint8_t* in, siz
         }
         size_t at = waiting != n ? waiting : i;
         uint8_t b = in[i];
-        // The commonest characters first: UTF-8's of three bytes, EUC-JP's pairs.
-        if (encoding == Encoding::Utf8 && (b & 0xF0) == 0xE0 && i + 3 <= n) {
-            uint8_t c1 = in[i + 1], c2 = in[i + 2];
-            uint32_t point = (b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
-            uint16_t sjis = table[point];
-            if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && point >= 0x800 &&
-                (point < 0xD800 || point > 0xDFFF) && sjis >= 0x100) {
-                out[o] = static_cast<uint8_t>(sjis >> 8);
-                out[o + 1] = static_cast<uint8_t>(sjis);
-                if constexpr (Offsets) offsets[o] = offsets[o + 1] = static_cast<uint16_t>(at);
-                o += 2;
-                i += 3;
-                waiting = n;
+        // The commonest characters first, a run at a time: UTF-8's of three
+        // bytes, EUC-JP's pairs, ISO-2022-JP's pairs in the double-byte set.
+        if (waiting == n && b >= 0x21) {
+            Run run =
+                DoubleByteRun<Offsets>(encoding, state, in, i, n, out, o, capacity, offsets, table);
+            if (run.taken > 0) {
+                i += run.taken;
+                o += run.made;
                 continue;
             }
-        } else if (encoding == Encoding::EucJp && EucByte(b) && i + 2 <= n && EucByte(in[i + 1])) {
-            JisToSjis(static_cast<uint8_t>(b - 0x80), static_cast<uint8_t>(in[i + 1] - 0x80),
-                      out + o);
-            if constexpr (Offsets) offsets[o] = offsets[o + 1] = static_cast<uint16_t>(at);
-            o += 2;
-            i += 2;
-            waiting = n;
-            continue;
         }
         DecodeState was = state;
         DecodedCharacter c = Next(encoding, state, in + i, n - i, !last, table);
