@@ -39,7 +39,8 @@ std::string ValidShiftJis(const uint8_t* data, size_t size, bool iso) {
     for (size_t i = 0; i < size; ++i) {
         uint8_t b = data[i];
         if (b < 0x80) {
-            bool designates = b == 0x1B && i + 1 < size && (data[i + 1] == '$' || data[i + 1] == '(');
+            bool designates =
+                b == 0x1B && i + 1 < size && (data[i + 1] == '$' || data[i + 1] == '(');
             text += static_cast<char>(designates && iso ? 'E' : b);
         } else if (b >= 0xA1 && b <= 0xDF) {
             text += static_cast<char>(b);
@@ -51,9 +52,8 @@ std::string ValidShiftJis(const uint8_t* data, size_t size, bool iso) {
 }
 
 FILE* StreamOf(const std::string& name, const std::string& bytes) {
-    std::string path =
-        fuzz_files::WriteScratch(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                 bytes.size());
+    std::string path = fuzz_files::WriteScratch(
+        name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     FILE* stream = fopen(path.c_str(), "rb");
     Check(stream != nullptr);
     return stream;
@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((choice & 0x40) != 0)
         Robust(encoding, std::string(reinterpret_cast<const char*>(data + 1), size - 1), block);
     else
-        AgainstShiftJis(encoding, ValidShiftJis(data + 1, size - 1, encoding == Encoding::Iso2022Jp),
+        AgainstShiftJis(encoding,
+                        ValidShiftJis(data + 1, size - 1, encoding == Encoding::Iso2022Jp),
                         (choice & 0x80) != 0, block);
     return 0;
 }
