@@ -14,6 +14,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__) && !QUV_PORTABLE
+#include <emmintrin.h>
+#endif
+
 #include "text/cp932_table.h"
 #include "text/sjis.h"
 
@@ -22,6 +26,8 @@ namespace {
 constexpr uint8_t Escape = 0x1B;
 constexpr uint8_t LineFeed = 0x0A;
 constexpr uint8_t CarriageReturn = 0x0D;
+/// The first byte that is no control byte.
+constexpr uint8_t FirstPlain = 0x20;
 
 /// ISO-2022-JP's character sets.
 constexpr uint8_t AsciiSet = 0;
@@ -552,6 +558,106 @@ DecodedCharacter DecodeCharacter(Encoding encoding, DecodeState& state, const ui
                                  size_t available, bool more) {
     const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
     return Next(encoding, state, p, available, more, table);
+}
+
+#if defined(__SSE2__) && !QUV_PORTABLE
+/// Bytes of a line that the vector measure takes at once.
+constexpr size_t MeasuredAtOnce = 128;
+using Bits = unsigned __int128;
+
+inline uint32_t Mask(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+// The Shift-JIS bytes that the `n` bytes (at most MeasuredAtOnce) of EUC-JP
+// at `p` give, beginning on a character: -1 when they hold a control byte or
+// anything but ASCII and pairs, which the general path then counts. Pairs
+// are told without a walk: every run of bytes from 0xA1 up is of even
+// length, a run from an even place ending before an even one.
+int VectorMeasure(const uint8_t* p, size_t n) {
+    Bits high = 0, odd = 0;
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i control = _mm_adds_epu8(b, _mm_set1_epi8(0x60));  // top bit: from 0x20 up
+        __m128i pairByte =
+            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(0xA1))),
+                                         _mm_set1_epi8(0xFE - 0xA1)),
+                           _mm_setzero_si128());
+        high |= static_cast<Bits>(Mask(b)) << k;
+        odd |= static_cast<Bits>((~Mask(control) | (Mask(b) & ~Mask(pairByte))) & 0xFFFF) << k;
+    }
+    Bits inside = n == MeasuredAtOnce ? ~Bits{0} : (Bits{1} << n) - 1;
+    if ((odd & inside) != 0) return -1;
+    high &= inside;
+    constexpr uint64_t Evens64 = 0x5555555555555555ull;
+    const Bits evens = static_cast<Bits>(Evens64) << 64 | Evens64;
+    Bits starts = high & ~(high << 1);
+    Bits afterEven = (high + (starts & evens)) & ~high;
+    Bits afterOdd = (high + (starts & ~evens)) & ~high;
+    if ((afterEven & ~evens) != 0 || (afterOdd & evens) != 0) return -1;
+    return static_cast<int>(n);
+}
+#endif
+
+MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p, size_t n,
+                         size_t limit) {
+    const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
+    MeasuredLine line{0, {0, 0}, true};
+    size_t i = 0, length = 0;
+    // The head a character at a time; the line end follows the bytes at
+    // hand, so no character waits for more.
+    while (i < n && length < 2) {
+        DecodedCharacter c = Next(encoding, state, p + i, n - i, false, table);
+        for (size_t k = 0; k < c.length; ++k)
+            if (length + k < 2) line.head[length + k] = c.bytes[k];
+        length += c.length;
+        if (c.length > 0 && c.bytes[0] < FirstPlain) line.plain = false;
+        i += c.taken;
+    }
+#if defined(__SSE2__) && !QUV_PORTABLE
+    if (encoding == Encoding::EucJp && line.plain && n - i <= MeasuredAtOnce) {
+        int rest = VectorMeasure(p + i, n - i);
+        if (rest >= 0) {
+            length += static_cast<size_t>(rest);
+            line.length = static_cast<uint16_t>(length < limit ? length : limit);
+            return line;
+        }
+    }
+#endif
+    // The rest by the commonest shapes: ASCII, UTF-8's three-byte characters
+    // that always give a pair, EUC-JP's and ISO-2022-JP's pairs.
+    while (i < n && length < limit && line.plain) {
+        uint8_t b = p[i];
+        if (b < 0x80 && b != Escape && (encoding != Encoding::Iso2022Jp || state.set == AsciiSet)) {
+            line.plain = b >= FirstPlain;
+            ++length;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n) {
+            uint8_t c1 = p[i + 1];
+            if (encoding == Encoding::Utf8 && b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < n &&
+                (c1 & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
+                !(b == 0xE2 && c1 == 0x80 && p[i + 2] == 0xBE)) {
+                length += 2;
+                i += 3;
+                continue;
+            }
+            bool pair = encoding == Encoding::EucJp
+                            ? b >= EucFirst && b <= EucLast && c1 >= EucFirst && c1 <= EucLast
+                            : encoding == Encoding::Iso2022Jp && state.set == KanjiSet &&
+                                  b >= 0x21 && b <= 0x7E && c1 >= 0x21 && c1 <= 0x7E;
+            if (pair) {
+                length += 2;
+                i += 2;
+                continue;
+            }
+        }
+        DecodedCharacter c = Next(encoding, state, p + i, n - i, false, table);
+        if (c.length > 0 && c.bytes[0] < FirstPlain) line.plain = false;
+        length += c.length;
+        i += c.taken;
+    }
+    line.length = static_cast<uint16_t>(length < limit ? length : limit);
+    return line;
 }
 
 DecodedText DecodeText(Encoding encoding, DecodeState& state, const uint8_t* in, size_t n,

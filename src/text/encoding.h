@@ -116,6 +116,24 @@ size_t EncodeText(Encoding encoding, EncodeState& state, const uint8_t* sjis, si
 /// back to ASCII. Gives the bytes written into `out` (EncodedCapacity(0)).
 size_t FinishEncoding(Encoding encoding, EncodeState& state, uint8_t* out);
 
+/// What a line of the log decodes to, told without writing it out.
+struct MeasuredLine {
+    uint16_t length;  ///< Shift-JIS bytes it gives (counted up to `limit`)
+    uint8_t head[2];  ///< its first two of them; head[1] is 0 for a line of one
+    bool plain;       ///< none of them is below 0x20
+};
+
+/// Bytes past a measured line that MeasureLine may load (and not use).
+constexpr size_t MeasureSlack = 16;
+
+/// Measures the line [p, p + n) of the log, its line end left out, decoded
+/// from `state` as DecodeText would with the line end after it: the count
+/// stops once it reaches `limit` or a byte below 0x20 turns up. The
+/// MeasureSlack bytes after the line must be readable. For the scanner,
+/// which passes over most lines of a log without decoding them.
+MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p, size_t n,
+                         size_t limit);
+
 /// What the bytes of a text say about its encoding.
 struct EncodingEvidence {
     uint64_t high;                    ///< bytes from 0x80 up

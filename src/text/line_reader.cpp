@@ -146,38 +146,67 @@ inline uint32_t RawOffset(const LineScanner& scanner, uint32_t at) {
     return scanner.decoding ? scanner.offsets[at] : at;
 }
 
-// Decodes the next block of a scanner in another encoding: what the last
-// block left of the stream's bytes (a character its end cut) comes first.
+// Moves what `raw` holds ahead of rawAt to its front and reads on after it.
+void ReadMoreRaw(LineScanner& s) {
+    memmove(s.raw, s.raw + s.rawAt, s.rawCount - s.rawAt);
+    s.rawCount -= s.rawAt;
+    s.rawAt = 0;
+    // One byte short of the block: offsets[end], the bytes decoded, is 16-bit.
+    uint32_t room = ScanBlockSize - 1 - s.rawCount;
+    if (room == 0) return;
+    ++s.reads;
+    size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
+    if (n == 0) {
+        if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
+        s.ended = true;
+    }
+    s.rawCount += static_cast<uint32_t>(n);
+}
+
+// Gives up the decoded block, all of it taken: `start` moves to the bytes of
+// `raw` after the ones it came from.
+void RetireDecoded(LineScanner& s) {
+    uint32_t used = s.offsets[s.end];
+    s.start += used;
+    s.rawAt += used;
+    s.next = s.end = 0;
+    s.offsets[0] = 0;
+    s.stopCount = s.nextStop = 0;
+}
+
+// True when the scanner passes over lines in the stream's own bytes. For
+// EUC-JP that costs less than a third of decoding them; UTF-8's and
+// ISO-2022-JP's measures cost about what decoding whole blocks does.
+bool PassesOverRaw(const LineScanner& s) { return s.encoding == Encoding::EucJp; }
+
+// Decodes the next block of a scanner in another encoding. One that passes
+// over lines in the stream's own bytes decodes up to the first line end
+// ahead, so that a line the analysis wants costs the decoding of that line,
+// not of the block around it. What the last block left of the stream's
+// bytes (a character its end cut) comes first.
 bool RefillDecoded(LineScanner& s) {
     for (;;) {
-        uint32_t used = s.offsets[s.end];
-        s.start += used;
-        s.rawCount -= used;
-        memmove(s.raw, s.raw + used, s.rawCount);
-        s.next = s.end = 0;
-        s.offsets[0] = 0;
-        if (!s.ended) {
-            // One byte short of the block: offsets[end], the bytes decoded, is 16-bit.
-            uint32_t room = ScanBlockSize - 1 - s.rawCount;
-            size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
-            if (n == 0) {
-                if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
-                s.ended = true;
-            }
-            s.rawCount += static_cast<uint32_t>(n);
-        }
-        if (s.rawCount == 0) return false;
-        DecodedText text = DecodeText(s.encoding, s.state, s.raw, s.rawCount, s.ended, s.buffer,
-                                      ScanBlockSize, s.offsets);
+        RetireDecoded(s);
+        if (!s.ended && s.rawCount - s.rawAt < ScanBlockSize / 2) ReadMoreRaw(s);
+        uint32_t ahead = s.rawCount - s.rawAt;
+        if (ahead == 0) return false;
+        const uint8_t* p = s.raw + s.rawAt;
+        const void* feed = PassesOverRaw(s) ? memchr(p, LineFeed, ahead) : nullptr;
+        uint32_t chunk =
+            feed ? static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p) + 1 : ahead;
+        bool last = s.ended && chunk == ahead;
+        DecodedText text =
+            DecodeText(s.encoding, s.state, p, chunk, last, s.buffer, ScanBlockSize, s.offsets);
         s.end = static_cast<uint32_t>(text.length);
         if (s.end > 0) return true;
         // Nothing whole yet (a character cut), or only designations: more bytes.
-        if (s.ended) {
-            s.start += s.rawCount;
-            s.rawCount = 0;
+        if (last) {
+            s.start += ahead;
+            s.rawAt = s.rawCount;
             s.offsets[0] = 0;
             return false;
         }
+        if (text.taken == 0 && !s.ended) ReadMoreRaw(s);
     }
 }
 
@@ -198,6 +227,7 @@ struct BlockSource {
         }
         s.start += s.end;
         s.next = s.end = 0;
+        ++s.reads;
         size_t n = fread(s.buffer, 1, s.block, s.stream);
         if (n == 0) {
             if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
@@ -563,14 +593,16 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     scanner.next = scanner.end = 0;
     scanner.start = ftell(stream);
     scanner.error = 0;
+    scanner.reads = 0;
     scanner.encoding = StreamEncoding(stream);
     scanner.decoding = scanner.encoding != Encoding::ShiftJis;
     scanner.ended = false;
-    scanner.rawCount = 0;
+    scanner.rawCount = scanner.rawAt = 0;
     scanner.offsets[0] = 0;
     scanner.state = StreamStateAt(stream, scanner.start);
     // The vector tests load bytes beyond what was read; let them be defined.
     memset(scanner.buffer, 0, sizeof scanner.buffer);
+    if (scanner.decoding) memset(scanner.raw, 0, sizeof scanner.raw);
     ListStops(scanner);
 }
 
@@ -667,9 +699,50 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
     return passed;
 }
 
+// PassOverLines for a scanner in another encoding whose decoded block is
+// all taken: the lines ahead are looked at in the stream's own bytes, their
+// line ends being the same bytes in every encoding, and measured as their
+// decoded text would be (the first line from the decoder's state, the
+// others from ASCII, where every line end leaves ISO-2022-JP).
+int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
+    RetireDecoded(s);
+    int16_t passed = -1;
+    for (;;) {
+        uint32_t ahead = s.rawCount - s.rawAt;
+        const uint8_t* p = s.raw + s.rawAt;
+        const void* feed = memchr(p, LineFeed, ahead);
+        if (!feed) {
+            // The line reaches past the bytes read: read on, unless it fills them.
+            if (s.ended || s.rawAt == 0) break;
+            ReadMoreRaw(s);
+            continue;
+        }
+        uint32_t length = static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p);
+        uint32_t body = length > 0 && p[length - 1] == CarriageReturn ? length - 1 : length;
+        if (body > 0) {
+            MeasuredLine line = MeasureLine(s.encoding, s.state, p, body, LineWidth);
+            uint8_t second = line.length == 1 ? p[body] : line.head[1];
+            if (!line.plain || line.length >= LineWidth ||
+                HasLineStart(wanted, line.head[0], second))
+                break;
+            passed = static_cast<int16_t>(line.length);
+        } else {
+            passed = 0;
+        }
+        s.rawAt += length + 1;
+        s.start += length + 1;
+        ReadPosition += length + 1;
+        s.state = DecodeState{0};
+    }
+    return passed;
+}
+
 }  // namespace
 
 int16_t ScanLine(LineScanner& scanner, char* line) {
+    // A decoding scanner whose block is all taken decodes the line ahead first.
+    if (scanner.decoding && scanner.next == scanner.end && RefillDecoded(scanner))
+        ListStops(scanner);
     // Most lines: plain bytes and a line end within the width, and no lead
     // byte before the line end waiting for it as its second byte.
     uint32_t i = StopFrom(scanner, scanner.next);
@@ -688,7 +761,9 @@ int16_t ScanLine(LineScanner& scanner, char* line) {
     return static_cast<int16_t>(ahead.length);
 }
 
-int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
+namespace {
+
+int16_t PassOverBlock(LineScanner& scanner, const LineStarts& wanted) {
     // The first line end tells how the lines ahead end; a line that ends
     // otherwise stops the pass, and the next call looks again.
     uint32_t i = StopFrom(scanner, scanner.next);
@@ -698,6 +773,17 @@ int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
         case LineEnds::Feed: return PassOver<LineEnds::Feed>(scanner, wanted, i);
         default: return PassOver<LineEnds::Neither>(scanner, wanted, i);
     }
+}
+
+}  // namespace
+
+int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
+    int16_t passed = PassOverBlock(scanner, wanted);
+    if (scanner.decoding && scanner.next == scanner.end && PassesOverRaw(scanner)) {
+        int16_t more = PassOverRaw(scanner, wanted);
+        if (more >= 0) passed = more;
+    }
+    return passed;
 }
 
 long ScanPosition(const LineScanner& scanner) {

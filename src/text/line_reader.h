@@ -88,8 +88,9 @@ struct LineScanner {
     uint32_t block;                 ///< bytes asked for per read, 1 to ScanBlockSize
     uint32_t next;                  ///< first byte of `buffer` not yet taken
     uint32_t end;                   ///< bytes of `buffer` filled
-    long start;                     ///< stream position of buffer[0] (decoding: of raw[0])
+    long start;                     ///< stream position of buffer[0] (decoding: of raw[rawAt])
     int error;                      ///< errno of a read that failed, else 0
+    uint32_t reads;                 ///< reads of the stream so far
     uint32_t stopCount;             ///< stops listed in `stops`
     uint32_t nextStop;              ///< entry of `stops` to look at first
     uint16_t stops[ScanStops + 1];  ///< where the block's control bytes stand, in order
@@ -100,9 +101,11 @@ struct LineScanner {
     bool ended;         ///< a decoding scanner has read to the stream's end
     DecodeState state;  ///< the decoder's state after the bytes of `raw` it took
     uint32_t rawCount;  ///< bytes in `raw`: those the last block left, then the ones read
-    uint16_t offsets[ScanBlockSize + 1];  ///< where in `raw` each byte of `buffer` came from;
-                                          ///< offsets[end]: the bytes of `raw` decoded
-    uint8_t raw[ScanBlockSize];  ///< the stream's bytes, before decoding; raw[0] is at `start`
+    uint32_t rawAt;     ///< first byte of `raw` that `buffer` was decoded from
+    uint16_t offsets[ScanBlockSize + 1];        ///< where in `raw` each byte of `buffer` came from;
+                                                ///< offsets[end]: the bytes of `raw` decoded
+    uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
+                                                ///< raw[rawAt] is at `start`
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each

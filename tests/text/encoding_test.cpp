@@ -171,6 +171,52 @@ TEST(Decoding, OffsetOfDecodedFindsTheCharacterOfEveryByte) {
     }
 }
 
+// The scanner passes over lines by their measure alone, so it must be what
+// decoding the line gives, for lines of every shape: pairs and ASCII,
+// half-width katakana, odd runs of high bytes, invalid and cut characters,
+// control bytes, designations, and lines longer than the vector takes.
+TEST(Measure, IsWhatDecodingTheLineGives) {
+    std::vector<std::string> lines = {"",
+                                      "a",
+                                      Sjis("あ"),
+                                      Sjis("漢字の行です。ＡＢＣ"),
+                                      Sjis("ﾃｽﾄ ｶﾞｷﾞ ﾊﾟ①㈱"),
+                                      Sjis("　全角　abc～ｰ－"),
+                                      std::string(150, 'x'),
+                                      Sjis(std::string(60, 'x') + "全角")};
+    for (int k = 0; k < 40; ++k) lines.push_back(Sjis("行") + std::string(k, 'y') + Sjis("です"));
+    std::vector<std::string> raw = {"\xA4\xA2\xA4",
+                                    "\xA4\xA2\x8E\xC3\xA4\xA2",
+                                    "ab\xA4\xA2\xFF\xA4\xA2",
+                                    "\x8F\xB0\xA1\xA4\xA2",
+                                    "\xE3\x81\x82\xE3\x81",
+                                    "\xEF\xBD\xB1x\xED\xA0\x80",
+                                    "a\tb",
+                                    "\x1B$B$\"\x1B(Bz",
+                                    "\x1B(I1\x1B(B"};
+    for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
+        std::vector<std::string> bytes = raw;
+        for (const std::string& line : lines) bytes.push_back(Encoded(encoding, line));
+        for (const std::string& line : bytes) {
+            SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + line);
+            std::string decoded = DecodedWhole(encoding, line + "\n");
+            decoded.pop_back();
+            std::vector<uint8_t> held(line.begin(), line.end());
+            held.resize(line.size() + MeasureSlack);
+            MeasuredLine m = MeasureLine(encoding, DecodeState{}, held.data(), line.size(), 80);
+            bool plain = true;
+            for (size_t x = 0; x < decoded.size() && x < 80; ++x)
+                if (static_cast<uint8_t>(decoded[x]) < 0x20) plain = false;
+            EXPECT_EQ(m.plain, plain);
+            if (!plain) continue;
+            EXPECT_EQ(m.length, std::min<size_t>(decoded.size(), 80));
+            decoded += std::string(2, '\0');
+            EXPECT_EQ(m.head[0], static_cast<uint8_t>(decoded[0]));
+            EXPECT_EQ(m.head[1], static_cast<uint8_t>(decoded[1]));
+        }
+    }
+}
+
 TEST(Encoding, ShiftJisComesOutAsTheConverterWritesIt) {
     for (Encoding encoding : OtherEncodings) {
         SCOPED_TRACE(EncodingName(encoding));
