@@ -22,6 +22,11 @@
 // process so far (generation included). Each log's map is printed as a digest, so two builds can be
 // shown to divide the logs the same way.
 //
+// Then the mixed and the long-message log again in UTF-8, EUC-JP and
+// ISO-2022-JP (converted by quv's own encoder): their analyses, the
+// encoding told from the bytes included, against the Shift-JIS log's, with
+// a digest of the entries' kinds, which must be the Shift-JIS log's.
+//
 // Then the map file of the dense log: a save and a load, and a reload after
 // the log grew by 1 % (the pass over the new text and the save), against an
 // analysis of the new text alone; CPU time, medians of the same rounds.
@@ -48,6 +53,8 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 #include "sjis_text.h"
+#include "text/encoding.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -213,6 +220,7 @@ struct Log {
     double megabytes = 0;                    ///< its size
     uint32_t entries = 0;                    ///< entries the analysis found
     uint64_t digest = 0;                     ///< of the map's ends and words
+    uint64_t kinds = 0;                      ///< of the kinds of its entries
     bool full = false;                       ///< the map ran full before the end of the log
     std::vector<double> getcTimes = {};      ///< CPU seconds of each getc_unlocked run
     std::vector<double> memchrTimes = {};    ///< CPU seconds of each read+memchr run
@@ -295,6 +303,13 @@ double WcLines(const char* path) {
     return ChildCpuSeconds() - start;
 }
 
+uint64_t KindDigest(const LogMap& map) {
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (uint32_t k = 0; k < map.count; ++k)
+        digest = (digest ^ (map.words[k] & KindMask)) * 0x100000001b3ull;
+    return digest;
+}
+
 uint64_t Digest(const LogMap& map) {
     uint64_t digest = 0xcbf29ce484222325ull;
     for (uint32_t k = 0; k < map.count; ++k)
@@ -313,22 +328,29 @@ int16_t AnalyseQuietly(LogMap& map) {
     return result;
 }
 
-// One analysis as quv's first start makes it: the index begins at its
-// default size and grows as the log needs.
-double TimedAnalysis(Log& log, LogMap& map) {
-    map.log = fopen(log.path.c_str(), "rb");
+// Opens the log for a first start's analysis: the index at its default
+// size, no rooms chosen.
+void OpenForAnalysis(const std::string& path, LogMap& map) {
+    map.log = fopen(path.c_str(), "rb");
     if (TakeArena(map, DefaultMapSize) != 0) {
         fprintf(stderr, "no memory for the map\n");
         exit(1);
     }
     ClearMap(map);
     Rooms = {};
+}
+
+// One analysis as quv's first start makes it: the index begins at its
+// default size and grows as the log needs.
+double TimedAnalysis(Log& log, LogMap& map) {
+    OpenForAnalysis(log.path, map);
     double start = CpuSeconds();
     int16_t result = AnalyseQuietly(map);
     double seconds = CpuSeconds() - start;
     fclose(map.log);
     log.entries = map.count;
     log.digest = Digest(map);
+    log.kinds = KindDigest(map);
     log.full = result != 0;
     GiveBackArena(map);
     return seconds;
@@ -411,6 +433,72 @@ void ReportMap(const Log& log, const MapCosts& costs, double grownMegabytes) {
         grownMegabytes, reload * 1e3, reload / newPart, newPart * 1e3);
 }
 
+/// A log of the bench in another encoding.
+struct EncodedLog {
+    const Log* of;                           ///< the Shift-JIS log it holds
+    Encoding encoding;                       ///< its encoding
+    std::string path = {};                   ///< the file in /tmp
+    double megabytes = 0;                    ///< its size
+    Encoding told = Encoding::ShiftJis;      ///< the encoding its bytes told
+    uint64_t kinds = 0;                      ///< digest of its entries' kinds
+    uint64_t sjisKinds = 0;                  ///< the same of the Shift-JIS log
+    std::vector<double> analysisTimes = {};  ///< CPU seconds of each analysis run
+    std::vector<double> sjisTimes = {};      ///< and of the Shift-JIS log's, in turn with them
+};
+
+// Writes the Shift-JIS log `from` in `encoding` into `to`; gives its megabytes.
+double Convert(const std::string& from, Encoding encoding, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    if (!in || !out) {
+        perror(to.c_str());
+        exit(1);
+    }
+    static uint8_t block[1 << 16];
+    static uint8_t encoded[EncodedCapacity(sizeof block)];
+    EncodeState state = FreshEncoding();
+    size_t written = 0;
+    for (size_t got; (got = fread(block, 1, sizeof block, in)) > 0;) {
+        size_t n = EncodeText(encoding, state, block, got, encoded);
+        if (fwrite(encoded, 1, n, out) != n) {
+            perror(to.c_str());
+            exit(1);
+        }
+        written += n;
+    }
+    size_t n = FinishEncoding(encoding, state, encoded);
+    if (fwrite(encoded, 1, n, out) != n || fclose(out) != 0) {
+        perror(to.c_str());
+        exit(1);
+    }
+    fclose(in);
+    return static_cast<double>(written + n) / 1e6;
+}
+
+// The analysis of a first start: the encoding told from the log, then the pass.
+double TimedEncodedAnalysis(EncodedLog& log, LogMap& map) {
+    OpenForAnalysis(log.path, map);
+    double start = CpuSeconds();
+    log.told = ChosenEncoding(WeighStream(map.log, 0));
+    SetStreamEncoding(map.log, log.told);
+    AnalyseQuietly(map);
+    double seconds = CpuSeconds() - start;
+    SetStreamEncoding(map.log, Encoding::ShiftJis);
+    fclose(map.log);
+    log.kinds = KindDigest(map);
+    GiveBackArena(map);
+    return seconds;
+}
+
+void ReportEncoded(const EncodedLog& log) {
+    double analysis = Median(log.analysisTimes), sjis = Median(log.sjisTimes);
+    printf("%s in %s: %.1f MB, told %s, %s\n", log.of->name, EncodingName(log.encoding),
+           log.megabytes, EncodingName(log.told),
+           log.kinds == log.sjisKinds ? "the Shift-JIS log's kinds" : "OTHER KINDS THAN SHIFT-JIS");
+    printf("  analysis      %7.1f ms %7.1f MB/s   %.2f times the Shift-JIS log's (%.1f ms)\n",
+           analysis * 1e3, log.megabytes / analysis, analysis / sjis, sjis * 1e3);
+}
+
 void Report(const Log& log) {
     double getc = Median(log.getcTimes), memchr = Median(log.memchrTimes);
     double wc = Median(log.wcTimes), analysis = Median(log.analysisTimes);
@@ -460,6 +548,26 @@ int main(int argc, char** argv) {
             log.analysisTimes.push_back(TimedAnalysis(log, map));
         }
         Report(log);
+    }
+
+    // The mixed and long-message logs in the other encodings.
+    std::vector<EncodedLog> encoded;
+    for (const Log* log : {&logs[0], &logs[1]})
+        for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
+            EncodedLog copy{log, encoding};
+            copy.path = log->path + "." + EncodingName(encoding);
+            copy.megabytes = Convert(log->path, encoding, copy.path);
+            encoded.push_back(copy);
+        }
+    for (EncodedLog& log : encoded) {
+        Log sjis = *log.of;
+        for (int run = 0; run < Runs; ++run) {
+            log.sjisTimes.push_back(TimedAnalysis(sjis, map));
+            log.analysisTimes.push_back(TimedEncodedAnalysis(log, map));
+        }
+        log.sjisKinds = sjis.kinds;
+        ReportEncoded(log);
+        unlink(log.path.c_str());
     }
 
     // The dense log and a copy of it 1 % longer.

@@ -198,6 +198,12 @@ TEXTS = {
         # the log never gave: （うち 1 件は ???????? をオーナーの ID に直して下さい）
         ("DraftsNeedingHandText", "（うち "),
         ("DraftsNeedingHandEndText", " 件は ???????? をオーナーの ID に直して下さい）"),
+        # A pad that holds drafts in another encoding than the log's is not mixed:
+        # quv.PAD には sjis の下書きがあるので、utf-8 の下書きは quv.utf-8.PAD に書きます
+        ("PadHoldsText", " には "),
+        ("PadHoldsEncodingText", " の下書きがあるので、"),
+        ("PadDraftsGoText", " の下書きは "),
+        ("PadDraftsGoEndText", " に書きます"),
     ],
 }
 

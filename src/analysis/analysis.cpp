@@ -132,7 +132,7 @@ struct Pass {
     uint32_t firstPosition = 0;        ///< where the pass began
     int64_t startedAt = 0;             ///< steady clock at the start, milliseconds
     int64_t shownAt = 0;               ///< steady clock when the progress was last shown
-    long blockSeen = 0;                ///< the scanner's block at the last look at the clock
+    uint32_t readsSeen = 0;            ///< the scanner's reads at the last look at the clock
     bool everyLine = false;            ///< no line is passed over for its first bytes
     const LineStarts* lookedAt = nullptr;  ///< the lines of `area` that are read
 };
@@ -363,12 +363,12 @@ int16_t Analyse(LogMap& map, uint32_t* entriesNeeded, bool everyLine) {
     pass.startedAt = pass.shownAt = MonotonicMilliseconds();
     ReadPosition = pass.firstPosition = static_cast<uint32_t>(ftell(map.log));
     StartScan(pass.scanner, map.log);
-    pass.blockSeen = pass.scanner.start;
+    pass.readsSeen = pass.scanner.reads;
     for (;;) {
         int16_t passed = PassOverLines(pass.scanner, *pass.lookedAt);
         if (passed >= 0) pass.previousLength = passed;
-        if (pass.scanner.start != pass.blockSeen) {
-            pass.blockSeen = pass.scanner.start;
+        if (pass.scanner.reads != pass.readsSeen) {
+            pass.readsSeen = pass.scanner.reads;
             ShowHowFar(pass, false);
         }
         pass.lineStart = ReadPosition;

@@ -117,9 +117,24 @@ Analysis PassBeside(LogMap& map, FILE* log, const Restart& restart, uint32_t* ma
     return outcome;
 }
 
+// The log's encoding before an analysis of the map's log (see resume.h).
+void TellEncoding(LogMap& map) {
+    if (map.encodingGiven) return;
+    if (map.count == 0) {
+        SetLogEncoding(map, ChosenEncoding(WeighStream(map.log, 0)));
+        return;
+    }
+    if (map.encoding != Encoding::ShiftJis) return;
+    long end = static_cast<long>(map.ends[map.count - 1]);
+    Encoding told = ChosenEncoding(WeighStream(map.log, end));
+    if (told != Encoding::ShiftJis && EvidenceEmpty(WeighStream(map.log, 0, end)))
+        SetLogEncoding(map, told);
+}
+
 }  // namespace
 
 Analysis AnalyseOn(LogMap& map) {
+    TellEncoding(map);
     uint32_t count = map.count;
     uint32_t stamp = map.stamp;
     Restart restart = FindRestart(map);
@@ -141,6 +156,8 @@ Analysis AnalyseOn(LogMap& map) {
 }
 
 Analysis AnalyseBeside(LogMap& map, FILE* log, LogMap* made) {
+    Encoding encoding = map.encodingGiven ? map.encoding : ChosenEncoding(WeighStream(log, 0));
+    SetStreamEncoding(log, encoding);
     uint32_t stamp = map.stamp;
     uint32_t entries = 0;
     Analysis outcome = PassBeside(map, log, Restart{0, 0}, &entries);
@@ -153,6 +170,8 @@ Analysis AnalyseBeside(LogMap& map, FILE* log, LogMap* made) {
     made->words = map.words + map.count;
     made->stamp = newStamp;
     made->log = log;
+    made->encoding = encoding;
+    made->encodingGiven = map.encodingGiven;
     Entries old = TailOf(map, 0, 0, map.count);
     Entries fresh{made->ends, made->words, entries, 0, 0};
     CarryFlags(old, fresh);

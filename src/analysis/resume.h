@@ -17,6 +17,12 @@
 // place. The price is reading again what follows that point, normally the
 // last forum visit, and for a log without one the whole log.
 //
+// The first analysis of a log tells its encoding from the log's bytes,
+// unless the user named one. A later analysis looks again only when the text
+// analysed before held nothing that reads differently in another encoding
+// (only ASCII, no ISO-2022-JP designation): the text added may tell, and
+// the entries already made stand in any encoding.
+//
 // A log of 4 GiB or more cannot be indexed (positions are 32-bit): its size
 // is checked before the pass and after it, so text that pushed it over the
 // limit while it was read is refused too, and the map stays as it was.
@@ -42,6 +48,8 @@ Analysis AnalyseOn(LogMap& map);
 /// map's entries, carrying the map's flags over as AnalyseOn does, and gives
 /// that map in `made` (its arrays inside the map's arena; no arena of its
 /// own). The map itself is unchanged, and `made` lasts until ForgetBeside.
+/// `log` is read in the map's encoding when it was given, else in the one
+/// its bytes tell.
 Analysis AnalyseBeside(LogMap& map, FILE* log, LogMap* made);
 
 /// Empties the slots AnalyseBeside filled.

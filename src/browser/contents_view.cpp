@@ -240,6 +240,7 @@ void ShowPageStatus(Browser& b) {
     StatusInfo info{};
     info.view = ViewId::Contents;
     info.log = b.shelf.openName[0] != '\0' ? b.shelf.openName : nullptr;
+    info.encoding = ShownEncoding(map);
     info.entry = v.e;
     info.count = static_cast<int32_t>(map.count);
     info.kind = KindOf(map, v.e);

@@ -76,9 +76,15 @@ void ComposeStatus(const StatusInfo& info, char* text) {
         AppendLines(text, info);
     else if (info.outline)
         Append(text, OutlineModeWord);
+    if (info.encoding) Append(text, info.encoding);
     if (info.log) Append(text, info.log);
     size_t length = strlen(text);
     if (length > 0) text[length - 1] = '\0';  // the blank after the last piece
+}
+
+const char* ShownEncoding(const LogMap& map) {
+    if (map.encoding == Encoding::ShiftJis && !map.encodingGiven) return nullptr;
+    return EncodingName(map.encoding);
 }
 
 void ShowStatus(bool on, const StatusInfo& info) {

@@ -2,7 +2,8 @@
 //
 // It is off at start and its state is not stored. In a run of a shelf it
 // names the log too: on the shelf the one under the bar, in a log's views
-// the log open. While it is on, the views
+// the log open. A log's views name its encoding when it is not Shift-JIS or
+// was given (--encoding). While it is on, the views
 // use one row less than the window, exactly as if the window were that much
 // smaller; the views describe their state after every step and the row is
 // composed from that. A window of one row has no room for it.
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "browser/session.h"
+#include "logstore/log_map.h"
 
 /// What a view tells the status row after a step.
 struct StatusInfo {
@@ -24,7 +26,12 @@ struct StatusInfo {
     int64_t length;     ///< contents view: the entry's lines; -1 until known
     bool atEnd;         ///< contents view: the entry's end is on the screen
     const char* log;    ///< the log's name, CP932, in a run of a shelf; null in a run of one log
+    const char* encoding;  ///< the log's encoding as --encoding names it; null: not shown
 };
+
+/// The encoding the status row names for `map`'s log: null for a Shift-JIS
+/// log that the user did not name so.
+const char* ShownEncoding(const LogMap& map);
 
 /// Composes the status row's text for `info` into `text` of 81 bytes.
 void ComposeStatus(const StatusInfo& info, char* text);

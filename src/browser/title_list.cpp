@@ -248,6 +248,7 @@ void ShowListStatus(Browser& b) {
     StatusInfo info{};
     info.view = ViewId::List;
     info.log = b.shelf.openName[0] != '\0' ? b.shelf.openName : nullptr;
+    info.encoding = ShownEncoding(map);
     info.entry = AboveCount(map, e) ? -1 : e;
     info.count = static_cast<int32_t>(map.count);
     if (info.entry >= 0) {

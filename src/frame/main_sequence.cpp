@@ -57,6 +57,7 @@
 #include "platform/replacement.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ bool FollowLog(Run& run) {
     if (next.lost) return true;
     if (IsFileOf(run.logName, run.map.log)) {
         // Put back under its name: the file open is the log again.
-        if (next.log) fclose(next.log);
+        if (next.log) CloseLog(next.log);
         next.log = nullptr;
         next.held = false;
         return false;
@@ -175,7 +176,7 @@ bool FollowLog(Run& run) {
         next.error = errno;
         return true;
     }
-    if (next.log) fclose(next.log);
+    if (next.log) CloseLog(next.log);
     next.log = log;
     next.held = false;
     return true;
@@ -262,7 +263,9 @@ bool LoadFittingMap(Run& run) {
         if (facts.fault) ReportFileFailure(run.mapName, facts.fault, facts.error);
         return false;
     }
-    const char* fault = FaultInRecords(run.map, facts.size, StreamSize(run.map.log));
+    const char* fault = run.map.encodingGiven && facts.encoding != run.map.encoding
+                            ? "the map file was made reading the log in another encoding"
+                            : FaultInRecords(run.map, facts.size, StreamSize(run.map.log));
     if (!fault) fault = FaultAgainstLog(run.map);
     if (!fault) {
         NoteSaved(run);
@@ -391,9 +394,9 @@ enum class LogStart {
 /// replaced meanwhile; the next log starts with no successor.
 void EndLog(Run& run) {
     ReportReplacedLog(run);
-    fclose(run.map.log);
+    CloseLog(run.map.log);
     run.map.log = nullptr;
-    if (run.successor.log) fclose(run.successor.log);
+    if (run.successor.log) CloseLog(run.successor.log);
     run.successor = Successor{};
 }
 
@@ -405,6 +408,8 @@ void EndLog(Run& run) {
 LogStart StartLog(Run& run, const char* logName) {
     run.logName = logName;
     if (!OpenTheLog(run, logName)) return LogStart::NotOpened;
+    // Read as named, else in the encoding the map file or the log tells.
+    SetLogEncoding(run.map, run.map.encodingGiven ? run.map.encoding : Encoding::ShiftJis);
     if (MakeMapFileName(run.mapName, logName, TheSettings.MapDirectory) != 0) run.mapName[0] = '\0';
     run.mapReadable = run.mapName[0] != '\0' && !IsFileOf(run.mapName, run.map.log) &&
                       RegularOrAbsent(run.mapName) == 0;
@@ -475,7 +480,7 @@ bool KnownAtOnce(Run& run, ShelfRow& row) {
     bool holds = IdentifyStream(probe, &log) && SummaryNameOf(row.path, mapName, summaryName) &&
                  IdentifyFile(mapName, &map) &&
                  LoadSummaryFile(summaryName, log, map, &row.summary);
-    fclose(probe);
+    CloseLog(probe);
     if (holds) row.state = LogState::Known;
     return holds;
 }
@@ -509,15 +514,24 @@ void CloseForShelf(void* context, ShelfRow& row, int32_t barEntry) {
     EndLog(run);
 }
 
-bool HoldsForShelf(void*, ShelfRow& row, const Pattern& pattern) {
+// A log not open is searched in its own encoding: the one named, else the one its map file keeps.
+bool HoldsForShelf(void* context, ShelfRow& row, const Pattern& pattern) {
+    const LogMap& map = static_cast<Run*>(context)->map;
     LogOpening outcome;
     FILE* log = OpenLog(row.path, &outcome);
     if (!log) {
         TellWhy(row, LogStart::NotOpened, outcome, errno);
         return false;
     }
+    char mapName[FileNameSize];
+    Encoding encoding = map.encoding;
+    if (!map.encodingGiven)
+        encoding = MakeMapFileName(mapName, row.path, TheSettings.MapDirectory) == 0
+                       ? MapFileEncoding(mapName)
+                       : Encoding::ShiftJis;
+    SetStreamEncoding(log, encoding);
     bool found = SearchForward(log, pattern, 0, static_cast<uint32_t>(StreamSize(log))) >= 0;
-    fclose(log);
+    CloseLog(log);
     return found;
 }
 

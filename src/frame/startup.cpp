@@ -70,6 +70,13 @@ void TakePrint(Options& options, const char* value) {
     options.entries = value;
 }
 void TakeMbox(Options& options, const char*) { TakeMode(options, RunMode::Mbox, "--mbox"); }
+void TakeEncoding(Options& options, const char* value) {
+    options.encodingGiven = EncodingNamed(value, &options.encoding);
+    if (!options.encodingGiven && options.faulty == nullptr) {
+        options.faulty = "--encoding";
+        options.fault = "names none of sjis, utf-8, euc-jp and iso-2022-jp";
+    }
+}
 
 // One row per option, in the order --help lists them.
 // clang-format off
@@ -86,6 +93,8 @@ constexpr OptionRow OptionTable[] = {
      "print the text of the entries numbered"},
     {{"--mbox", nullptr}, OptionForm::Alone, false, TakeMbox, "--mbox",
      "print every message as one mail of an mbox, in UTF-8"},
+    {{"--encoding=", nullptr}, OptionForm::Joined, false, TakeEncoding, "--encoding=NAME",
+     "read the logs as sjis, utf-8, euc-jp or iso-2022-jp"},
     {{"--", nullptr}, OptionForm::Alone, false, nullptr, "--",
      "end of the options: the next argument is the log"},
 };
@@ -223,6 +232,8 @@ int16_t StartUp(int argc, char** argv, LogMap& map, Options* options) {
     if (ReadKeyMap(ProgramPath) != 0) return -1;
     if (browse && OpenTerminal() != 0) return -1;
     if (ObtainArena(map, options->mapSize) != 0) return -1;
+    map.encodingGiven = options->encodingGiven;
+    map.encoding = options->encodingGiven ? options->encoding : Encoding::ShiftJis;
     ResetScreenTables();
     if (browse) HideCursor();
     return 0;

@@ -33,6 +33,8 @@ struct Options {
     const char* faulty;   ///< the first option given wrongly (its value missing, a second
                           ///< mode); null when none
     const char* fault;    ///< what is wrong with it
+    bool encodingGiven;   ///< --encoding named the encoding of the logs
+    Encoding encoding;    ///< the encoding it named
 };
 
 /// Reads the arguments after the program name up to the first that does not
@@ -62,7 +64,8 @@ constexpr int16_t StartUpAnswered = 1;
 /// or wrongly given option named with the usage on standard error; then the
 /// settings and key map files of ProgramPath, the terminal (not for a run
 /// that writes text to standard output instead, whose messages then go to
-/// standard error), the arena, the screen tables and the hidden cursor. 0
+/// standard error), the arena, the screen tables and the hidden cursor; the
+/// map takes the encoding --encoding names, for every log of the run. 0
 /// and the options (the log name's index among them) in `options`;
 /// StartUpAnswered; or -1 after the failing step has printed its message.
 int16_t StartUp(int argc, char** argv, LogMap& map, Options* options);

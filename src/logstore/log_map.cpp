@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -141,3 +142,8 @@ void ClearAllMarks(LogMap& map) {
 }
 
 void ClearAllWritten(LogMap& map) { ClearFlagsEverywhere(map, EntryFlag::Written); }
+
+void SetLogEncoding(LogMap& map, Encoding encoding) {
+    map.encoding = encoding;
+    if (map.log) SetStreamEncoding(map.log, encoding);
+}

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/encoding.h"
+
 /// The flag bits of a MapWord; they belong to the entry the MapEntry closes.
 namespace EntryFlag {
 constexpr uint32_t Read = 0x40;       ///< shown in the contents view
@@ -58,7 +60,13 @@ struct LogMap {
                            ///< count need not be written again
     const char* logName;   ///< the log's name as given, for what is named after it; may be null
     const char* mapName;   ///< its map file's name, which nothing else may write; may be null
+    Encoding encoding;     ///< what the log's bytes are decoded from; the map file keeps it
+    bool encodingGiven;    ///< the user named the encoding: it is not told from the log, and a
+                           ///< map file made for another does not fit
 };
+
+/// Reads the map's log in `encoding` from now on (text/line_reader.h).
+void SetLogEncoding(LogMap& map, Encoding encoding);
 
 /// Takes an arena of `capacity` slots (MinMapSize to MaxMapSize), zero-filled,
 /// and places both arrays in it; -1 with nothing held when it is not granted.

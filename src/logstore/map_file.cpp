@@ -46,18 +46,26 @@ size_t ReadPadded(FILE* file, uint8_t* buffer, size_t size) {
     return got;
 }
 
-/// The header's stamp and view word; the reason when it is not a map
-/// file's, else null.
-const char* ReadHeader(FILE* file, uint32_t* stamp, uint32_t* view) {
-    uint8_t header[MapHeaderBytes];
-    if (ReadPadded(file, header, sizeof header) < sizeof header)
+/// What a map file's header holds.
+struct Header {
+    uint32_t stamp;     ///< the stamp
+    uint32_t view;      ///< the view word
+    Encoding encoding;  ///< the log's encoding
+};
+
+/// The header; the reason when it is not a map file's, else null.
+const char* ReadHeader(FILE* file, Header* header) {
+    uint8_t bytes[MapHeaderBytes];
+    if (ReadPadded(file, bytes, sizeof bytes) < sizeof bytes)
         return "the map file ends inside its header";
-    *stamp = Decode(header);
-    *view = Decode(header + 8);
-    // This version writes both reserved words as 0.
-    if (Decode(header + 4) != 0 || Decode(header + 12) != 0)
+    header->stamp = Decode(bytes);
+    header->view = Decode(bytes + 8);
+    uint32_t encoding = Decode(bytes + 12);
+    // This version writes the reserved word as 0, and an encoding it knows.
+    if (Decode(bytes + 4) != 0 || encoding >= EncodingCount)
         return "the map file's header has reserved bits set";
-    if (*stamp == 0) return "the map file's header has no stamp";
+    header->encoding = static_cast<Encoding>(encoding);
+    if (header->stamp == 0) return "the map file's header has no stamp";
     return nullptr;
 }
 
@@ -194,24 +202,28 @@ int MakeMapFileName(char* destination, const char* logPath, const char* mapDirec
 
 int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
                     MapFileFacts* facts) {
-    MapFileFacts found{0, nullptr, 0};
+    MapFileFacts found{0, Encoding::ShiftJis, nullptr, 0};
     if (!facts) facts = &found;
     *facts = found;
     FILE* file = OpenRegularFile(name, Links::Refuse);
     if (!file) {
-        if (errno != ENOENT) *facts = MapFileFacts{0, "the map file cannot be read", errno};
+        if (errno != ENOENT)
+            *facts = MapFileFacts{0, Encoding::ShiftJis, "the map file cannot be read", errno};
         return -1;
     }
     facts->size = StreamSize(file);
-    uint32_t stamp = 0, view = 0;
+    Header header{0, 0, Encoding::ShiftJis};
     // An empty file is what a map file of old was while an analysis ran.
-    const char* fault = facts->size > 0 ? ReadHeader(file, &stamp, &view) : nullptr;
+    const char* fault = facts->size > 0 ? ReadHeader(file, &header) : nullptr;
     if (facts->size == 0 || fault) {
         facts->fault = fault;
         fclose(file);
         return -1;
     }
-    map.stamp = stamp;
+    uint32_t view = header.view;
+    map.stamp = header.stamp;
+    facts->encoding = header.encoding;
+    if (!map.encodingGiven) SetLogEncoding(map, header.encoding);
     ReadRecords(map, file, RecordsIn(facts->size));
     if (map.count > NarrowViewRecords) {
         *lastEntry = static_cast<int32_t>(view);
@@ -230,6 +242,7 @@ int16_t SaveMapFile(const LogMap& map, const char* name, int32_t lastEntry, int1
     uint8_t header[MapHeaderBytes] = {};
     Encode(map.stamp, header);
     Encode(ViewWord(map.count, lastEntry, spare), header + 8);
+    Encode(static_cast<uint32_t>(map.encoding), header + 12);
     if (WriteReplacement(file, header, sizeof header) != 0 || WriteRecords(map, file) != 0) {
         AbandonReplacement(file);
         return -1;
@@ -273,6 +286,15 @@ int32_t CarryFlagsOver(LogMap& map, const char* name) {
     fclose(file);
     if (carried > 0) ++map.edits;
     return carried;
+}
+
+Encoding MapFileEncoding(const char* name) {
+    FILE* file = OpenRegularFile(name, Links::Refuse);
+    if (!file) return Encoding::ShiftJis;
+    Header header{0, 0, Encoding::ShiftJis};
+    if (ReadHeader(file, &header) != nullptr) header.encoding = Encoding::ShiftJis;
+    fclose(file);
+    return header.encoding;
 }
 
 uint32_t GetFileStamp(const char* path) {

@@ -3,8 +3,10 @@
 // where the last analysis stopped (analysis/resume.h).
 //
 // Format, all numbers unsigned 32-bit little-endian: the stamp (never 0), a
-// reserved 0, the view word, a reserved 0, then one record per MapEntry, its
-// MapWord first and its end position second, to the end of the file. The view
+// reserved 0, the view word, the encoding word, then one record per
+// MapEntry, its MapWord first and its end position second, to the end of
+// the file. The encoding word is the log's encoding (text/encoding.h): 0 for
+// Shift-JIS, so the map files of Shift-JIS logs are what they always were. The view
 // word holds the entry under the bar: in its low 16 bits, with the spare value
 // in the high 16, while the map has at most NarrowViewRecords records; the
 // whole word beyond that, where an entry number needs more than 16 bits.
@@ -37,18 +39,21 @@ int MakeMapFileName(char* destination, const char* logPath, const char* mapDirec
 
 /// What LoadMapFile found besides the records.
 struct MapFileFacts {
-    uint64_t size;  ///< bytes of the file
+    uint64_t size;      ///< bytes of the file
+    Encoding encoding;  ///< the encoding its header names
     const char*
         fault;  ///< why a file that is there cannot be loaded; null when it can or is absent
     int error;  ///< the errno behind `fault`, or 0
 };
 
 /// Loads the map file into a cleared map, growing its arena for the records,
-/// a record cut short by the file's end filled up with 0xFF bytes. 0, or -1
-/// with nothing changed: when there is no map file (or an empty one), or,
-/// with `facts->fault` saying why, when it is no regular file, cannot be
-/// read or its header is not a map file's (a stamp of 0, a reserved word not
-/// 0). A map dropped for its header still lends its flags (CarryFlagsOver).
+/// a record cut short by the file's end filled up with 0xFF bytes; the log
+/// is read in the encoding the header names from then on, unless the map's
+/// encoding was given. 0, or -1 with nothing changed: when there is no map
+/// file (or an empty one), or, with `facts->fault` saying why, when it is no
+/// regular file, cannot be read or its header is not a map file's (a stamp
+/// of 0, the reserved word not 0, an encoding word that names none). A map
+/// dropped for its header still lends its flags (CarryFlagsOver).
 int16_t LoadMapFile(LogMap& map, const char* name, int32_t* lastEntry, int16_t* spare,
                     MapFileFacts* facts = nullptr);
 
@@ -69,6 +74,10 @@ const char* FaultInRecords(const LogMap& map, uint64_t fileSize, uint64_t logSiz
 /// header holds. Gives how many entries took flags; a file shorter than a
 /// header, or no regular file, gives none.
 int32_t CarryFlagsOver(LogMap& map, const char* name);
+
+/// The encoding the header of the map file `name` names; Shift-JIS when it
+/// cannot be read or is no map file's.
+Encoding MapFileEncoding(const char* name);
 
 /// The DosStamp of the file's last modification in local time; 0 when unreadable.
 uint32_t GetFileStamp(const char* path);

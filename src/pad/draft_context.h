@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "text/encoding.h"
 
 /// What became of the drafts of a pad when it was last synced.
 enum class PadSync : uint8_t {
@@ -35,29 +36,35 @@ struct ForumPlace {
 };
 
 struct DraftContext {
-    char area[41];               ///< forum, PATIO or HomeParty name, board, "MAIL" ...
-    char senderName[41];         ///< the sender's handle from the header
-    char senderId[9];            ///< the sender's member ID
-    char moveTarget[9];          ///< owner ID of the PATIO or HomeParty entered last
-    int8_t currentRoom;          ///< room of the last forum or PATIO draft, 0 for none
-    int32_t messageNumber;       ///< number of the message answered
-    char subject[41];            ///< its subject without reply prefixes
-    int16_t closingCount;        ///< closings written since the context last changed
-    char sectionName[40];        ///< the template section of the last opening
-    char padName[FileNameSize];  ///< the pad file opened (or tried) last
-    FILE* pad;                   ///< the pad stream now open (appending, locked), or null
-    int64_t padLength;           ///< bytes of the open pad before the draft being written
-    int64_t padSyncedLength;     ///< bytes of the open pad known to be on the disk
-    int32_t unsyncedDrafts;      ///< drafts finished in the open pad since it was last synced
-    PadSync lastSync;            ///< what the last sync that had drafts to sync did with them
-    const char* padProblem;      ///< why padName could not be opened or written, or null
-    bool padFailed;              ///< a pad could not be written: no more drafts this run
-    const char* logName;         ///< the log, which no pad may name; null when not known
-    const char* mapName;         ///< its map file, which no pad may name; null when not known
-    FILE* templates;             ///< the settings file opened again for its sections, or null
-    ForumPlace forum;            ///< the place of the last forum or PATIO draft
-    OwnerSeen patioOwner;        ///< the PATIO owner the log gave last
-    OwnerSeen homePartyOwner;    ///< the HomeParty owner the log gave last
-    bool ownerUnknown;           ///< the PATIO or HomeParty entered last has no owner ID in the log
-    bool needsHand;              ///< the draft being written holds the owner placeholder
+    char area[41];                 ///< forum, PATIO or HomeParty name, board, "MAIL" ...
+    char senderName[41];           ///< the sender's handle from the header
+    char senderId[9];              ///< the sender's member ID
+    char moveTarget[9];            ///< owner ID of the PATIO or HomeParty entered last
+    int8_t currentRoom;            ///< room of the last forum or PATIO draft, 0 for none
+    int32_t messageNumber;         ///< number of the message answered
+    char subject[41];              ///< its subject without reply prefixes
+    int16_t closingCount;          ///< closings written since the context last changed
+    char sectionName[40];          ///< the template section of the last opening
+    char padWanted[FileNameSize];  ///< the pad file the area names, asked for last
+    char padName[FileNameSize];    ///< the pad file opened (or tried) last: padWanted, or the
+                                   ///< pad named with the encoding when padWanted holds drafts
+                                   ///< in another
+    FILE* pad;                     ///< the pad stream now open (appending, locked), or null
+    int64_t padLength;             ///< bytes of the open pad before the draft being written
+    int64_t padSyncedLength;       ///< bytes of the open pad known to be on the disk
+    int32_t unsyncedDrafts;        ///< drafts finished in the open pad since it was last synced
+    PadSync lastSync;              ///< what the last sync that had drafts to sync did with them
+    const char* padProblem;        ///< why padName could not be opened or written, or null
+    Encoding padEncoding;          ///< what the drafts are written in: the log's encoding
+    EncodeState encoder;           ///< where the open pad's encoding stands after its last byte
+    uint8_t padsWeighed;           ///< pads whose encoding this run has told (pad_file.cpp)
+    bool padFailed;                ///< a pad could not be written: no more drafts this run
+    const char* logName;           ///< the log, which no pad may name; null when not known
+    const char* mapName;           ///< its map file, which no pad may name; null when not known
+    FILE* templates;               ///< the settings file opened again for its sections, or null
+    ForumPlace forum;              ///< the place of the last forum or PATIO draft
+    OwnerSeen patioOwner;          ///< the PATIO owner the log gave last
+    OwnerSeen homePartyOwner;      ///< the HomeParty owner the log gave last
+    bool ownerUnknown;  ///< the PATIO or HomeParty entered last has no owner ID in the log
+    bool needsHand;     ///< the draft being written holds the owner placeholder
 };

@@ -17,6 +17,15 @@
 // does a name of the log, its map file, or the program and its own files: a
 // draft appended there would damage what quv reads.
 //
+// The drafts are written in the log's encoding, and one pad holds drafts of
+// one encoding: a pad whose bytes say they are another's (an empty or
+// 7-bit pad fits any) is left as it is, and the drafts go to the pad named
+// with their encoding beside it ("FKAIDO.utf-8.PAD" for "FKAIDO.PAD"), which
+// must fit in turn. The user is told once per run. What a pad holds is told
+// before it is opened for writing, so a pad that does not fit is not even
+// opened; the verdicts of a run are kept for the pads it opens again, up to
+// a small table, so a pad is read for them about once.
+//
 // PATIO and HomeParty owners appear in the log only as member IDs; the
 // conversion files beside the program turn an ID into the user's own name.
 #include "pad/pad_file.h"
@@ -36,6 +45,7 @@
 #include "pad/templates.h"
 #include "platform/console.h"
 #include "settings/settings.h"
+#include "text/encoding.h"
 
 namespace {
 
@@ -47,6 +57,24 @@ constexpr size_t PadBufferSize = 64 * 1024;
 /// The buffer of the one pad open at a time. Larger than any common draft,
 /// it makes each draft one write, so a kill leaves whole drafts behind it.
 char PadBuffer[PadBufferSize];
+
+/// Shift-JIS bytes encoded at a time on their way into a pad.
+constexpr size_t EncodedPiece = 256;
+/// Their bytes in the pad's encoding.
+uint8_t EncodedBuffer[EncodedCapacity(EncodedPiece)];
+
+/// Pads whose encoding a run keeps.
+constexpr uint8_t WeighedPads = 16;
+
+/// What a pad holds, as told this run.
+struct PadVerdict {
+    char name[FileNameSize];  ///< the pad
+    bool fits;                ///< empty, 7-bit, or in the drafts' encoding
+    Encoding held;            ///< the encoding its bytes are in, where they tell one
+};
+
+/// The verdicts of this run: the first DraftContext::padsWeighed are in use.
+PadVerdict Verdicts[WeighedPads];
 
 // True when the file part of `name` is a file of its own inside its directory.
 bool NamesAFile(const char* name) {
@@ -78,12 +106,16 @@ bool BuildPadName(const DraftContext& draft, char* name) {
     return true;
 }
 
+// True, with padProblem set, when `name` is the log, its map file or one of quv's own files.
+bool NamesOwnFile(DraftContext& draft, const char* name) {
+    if (!NamesQuvsOwnFile(name, draft.logName, draft.mapName)) return false;
+    draft.padProblem = "the name is the log's, its map file's or one of quv's own files";
+    return true;
+}
+
 // Opens the pad `name` into the context, or sets padProblem.
 void OpenNamedPad(DraftContext& draft, const char* name) {
-    if (NamesQuvsOwnFile(name, draft.logName, draft.mapName)) {
-        draft.padProblem = "the name is the log's, its map file's or one of quv's own files";
-        return;
-    }
+    if (NamesOwnFile(draft, name)) return;
     FILE* pad = OpenForAppending(name);
     if (pad != nullptr) setvbuf(pad, PadBuffer, _IOFBF, sizeof PadBuffer);
     int64_t length = pad != nullptr ? FlushAppended(pad) : -1;
@@ -96,6 +128,77 @@ void OpenNamedPad(DraftContext& draft, const char* name) {
     draft.padLength = length;
     draft.padSyncedLength = length;
     draft.unsyncedDrafts = 0;
+    draft.encoder = FreshEncoding();
+}
+
+// What the pad `name` holds: a pad that cannot be read is left for the
+// opening to judge. `told` is set when the verdict is new this run.
+const PadVerdict& VerdictOf(DraftContext& draft, const char* name, bool* told) {
+    *told = false;
+    for (uint8_t k = 0; k < draft.padsWeighed; ++k)
+        if (strcmp(Verdicts[k].name, name) == 0) return Verdicts[k];
+    if (draft.padsWeighed == WeighedPads) draft.padsWeighed = 0;
+    PadVerdict& verdict = Verdicts[draft.padsWeighed++];
+    CopyText(verdict.name, sizeof verdict.name, name);
+    verdict.fits = true;
+    verdict.held = draft.padEncoding;
+    if (FILE* pad = OpenRegularFile(name, Links::Refuse)) {
+        EncodingEvidence evidence = WeighStream(pad, 0);
+        fclose(pad);
+        verdict.held = ChosenEncoding(evidence);
+        verdict.fits = EvidenceEmpty(evidence) || verdict.held == draft.padEncoding;
+        *told = true;
+    }
+    return verdict;
+}
+
+// `name` with the encoding's name before the extension of its file part
+// (or after a file part with none) into `named`; false when it does not fit.
+bool EncodingPadName(const char* name, Encoding encoding, char* named) {
+    const char* slash = strrchr(name, '/');
+    const char* file = slash != nullptr ? slash + 1 : name;
+    const char* dot = strrchr(file, '.');
+    int stem = static_cast<int>(dot != nullptr && dot != file ? dot - name : strlen(name));
+    int n =
+        snprintf(named, FileNameSize, "%.*s.%s%s", stem, name, EncodingName(encoding), name + stem);
+    return n > 0 && static_cast<size_t>(n) < FileNameSize;
+}
+
+// The not-mixed line: "quv.PAD には sjis の下書きがあるので、utf-8 の下書きは
+// quv.utf-8.PAD に書きます".
+void ReportOtherEncoding(const DraftContext& draft, const PadVerdict& wanted, const char* named) {
+    PutName(wanted.name);
+    PutText(PadHoldsText);
+    PutText(EncodingName(wanted.held));
+    PutText(PadHoldsEncodingText);
+    PutText(EncodingName(draft.padEncoding));
+    PutText(PadDraftsGoText);
+    PutName(named);
+    PutText(PadDraftsGoEndText);
+    EndLine();
+}
+
+// Opens the pad the area names, or the pad named with the drafts' encoding
+// when that one holds drafts in another; sets padProblem when neither can be had.
+void OpenFittingPad(DraftContext& draft, const char* wanted) {
+    if (NamesOwnFile(draft, wanted)) return;
+    bool told = false;
+    const PadVerdict& verdict = VerdictOf(draft, wanted, &told);
+    if (verdict.fits) {
+        OpenNamedPad(draft, wanted);
+        return;
+    }
+    char named[FileNameSize];
+    if (!EncodingPadName(wanted, draft.padEncoding, named)) {
+        draft.padProblem = "it holds drafts in another encoding; named with the encoding, too long";
+        return;
+    }
+    if (told) ReportOtherEncoding(draft, verdict, named);
+    CopyText(draft.padName, sizeof draft.padName, named);
+    if (VerdictOf(draft, named, &told).fits)
+        OpenNamedPad(draft, named);
+    else
+        draft.padProblem = "it holds drafts in another encoding than the log's";
 }
 
 // The drafts finished since the last sync are on the disk now, or lost.
@@ -118,6 +221,7 @@ void CutPad(DraftContext& draft, int64_t length, const char* what) {
     FILE* kept = CutAppended(draft.pad, length, &error);
     if (kept != nullptr && kept != draft.pad) setvbuf(kept, PadBuffer, _IOFBF, sizeof PadBuffer);
     draft.pad = kept;
+    draft.encoder = FreshEncoding();  // the pad ends in text that ended its encoding
     if (error != 0) ReportUncut(draft, what, error);
 }
 
@@ -166,12 +270,13 @@ bool MoveIdOf(LogMap& map, int32_t j, char* id) {
 FILE* OpenPad(DraftContext& draft) {
     char name[FileNameSize];
     bool usable = BuildPadName(draft, name);
-    if (usable && draft.pad != nullptr && strcmp(draft.padName, name) == 0) return draft.pad;
+    if (usable && draft.pad != nullptr && strcmp(draft.padWanted, name) == 0) return draft.pad;
     ClosePad(draft);
+    CopyText(draft.padWanted, sizeof draft.padWanted, name);
     CopyText(draft.padName, sizeof draft.padName, name);
     draft.padProblem = nullptr;
     if (usable)
-        OpenNamedPad(draft, name);
+        OpenFittingPad(draft, name);
     else
         draft.padProblem = "the name is too long or names no file in the pad directory";
     return draft.pad;
@@ -212,7 +317,22 @@ void ReportPadFailure(DraftContext& draft) {
     ReportFailure(line);
 }
 
+void WritePadText(DraftContext& draft, FILE* pad, const char* text, size_t n) {
+    if (draft.padEncoding == Encoding::ShiftJis) {
+        fwrite(text, 1, n, pad);
+        return;
+    }
+    for (size_t at = 0; at < n; at += EncodedPiece) {
+        size_t piece = n - at < EncodedPiece ? n - at : EncodedPiece;
+        const auto* sjis = reinterpret_cast<const uint8_t*>(text + at);
+        fwrite(EncodedBuffer, 1,
+               EncodeText(draft.padEncoding, draft.encoder, sjis, piece, EncodedBuffer), pad);
+    }
+}
+
 bool FinishDraft(DraftContext& draft) {
+    size_t end = FinishEncoding(draft.padEncoding, draft.encoder, EncodedBuffer);
+    fwrite(EncodedBuffer, 1, end, draft.pad);
     int64_t length = FlushAppended(draft.pad);
     if (length >= 0) {
         draft.padLength = length;

@@ -1,6 +1,7 @@
 // Pad file naming and the conversion files.
 #pragma once
 #include <cstdio>
+#include <cstring>
 
 #include "logstore/log_map.h"
 #include "pad/draft_context.h"
@@ -15,6 +16,14 @@ FILE* OpenPad(DraftContext& draft);
 bool SyncPad(DraftContext& draft);
 /// Syncs (SyncPad) and closes the open pad, if any.
 void ClosePad(DraftContext& draft);
+/// Writes the Shift-JIS text [text, text + n) into `pad` in the drafts'
+/// encoding (padEncoding); a character that the end of the text cuts is
+/// finished by the next text or by FinishDraft.
+void WritePadText(DraftContext& draft, FILE* pad, const char* text, size_t n);
+/// WritePadText of a zero-terminated text.
+inline void WritePadText(DraftContext& draft, FILE* pad, const char* text) {
+    WritePadText(draft, pad, text, strlen(text));
+}
 /// Ends the draft just written into the open pad: true when it reached the
 /// file whole. Otherwise it is cut off again, the failure reported and the
 /// pad closed (the drafts before it synced).

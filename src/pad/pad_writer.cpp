@@ -149,10 +149,13 @@ void ReportShortLog(const DraftContext& draft, int32_t i) {
 // Writes the `length` bytes of a piece of a line. The line reader keeps a
 // control byte only as the second byte of a broken character; the draft
 // holds none.
-void WritePiece(const char* piece, int16_t length, FILE* pad) {
-    for (int16_t k = 0; k < length; ++k) {
-        auto byte = static_cast<uint8_t>(piece[k]);
-        if (byte >= 0x20 || byte == '\t') fputc(byte, pad);
+void WritePiece(DraftContext& draft, const char* piece, int16_t length, FILE* pad) {
+    int16_t run = 0;
+    for (int16_t k = 0; k <= length; ++k) {
+        auto byte = k < length ? static_cast<uint8_t>(piece[k]) : uint8_t{0};
+        if (byte >= 0x20 || byte == '\t') continue;
+        WritePadText(draft, pad, piece + run, static_cast<size_t>(k - run));
+        run = static_cast<int16_t>(k + 1);
     }
 }
 
@@ -161,7 +164,7 @@ void WritePiece(const char* piece, int16_t length, FILE* pad) {
 // as the line reader gives it and CR LF. A line longer than the reader's
 // width is joined again from its pieces. False when the log ends before the
 // entry does.
-bool CopyQuotedText(LogMap& map, int32_t i, FILE* pad) {
+bool CopyQuotedText(DraftContext& draft, LogMap& map, int32_t i, FILE* pad) {
     const char* prefix = TheSettings.QuotePrefix;
     MessageReader reader;
     StartMessageText(reader, map, i);
@@ -169,9 +172,9 @@ bool CopyQuotedText(LogMap& map, int32_t i, FILE* pad) {
     bool lineStart = true;
     bool ended = false;
     for (int16_t n; (n = NextMessagePiece(reader, piece, ended)) >= 0;) {
-        if (lineStart) fputs(prefix, pad);
-        WritePiece(piece, n, pad);
-        if (ended) fputs("\r\n", pad);
+        if (lineStart) WritePadText(draft, pad, prefix);
+        WritePiece(draft, piece, n, pad);
+        if (ended) WritePadText(draft, pad, "\r\n");
         lineStart = ended;
     }
     return !reader.entry.cut;
@@ -181,11 +184,11 @@ bool CopyQuotedText(LogMap& map, int32_t i, FILE* pad) {
 // `pad`; false when the log does not hold the entry's whole text.
 bool WriteDraftBody(DraftContext& draft, LogMap& map, int32_t i, FILE* pad) {
     uint16_t kind = KindOf(map, i);
-    if (!CopyQuotedText(map, i, pad)) return false;
+    if (!CopyQuotedText(draft, map, i, pad)) return false;
     WriteClosing(
         draft,
         kind == EntryKind::MailMessage ? TheSettings.MailClosing : TheSettings.MessageClosing, pad);
-    fputs("/POST\r\n", pad);
+    WritePadText(draft, pad, "/POST\r\n");
     return true;
 }
 
@@ -223,6 +226,7 @@ int WritePads(LogMap& map, const char* logName, const char* mapName, FlagSaver s
     // Nothing of an earlier run or of the analysis carries into the drafts:
     // one entry gives the same draft whether or not this run analysed the log.
     DraftContext draft = {};
+    draft.padEncoding = map.encoding;
     TheTally.count = 0;
     TheBatch.count = 0;
     draft.templates = OpenProgramFile(ProgramPath, "CFG");

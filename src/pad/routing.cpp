@@ -392,8 +392,8 @@ FILE* RouteBulletin(Route& route, int32_t i, int32_t lastWritten) {
         route.pad = OpenPad(draft);
         if (route.pad != nullptr) {
             if (kind == EntryKind::BulletinBoard) {
-                fputs(command, route.pad);
-                fputs("\r\n", route.pad);
+                WritePadText(draft, route.pad, command);
+                WritePadText(draft, route.pad, "\r\n");
             } else {
                 ExpandTemplate(draft, TheSettings.AreaTemplate, route.pad);
             }

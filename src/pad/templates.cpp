@@ -15,6 +15,7 @@
 #include "text/line_reader.h"
 #include "text/text.h"
 #include "pad/draft_context.h"
+#include "pad/pad_file.h"
 #include "platform/clock.h"
 
 namespace {
@@ -27,8 +28,6 @@ char DecimalBuffer[16];
 /// What $I writes for a PATIO or HomeParty whose owner the log never gave:
 /// visible, and no member ID, so the service refuses the move as it stands.
 constexpr char OwnerPlaceholder[] = "????????";
-
-void WriteText(const char* text, FILE* pad) { fputs(text, pad); }
 
 // The text a "$" code stands for, or null for a code that prints nothing.
 const char* DollarCode(const DraftContext& draft, char code, const ClockTime& now) {
@@ -93,14 +92,14 @@ void ExpandTemplate(DraftContext& draft, const char* text, FILE* pad) {
             if (p[-1] == '$') {
                 const char* expansion = DollarCode(draft, code, now);
                 if (expansion == OwnerPlaceholder) draft.needsHand = true;
-                if (expansion != nullptr) WriteText(expansion, pad);
+                if (expansion != nullptr) WritePadText(draft, pad, expansion);
             } else if (code == '\\') {
-                fputc('\\', pad);
+                WritePadText(draft, pad, "\\");
             } else if (code == 'n') {
-                WriteText("\r\n", pad);
+                WritePadText(draft, pad, "\r\n");
             }
         } else {
-            fputc(*p, pad);
+            WritePadText(draft, pad, p, 1);
         }
     }
 }

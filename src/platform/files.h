@@ -72,6 +72,10 @@ enum class LogOpening {
 /// cause of CannotOpen.
 FILE* OpenLog(const char* path, LogOpening* outcome);
 
+/// Closes a log of OpenLog, which its readers take back to Shift-JIS first
+/// (text/line_reader.h keeps the encoding of a stream until then).
+void CloseLog(FILE* log);
+
 /// The size in bytes of the file behind an open stream; 0 when unknown.
 unsigned long long StreamSize(FILE* stream);
 

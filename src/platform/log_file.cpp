@@ -17,6 +17,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -79,7 +80,14 @@ FILE* OpenLog(const char* path, LogOpening* outcome) {
     bool moved = true;
     FILE* stream = nullptr;
     for (int k = 0; k < LockTries && moved; ++k) stream = OpenOnce(path, outcome, &moved);
+    // A new stream is read as Shift-JIS until its encoding is known.
+    if (stream) SetStreamEncoding(stream, Encoding::ShiftJis);
     return stream;
+}
+
+void CloseLog(FILE* log) {
+    SetStreamEncoding(log, Encoding::ShiftJis);
+    fclose(log);
 }
 
 unsigned long long StreamSize(FILE* stream) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "text/encoding.h"
 
 char ProgramPath[FileNameSize] = "";
 
@@ -227,6 +228,25 @@ void ReportMissingFile(const char* programPath, const char* extension) {
         ReportFileFailure(file, text, 0);
 }
 
+// The file as quv reads it: a UTF-8 file (as editors save one today) is
+// decoded into an unnamed temporary file, so that every reader of it, the
+// line reader and the templates' raw lines alike, sees Shift-JIS, and a line
+// of 80 columns stays one line. Should no temporary file be had, the file
+// is read as it stands.
+FILE* InShiftJis(FILE* file) {
+    if (!IsUtf8Beyond7Bit(file)) return file;
+    FILE* decoded = tmpfile();
+    if (!decoded) return file;
+    if (!DecodeStream(file, Encoding::Utf8, decoded) || fflush(decoded) != 0) {
+        fclose(decoded);
+        rewind(file);
+        return file;
+    }
+    fclose(file);
+    rewind(decoded);
+    return decoded;
+}
+
 }  // namespace
 
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message,
@@ -237,7 +257,7 @@ FILE* OpenProgramFile(const char* programPath, const char* extension, const char
     while (NextPlace(places, name)) {
         struct stat status;
         if (lstat(name, &status) != 0) continue;  // nothing there: the next place
-        if (FILE* file = OpenRegularFile(name, Links::Follow)) return file;
+        if (FILE* file = OpenRegularFile(name, Links::Follow)) return InShiftJis(file);
         // Something that cannot be read is not passed over: quv would go on
         // without the user's own settings and never say so.
         error = errno;

@@ -71,7 +71,9 @@ int UserFileName(char* destination, const char* programPath, const char* extensi
 /// given, prints it as one line: `message` alone, or with `nameEnd` the
 /// message, the name beside the program and `nameEnd`; and, when nothing was
 /// there at all, one "quv: " line on standard error that names the file and
-/// every place it was looked for. Null when it cannot be opened.
+/// every place it was looked for. Null when it cannot be opened. A file
+/// that is valid UTF-8 with bytes beyond ASCII is given as its Shift-JIS
+/// form, line for line, from a temporary file (text/encoding.h).
 FILE* OpenProgramFile(const char* programPath, const char* extension, const char* message = nullptr,
                       const char* nameEnd = nullptr);
 

@@ -50,19 +50,184 @@ struct StdioSource {
     void LineDone() {
         if (next != end) ungetc(*next, stream);
     }
+    uint32_t Taken(uint32_t taken) const { return taken; }
+};
+
+/// What the line reader keeps of a stream read in another encoding.
+struct StreamDecoding {
+    FILE* stream;       ///< the stream, null for a free slot
+    Encoding encoding;  ///< its encoding
+    long at;            ///< where the last line read from it ended, or -1
+    DecodeState state;  ///< the decoder's state there
+};
+
+/// The streams read in another encoding than Shift-JIS.
+struct DecodedStreamTable {
+    int count;                               ///< slots in use
+    StreamDecoding streams[DecodedStreams];  ///< the slots
+};
+
+DecodedStreamTable TheDecodedStreams;
+
+StreamDecoding* DecodingOf(FILE* stream) {
+    if (TheDecodedStreams.count == 0) return nullptr;
+    for (StreamDecoding& slot : TheDecodedStreams.streams)
+        if (slot.stream == stream && stream != nullptr) return &slot;
+    return nullptr;
+}
+
+/// A stream in another encoding, taken one character at a time: its
+/// Shift-JIS bytes are the window, and what the line did not use goes back
+/// to the stream by a seek (a character may be four bytes, with designations
+/// before it).
+struct DecodingSource {
+    FILE* stream;                     ///< the stream
+    StreamDecoding& decoding;         ///< its encoding and the state at a position
+    DecodeState state;                ///< the decoder's state after the window's character
+    DecodeState before;               ///< its state before that character
+    uint8_t bytes[2];                 ///< the window: the character's Shift-JIS bytes
+    const uint8_t* next;              ///< first byte of the window not yet taken
+    const uint8_t* end;               ///< end of the window
+    uint8_t ahead[LongestCharacter];  ///< bytes read from the stream, not yet decoded
+    uint32_t aheadCount;              ///< how many
+    bool atEnd;                       ///< the stream has ended
+    uint32_t taken;                   ///< bytes of the stream of the characters the line took
+    uint32_t held;                    ///< bytes of the window's character, designations included
+    bool Fetch() {
+        int c = getc_unlocked(stream);
+        if (c == EOF) {
+            atEnd = true;
+            return false;
+        }
+        ahead[aheadCount++] = static_cast<uint8_t>(c);
+        return true;
+    }
+    bool Refill() {
+        taken += held;
+        held = 0;
+        before = state;
+        for (;;) {
+            if (aheadCount == 0 && !Fetch()) return false;
+            DecodedCharacter c =
+                DecodeCharacter(decoding.encoding, state, ahead, aheadCount, !atEnd);
+            while (c.taken == 0) {
+                bool more = aheadCount < LongestCharacter && Fetch();
+                c = DecodeCharacter(decoding.encoding, state, ahead, aheadCount, more);
+            }
+            aheadCount -= c.taken;
+            memmove(ahead, ahead + c.taken, aheadCount);
+            held += c.taken;
+            if (c.length > 0) {
+                memcpy(bytes, c.bytes, sizeof bytes);
+                next = bytes;
+                end = bytes + c.length;
+                return true;
+            }
+        }
+    }
+    void LineDone() {
+        long back = static_cast<long>(aheadCount);
+        if (next != end) {  // the window's character begins the next line
+            back += static_cast<long>(held);
+            state = before;
+        } else {
+            taken += held;
+        }
+        held = 0;
+        if (back > 0) fseek(stream, -back, SEEK_CUR);
+    }
+    uint32_t Taken(uint32_t) const { return taken; }
 };
 
 void ListStops(LineScanner& scanner);
+
+/// Where byte `at` of the scanner's block came from, from the block's start.
+inline uint32_t RawOffset(const LineScanner& scanner, uint32_t at) {
+    return scanner.decoding ? scanner.offsets[at] : at;
+}
+
+// Moves what `raw` holds ahead of rawAt to its front and reads on after it.
+void ReadMoreRaw(LineScanner& s) {
+    memmove(s.raw, s.raw + s.rawAt, s.rawCount - s.rawAt);
+    s.rawCount -= s.rawAt;
+    s.rawAt = 0;
+    // One byte short of the block: offsets[end], the bytes decoded, is 16-bit.
+    uint32_t room = ScanBlockSize - 1 - s.rawCount;
+    if (room == 0) return;
+    ++s.reads;
+    size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
+    if (n == 0) {
+        if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
+        s.ended = true;
+    }
+    s.rawCount += static_cast<uint32_t>(n);
+}
+
+// Gives up the decoded block, all of it taken: `start` moves to the bytes of
+// `raw` after the ones it came from.
+void RetireDecoded(LineScanner& s) {
+    uint32_t used = s.offsets[s.end];
+    s.start += used;
+    s.rawAt += used;
+    s.next = s.end = 0;
+    s.offsets[0] = 0;
+    s.stopCount = s.nextStop = 0;
+}
+
+// True when the scanner passes over lines in the stream's own bytes. For
+// EUC-JP that costs less than a third of decoding them; UTF-8's and
+// ISO-2022-JP's measures cost about what decoding whole blocks does.
+bool PassesOverRaw(const LineScanner& s) { return s.encoding == Encoding::EucJp; }
+
+// Decodes the next block of a scanner in another encoding. One that passes
+// over lines in the stream's own bytes decodes up to the first line end
+// ahead, so that a line the analysis wants costs the decoding of that line,
+// not of the block around it. What the last block left of the stream's
+// bytes (a character its end cut) comes first.
+bool RefillDecoded(LineScanner& s) {
+    for (;;) {
+        RetireDecoded(s);
+        if (!s.ended && s.rawCount - s.rawAt < ScanBlockSize / 2) ReadMoreRaw(s);
+        uint32_t ahead = s.rawCount - s.rawAt;
+        if (ahead == 0) return false;
+        const uint8_t* p = s.raw + s.rawAt;
+        const void* feed = PassesOverRaw(s) ? memchr(p, LineFeed, ahead) : nullptr;
+        uint32_t chunk =
+            feed ? static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p) + 1 : ahead;
+        bool last = s.ended && chunk == ahead;
+        DecodedText text =
+            DecodeText(s.encoding, s.state, p, chunk, last, s.buffer, ScanBlockSize, s.offsets);
+        s.end = static_cast<uint32_t>(text.length);
+        if (s.end > 0) return true;
+        // Nothing whole yet (a character cut), or only designations: more bytes.
+        if (last) {
+            s.start += ahead;
+            s.rawAt = s.rawCount;
+            s.offsets[0] = 0;
+            return false;
+        }
+        if (text.taken == 0 && !s.ended) ReadMoreRaw(s);
+    }
+}
 
 /// A LineScanner's buffer as TakeLine's window.
 struct BlockSource {
     LineScanner& scanner;  ///< the scanner whose buffer this is
     const uint8_t* next;   ///< first byte not yet taken
     const uint8_t* end;    ///< end of the bytes read
+    long before;           ///< the scanner's position when the line began
     bool Refill() {
         LineScanner& s = scanner;
+        if (s.decoding) {
+            bool filled = RefillDecoded(s);
+            if (filled) ListStops(s);
+            next = s.buffer;
+            end = s.buffer + s.end;
+            return filled;
+        }
         s.start += s.end;
         s.next = s.end = 0;
+        ++s.reads;
         size_t n = fread(s.buffer, 1, s.block, s.stream);
         if (n == 0) {
             if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
@@ -75,6 +240,9 @@ struct BlockSource {
         return true;
     }
     void LineDone() { scanner.next = static_cast<uint32_t>(next - scanner.buffer); }
+    uint32_t Taken(uint32_t taken) const {
+        return scanner.decoding ? static_cast<uint32_t>(ScanPosition(scanner) - before) : taken;
+    }
 };
 
 // Bytes from `p` before the first one below 0x20, at most `limit` (at most
@@ -214,7 +382,7 @@ template <class Source>
 int16_t Finish(Source& source, const LineState& s) {
     source.LineDone();
     s.line[s.n] = '\0';
-    ReadPosition += s.taken;
+    ReadPosition += source.Taken(s.taken);
     return static_cast<int16_t>(s.n);
 }
 
@@ -304,17 +472,119 @@ int16_t TakeLine(Source& source, char* line, LastLine last, bool* ended = nullpt
 
 }  // namespace
 
+namespace {
+
+// A line of a stream in another encoding. ISO-2022-JP's state is kept from
+// the line before when the stream was not moved since, else learnt from the
+// line the position lies in.
+[[gnu::noinline]] int16_t ReadDecodedLine(StreamDecoding& decoding, FILE* stream, char* line,
+                                          LastLine last, bool* ended) {
+    bool keeping = decoding.encoding == Encoding::Iso2022Jp;
+    long start = keeping ? ftell(stream) : 0;
+    DecodingSource source{stream, decoding, {}, {}, {0, 0}, nullptr, nullptr, {}, 0, false, 0, 0};
+    if (keeping)
+        source.state = decoding.at == start ? decoding.state : StreamStateAt(stream, start);
+    source.next = source.end = source.bytes;
+    int16_t length = TakeLine<DecodingSource, true>(source, line, last, ended);
+    if (keeping) {
+        decoding.at = length >= 0 ? start + static_cast<long>(source.taken) : -1;
+        decoding.state = source.state;
+    }
+    return length;
+}
+
+}  // namespace
+
 int16_t ReadLine(FILE* stream, char* line, LastLine last) {
+    if (StreamDecoding* decoding = DecodingOf(stream))
+        return ReadDecodedLine(*decoding, stream, line, last, nullptr);
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
     return TakeLine<StdioSource, true>(source, line, last);
 }
 
 int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended) {
+    ended = false;
+    if (StreamDecoding* decoding = DecodingOf(stream))
+        return ReadDecodedLine(*decoding, stream, line, last, &ended);
     StdioSource source{stream, 0, nullptr, nullptr};
     source.next = source.end = &source.byte + 1;
-    ended = false;
     return TakeLine<StdioSource, true>(source, line, last, &ended);
+}
+
+bool SetStreamEncoding(FILE* stream, Encoding encoding) {
+    DecodedStreamTable& table = TheDecodedStreams;
+    if (StreamDecoding* slot = DecodingOf(stream)) {
+        if (encoding == Encoding::ShiftJis) {
+            *slot = StreamDecoding{nullptr, Encoding::ShiftJis, -1, {}};
+            --table.count;
+        } else {
+            *slot = StreamDecoding{stream, encoding, -1, {}};
+        }
+        return true;
+    }
+    if (encoding == Encoding::ShiftJis) return true;
+    for (StreamDecoding& slot : table.streams)
+        if (slot.stream == nullptr) {
+            slot = StreamDecoding{stream, encoding, -1, {}};
+            ++table.count;
+            return true;
+        }
+    return false;
+}
+
+Encoding StreamEncoding(FILE* stream) {
+    const StreamDecoding* decoding = DecodingOf(stream);
+    return decoding ? decoding->encoding : Encoding::ShiftJis;
+}
+
+namespace {
+
+/// Bytes looked back for the start of a line.
+constexpr long LineLookBack = 64 * 1024;
+
+// Where the line that `position` lies in begins: after the last CR or LF
+// before it, or LineLookBack bytes back when there is none nearer.
+long LineStartBefore(FILE* stream, long position) {
+    uint8_t window[4096];
+    long low = position > LineLookBack ? position - LineLookBack : 0;
+    for (long to = position; to > low;) {
+        long from = to - static_cast<long>(sizeof window) > low
+                        ? to - static_cast<long>(sizeof window)
+                        : low;
+        if (fseek(stream, from, SEEK_SET) != 0) return position;
+        size_t got = fread(window, 1, static_cast<size_t>(to - from), stream);
+        for (size_t k = got; k > 0; --k)
+            if (window[k - 1] == '\n' || window[k - 1] == '\r') return from + static_cast<long>(k);
+        to = from;
+    }
+    return low;
+}
+
+}  // namespace
+
+DecodeState StreamStateAt(FILE* stream, long position) {
+    DecodeState state{};
+    if (StreamEncoding(stream) != Encoding::Iso2022Jp || position <= 0) return state;
+    long kept = ftell(stream);
+    long at = LineStartBefore(stream, position);
+    fseek(stream, at, SEEK_SET);
+    uint8_t ahead[LongestCharacter];
+    size_t count = 0;
+    while (at < position) {
+        while (count < LongestCharacter) {
+            int c = getc_unlocked(stream);
+            if (c == EOF) break;
+            ahead[count++] = static_cast<uint8_t>(c);
+        }
+        if (count == 0) break;
+        DecodedCharacter c = DecodeCharacter(Encoding::Iso2022Jp, state, ahead, count, false);
+        count -= c.taken;
+        memmove(ahead, ahead + c.taken, count);
+        at += c.taken;
+    }
+    fseek(stream, kept, SEEK_SET);
+    return state;
 }
 
 void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
@@ -323,15 +593,24 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     scanner.next = scanner.end = 0;
     scanner.start = ftell(stream);
     scanner.error = 0;
+    scanner.reads = 0;
+    scanner.encoding = StreamEncoding(stream);
+    scanner.decoding = scanner.encoding != Encoding::ShiftJis;
+    scanner.ended = false;
+    scanner.rawCount = scanner.rawAt = 0;
+    scanner.offsets[0] = 0;
+    scanner.state = StreamStateAt(stream, scanner.start);
     // The vector tests load bytes beyond what was read; let them be defined.
     memset(scanner.buffer, 0, sizeof scanner.buffer);
+    if (scanner.decoding) memset(scanner.raw, 0, sizeof scanner.raw);
     ListStops(scanner);
 }
 
 namespace {
 
 [[gnu::noinline]] int16_t ScanLineByRuns(LineScanner& scanner, char* line) {
-    BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end};
+    BlockSource source{scanner, scanner.buffer + scanner.next, scanner.buffer + scanner.end,
+                       ScanPosition(scanner)};
     return TakeLine<BlockSource, false>(source, line, LastLine::HoldBack);
 }
 
@@ -415,14 +694,55 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
         at += static_cast<uint32_t>(passed);
     }
     scanner.nextStop = i;
-    ReadPosition += at - scanner.next;
+    ReadPosition += RawOffset(scanner, at) - RawOffset(scanner, scanner.next);
     scanner.next = at;
+    return passed;
+}
+
+// PassOverLines for a scanner in another encoding whose decoded block is
+// all taken: the lines ahead are looked at in the stream's own bytes, their
+// line ends being the same bytes in every encoding, and measured as their
+// decoded text would be (the first line from the decoder's state, the
+// others from ASCII, where every line end leaves ISO-2022-JP).
+int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
+    RetireDecoded(s);
+    int16_t passed = -1;
+    for (;;) {
+        uint32_t ahead = s.rawCount - s.rawAt;
+        const uint8_t* p = s.raw + s.rawAt;
+        const void* feed = memchr(p, LineFeed, ahead);
+        if (!feed) {
+            // The line reaches past the bytes read: read on, unless it fills them.
+            if (s.ended || s.rawAt == 0) break;
+            ReadMoreRaw(s);
+            continue;
+        }
+        uint32_t length = static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p);
+        uint32_t body = length > 0 && p[length - 1] == CarriageReturn ? length - 1 : length;
+        if (body > 0) {
+            MeasuredLine line = MeasureLine(s.encoding, s.state, p, body, LineWidth);
+            uint8_t second = line.length == 1 ? p[body] : line.head[1];
+            if (!line.plain || line.length >= LineWidth ||
+                HasLineStart(wanted, line.head[0], second))
+                break;
+            passed = static_cast<int16_t>(line.length);
+        } else {
+            passed = 0;
+        }
+        s.rawAt += length + 1;
+        s.start += length + 1;
+        ReadPosition += length + 1;
+        s.state = DecodeState{0};
+    }
     return passed;
 }
 
 }  // namespace
 
 int16_t ScanLine(LineScanner& scanner, char* line) {
+    // A decoding scanner whose block is all taken decodes the line ahead first.
+    if (scanner.decoding && scanner.next == scanner.end && RefillDecoded(scanner))
+        ListStops(scanner);
     // Most lines: plain bytes and a line end within the width, and no lead
     // byte before the line end waiting for it as its second byte.
     uint32_t i = StopFrom(scanner, scanner.next);
@@ -435,13 +755,15 @@ int16_t ScanLine(LineScanner& scanner, char* line) {
     memcpy(line, scanner.buffer + scanner.next, LineWidth);
     line[ahead.length] = '\0';
     uint32_t next = scanner.stops[i] + stops;
-    ReadPosition += next - scanner.next;
+    ReadPosition += RawOffset(scanner, next) - RawOffset(scanner, scanner.next);
     scanner.next = next;
     scanner.nextStop = i + stops;
     return static_cast<int16_t>(ahead.length);
 }
 
-int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
+namespace {
+
+int16_t PassOverBlock(LineScanner& scanner, const LineStarts& wanted) {
     // The first line end tells how the lines ahead end; a line that ends
     // otherwise stops the pass, and the next call looks again.
     uint32_t i = StopFrom(scanner, scanner.next);
@@ -453,8 +775,19 @@ int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
     }
 }
 
+}  // namespace
+
+int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted) {
+    int16_t passed = PassOverBlock(scanner, wanted);
+    if (scanner.decoding && scanner.next == scanner.end && PassesOverRaw(scanner)) {
+        int16_t more = PassOverRaw(scanner, wanted);
+        if (more >= 0) passed = more;
+    }
+    return passed;
+}
+
 long ScanPosition(const LineScanner& scanner) {
-    return scanner.start + static_cast<long>(scanner.next);
+    return scanner.start + static_cast<long>(RawOffset(scanner, scanner.next));
 }
 
 void EndScan(LineScanner& scanner) {

@@ -21,13 +21,20 @@
 // scanner passes over the others without copying them (most lines of a log
 // are message text that no recogniser can take). The scanner is for one long
 // sequential pass (the analysis); between StartScan and EndScan nothing else
-// may read or move the stream. Blocks of bytes go in and lines with the
-// offsets of their bytes come out, so a stage that decodes another encoding
-// would fill the blocks and keep the offsets of the log's own bytes.
+// may read or move the stream.
+//
+// A stream in another encoding than Shift-JIS (SetStreamEncoding) is decoded
+// under the reader (text/encoding.h): ReadLine takes its characters one at
+// a time, the scanner decodes each block it reads, and both give the lines
+// in Shift-JIS while ReadPosition and every stream position count the bytes
+// of the stream itself. The scanner keeps, for each byte of its decoded
+// block, where in the stream it came from; a Shift-JIS stream is read as it
+// always was, with nothing of the decoding in its way.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
+#include "text/encoding.h"
 #include "text/sjis.h"
 
 /// Bytes of text a line can hold.
@@ -52,6 +59,21 @@ int16_t ReadLine(FILE* stream, char* line, LastLine last = LastLine::HoldBack);
 /// call gives the rest of the same line).
 int16_t ReadLinePiece(FILE* stream, char* line, LastLine last, bool& ended);
 
+/// Streams that can have an encoding of their own at once.
+constexpr int DecodedStreams = 8;
+
+/// Gives `stream` the encoding every reader here decodes its bytes from
+/// (ReadLine, the scanner, the search); Shift-JIS, the default, takes any
+/// other back, and must be given before the stream is closed. False when
+/// DecodedStreams streams have one already.
+bool SetStreamEncoding(FILE* stream, Encoding encoding);
+/// The encoding `stream` is read in.
+Encoding StreamEncoding(FILE* stream);
+/// The decoder's state at `position` of `stream`, a character boundary:
+/// ISO-2022-JP's set in force there, learnt from the line it lies in. The
+/// stream is put back.
+DecodeState StreamStateAt(FILE* stream, long position);
+
 /// Bytes a LineScanner reads from its stream at a time.
 constexpr uint32_t ScanBlockSize = 64 * 1024;
 /// Bytes after a block that the scanner may load and ignore: a line's width.
@@ -66,13 +88,24 @@ struct LineScanner {
     uint32_t block;                 ///< bytes asked for per read, 1 to ScanBlockSize
     uint32_t next;                  ///< first byte of `buffer` not yet taken
     uint32_t end;                   ///< bytes of `buffer` filled
-    long start;                     ///< stream position of buffer[0]
+    long start;                     ///< stream position of buffer[0] (decoding: of raw[rawAt])
     int error;                      ///< errno of a read that failed, else 0
+    uint32_t reads;                 ///< reads of the stream so far
     uint32_t stopCount;             ///< stops listed in `stops`
     uint32_t nextStop;              ///< entry of `stops` to look at first
     uint16_t stops[ScanStops + 1];  ///< where the block's control bytes stand, in order
     alignas(
         64) uint8_t buffer[ScanBlockSize + ScanSlack];  ///< the bytes read ahead, on a cache line
+    Encoding encoding;  ///< the stream's encoding; not Shift-JIS: `buffer` holds decoded text
+    bool decoding;      ///< the encoding is not Shift-JIS
+    bool ended;         ///< a decoding scanner has read to the stream's end
+    DecodeState state;  ///< the decoder's state after the bytes of `raw` it took
+    uint32_t rawCount;  ///< bytes in `raw`: those the last block left, then the ones read
+    uint32_t rawAt;     ///< first byte of `raw` that `buffer` was decoded from
+    uint16_t offsets[ScanBlockSize + 1];        ///< where in `raw` each byte of `buffer` came from;
+                                                ///< offsets[end]: the bytes of `raw` decoded
+    uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
+                                                ///< raw[rawAt] is at `start`
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each
@@ -104,6 +137,7 @@ int16_t ScanLine(LineScanner& scanner, char* line);
 /// line passed over, or -1 when it passed none.
 int16_t PassOverLines(LineScanner& scanner, const LineStarts& wanted);
 /// Where the next line begins: the stream position ReadLine would have left.
+/// `start` is where the block begins only for a Shift-JIS stream.
 long ScanPosition(const LineScanner& scanner);
 /// Ends the scan and moves the stream to ScanPosition.
 void EndScan(LineScanner& scanner);

@@ -9,6 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/cp932_table.h"
+#include "text/encoding.h"
+#include "text/line_reader.h"
 #include "text/sjis.h"
 
 namespace {
@@ -16,8 +19,12 @@ namespace {
 /// Bytes the stream search reads at a time.
 constexpr uint32_t BlockBytes = 256 * 1024;
 
-/// The stream search's one buffer.
+/// The stream search's one buffer: the text searched.
 uint8_t Block[BlockBytes];
+/// The bytes of a log in another encoding, before they are decoded into
+/// Block: half its size, as a character may be twice as long decoded ("〓"
+/// for a stray byte).
+uint8_t RawBlock[BlockBytes / 2];
 
 /// The second byte of the full-width digits and letters: 0x82 then these.
 constexpr uint8_t FullWidthLead = 0x82;
@@ -42,10 +49,43 @@ bool TrailFollows(const uint8_t* s, const uint8_t* end) {
     return LeadByte(s[0]) && s + 1 < end && (ByteClass[s[1]] & TrailByteClass) != 0;
 }
 
+bool HalfKana(uint8_t byte) {
+    return byte >= HalfKanaFirst && byte < HalfKanaFirst + HalfKanaCount;
+}
+
+// The full-width character of the half-width katakana at `s`, with the
+// voiced or semi-voiced mark after it when the two make one; the bytes it
+// takes in `taken`.
+uint16_t FullWidthKana(const uint8_t* s, const uint8_t* end, int* taken) {
+    int k = s[0] - HalfKanaFirst;
+    uint16_t marked = 0;
+    if (s + 1 < end && s[1] == VoicedMark) marked = HalfKanaVoiced[k];
+    if (s + 1 < end && s[1] == SemiVoicedMark) marked = HalfKanaSemiVoiced[k];
+    *taken = marked != 0 ? 2 : 1;
+    return marked != 0 ? marked : HalfKanaFull[k];
+}
+
+// The bytes of the character at `s`: a double-byte one, a half-width
+// katakana with the mark that voices it, or one byte.
+int CharacterBytes(const uint8_t* s, const uint8_t* end) {
+    if (TrailFollows(s, end)) return 2;
+    int taken = 1;
+    if (HalfKana(s[0])) FullWidthKana(s, end, &taken);
+    return taken;
+}
+
 // Folds the character at `s` into `out` (1 or 2 bytes, count in `outLength`);
 // gives the bytes the character takes in the text.
 int FoldCharacter(const uint8_t* s, const uint8_t* end, uint8_t* out, int* outLength) {
     *outLength = 1;
+    if (HalfKana(s[0])) {
+        int taken = 1;
+        uint16_t full = FullWidthKana(s, end, &taken);
+        out[0] = static_cast<uint8_t>(full >> 8);
+        out[1] = static_cast<uint8_t>(full);
+        *outLength = 2;
+        return taken;
+    }
     if (s[0] < 0x80) {
         out[0] = s[0] >= 'A' && s[0] <= 'Z' ? static_cast<uint8_t>(s[0] + 0x20) : s[0];
         return 1;
@@ -97,7 +137,7 @@ bool MatchesAt(const Pattern& pattern, const uint8_t* s, const uint8_t* end, int
 bool OnBoundary(const uint8_t* start, const uint8_t* s, const uint8_t* end) {
     const void* lineEnd = LastByte(start, '\n', static_cast<size_t>(s - start));
     const uint8_t* r = lineEnd ? static_cast<const uint8_t*>(lineEnd) + 1 : start;
-    while (r < s) r += TrailFollows(r, end) ? 2 : 1;
+    while (r < s) r += CharacterBytes(r, end);
     return r == s;
 }
 
@@ -114,6 +154,8 @@ struct Forms {
     uint8_t first[4];   ///< the first byte of each form
     int16_t second[4];  ///< its second byte, or -1 for a one-byte form
     int32_t count;      ///< forms in use, 1 to 4
+    int32_t fewest;     ///< bytes of its shortest form
+    int32_t most;       ///< bytes of its longest form
 };
 
 /// The character of the pattern the stream search looks for, and where the
@@ -126,9 +168,23 @@ struct Anchor {
 };
 
 void AddForm(Forms& forms, uint8_t first, int16_t second) {
+    int32_t bytes = second < 0 ? 1 : 2;
+    if (forms.count == 0 || bytes < forms.fewest) forms.fewest = bytes;
+    if (forms.count == 0 || bytes > forms.most) forms.most = bytes;
     forms.first[forms.count] = first;
     forms.second[forms.count] = second;
     ++forms.count;
+}
+
+// The half-width forms of the full-width character `full`: a katakana
+// alone, or with the mark that voices it.
+void AddHalfForms(Forms& forms, uint16_t full) {
+    for (int k = 0; k < HalfKanaCount && forms.count < 4; ++k) {
+        auto half = static_cast<uint8_t>(HalfKanaFirst + k);
+        if (HalfKanaFull[k] == full) AddForm(forms, half, -1);
+        if (HalfKanaVoiced[k] == full) AddForm(forms, half, VoicedMark);
+        if (HalfKanaSemiVoiced[k] == full) AddForm(forms, half, SemiVoicedMark);
+    }
 }
 
 // The forms of the folded character at `c`, which has `bytes` bytes.
@@ -145,6 +201,7 @@ Forms FormsOf(const uint8_t* c, int bytes) {
         AddForm(forms, FullWidthLead, static_cast<int16_t>(FullDigitZero + b - '0'));
     } else {
         AddForm(forms, b, bytes == 2 ? c[1] : -1);
+        if (bytes == 2) AddHalfForms(forms, static_cast<uint16_t>(b << 8 | c[1]));
     }
     return forms;
 }
@@ -260,8 +317,8 @@ Anchor ChooseAnchor(const Pattern& pattern, const uint8_t* p, const uint8_t* end
             bestCost = cost;
             best = Anchor{forms, minBefore, maxBefore};
         }
-        minBefore += bytes;
-        maxBefore += forms.count > 1 ? 2 : bytes;  // a letter or digit may be full width
+        minBefore += forms.fewest;  // a letter or digit may be full width, a katakana half
+        maxBefore += forms.most;
         c += bytes;
     }
     return best;
@@ -305,10 +362,41 @@ int64_t LastInBlock(const Pattern& pattern, const Anchor& anchor, const uint8_t*
 /// log whose first block misled the choice does not pay for it to its end.
 constexpr uint32_t DenseCandidates = 256;
 
-// Reads bytes [from, from + count) into the block; gives the bytes read.
-uint32_t ReadBlock(FILE* file, uint32_t from, uint32_t count) {
+/// How the stream search reads a file: its bytes straight into Block, or,
+/// for a log in another encoding, into RawBlock and decoded from there.
+struct Reading {
+    Encoding encoding;  ///< the file's encoding
+    uint8_t* bytes;     ///< where its bytes are read
+    uint32_t size;      ///< bytes read at a time
+};
+
+Reading ReadingOf(FILE* file) {
+    Encoding encoding = StreamEncoding(file);
+    if (encoding == Encoding::ShiftJis) return Reading{encoding, Block, BlockBytes};
+    return Reading{encoding, RawBlock, sizeof RawBlock};
+}
+
+// Reads bytes [from, from + count) of the file; gives the bytes read.
+uint32_t ReadBlock(FILE* file, const Reading& reading, uint32_t from, uint32_t count) {
     if (fseek(file, static_cast<long>(from), SEEK_SET) != 0) return 0;
-    return static_cast<uint32_t>(fread(Block, 1, count, file));
+    return static_cast<uint32_t>(fread(reading.bytes, 1, count, file));
+}
+
+// The text of the bytes [at, at + count) read, whole lines: they stand in
+// Block already, or are decoded into it from a line start. Gives its length.
+uint32_t TextOf(const Reading& reading, uint32_t at, uint32_t count) {
+    if (reading.encoding == Encoding::ShiftJis) return count;
+    DecodeState state{};
+    return static_cast<uint32_t>(
+        DecodeText(reading.encoding, state, reading.bytes + at, count, true, Block, BlockBytes)
+            .length);
+}
+
+// Where in the bytes [at, at + count) read byte `hit` of their text came from.
+uint32_t BytesBefore(const Reading& reading, uint32_t at, uint32_t count, int64_t hit) {
+    if (reading.encoding == Encoding::ShiftJis) return static_cast<uint32_t>(hit);
+    return static_cast<uint32_t>(OffsetOfDecoded(
+        reading.encoding, DecodeState{}, reading.bytes + at, count, static_cast<size_t>(hit)));
 }
 
 }  // namespace
@@ -331,7 +419,7 @@ int32_t FindInLine(const Pattern& pattern, const char* line, int32_t length, int
     if (pattern.length == 0) return -1;
     const uint8_t* start = reinterpret_cast<const uint8_t*>(line);
     const uint8_t* end = start + length;
-    for (const uint8_t* s = start; s < end; s += TrailFollows(s, end) ? 2 : 1)
+    for (const uint8_t* s = start; s < end; s += CharacterBytes(s, end))
         if (s - start >= from && MatchesAt(pattern, s, end, matchLength))
             return static_cast<int32_t>(s - start);
     return -1;
@@ -339,24 +427,27 @@ int32_t FindInLine(const Pattern& pattern, const char* line, int32_t length, int
 
 int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_t to) {
     if (pattern.length == 0) return -1;
+    Reading reading = ReadingOf(file);
     Anchor anchor{};
     bool choose = true;
     for (uint32_t position = from; position < to;) {
-        uint32_t wanted = to - position < BlockBytes ? to - position : BlockBytes;
-        uint32_t got = ReadBlock(file, position, wanted);
+        uint32_t wanted = to - position < reading.size ? to - position : reading.size;
+        uint32_t got = ReadBlock(file, reading, position, wanted);
         if (got == 0) break;
         uint32_t used = got;
         // A line cut by the block's end is searched whole in the next block.
-        if (got == BlockBytes && position + got < to) {
-            const void* lastEnd = LastByte(Block, '\n', got);
+        if (got == reading.size && position + got < to) {
+            const void* lastEnd = LastByte(reading.bytes, '\n', got);
             if (lastEnd)
-                used = static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - Block) + 1;
+                used =
+                    static_cast<uint32_t>(static_cast<const uint8_t*>(lastEnd) - reading.bytes) + 1;
         }
-        if (choose) anchor = ChooseAnchor(pattern, Block, Block + used);
+        uint32_t length = TextOf(reading, 0, used);
+        if (choose) anchor = ChooseAnchor(pattern, Block, Block + length);
         uint32_t candidates = 0;
-        int64_t hit = FirstInBlock(pattern, anchor, Block, Block, Block + used, &candidates);
-        if (hit >= 0) return position + hit;
-        choose = candidates > used / DenseCandidates;
+        int64_t hit = FirstInBlock(pattern, anchor, Block, Block, Block + length, &candidates);
+        if (hit >= 0) return position + BytesBefore(reading, 0, used, hit);
+        choose = candidates > length / DenseCandidates;
         position += used;
     }
     return -1;
@@ -364,25 +455,31 @@ int64_t SearchForward(FILE* file, const Pattern& pattern, uint32_t from, uint32_
 
 int64_t SearchBackward(FILE* file, const Pattern& pattern, uint32_t from, uint32_t to) {
     if (pattern.length == 0) return -1;
+    Reading reading = ReadingOf(file);
     Anchor anchor{};
     bool choose = true;
     for (uint32_t end = to; end > from;) {
-        uint32_t start = end - from > BlockBytes ? end - BlockBytes : from;
-        uint32_t got = ReadBlock(file, start, end - start);
+        uint32_t start = end - from > reading.size ? end - reading.size : from;
+        uint32_t got = ReadBlock(file, reading, start, end - start);
         if (got == 0) break;
         uint32_t skip = 0;
         // A line cut by the block's start is searched whole in the block before.
         if (start > from) {
-            const void* firstEnd = memchr(Block, '\n', got);
+            const void* firstEnd = memchr(reading.bytes, '\n', got);
             if (firstEnd)
-                skip = static_cast<uint32_t>(static_cast<const uint8_t*>(firstEnd) - Block) + 1;
+                skip =
+                    static_cast<uint32_t>(static_cast<const uint8_t*>(firstEnd) - reading.bytes) +
+                    1;
             if (skip >= got) skip = 0;
         }
-        if (choose) anchor = ChooseAnchor(pattern, Block + skip, Block + got);
+        // The text searched stands in Block: from `skip` on, or decoded from there.
+        const uint8_t* text = reading.encoding == Encoding::ShiftJis ? Block + skip : Block;
+        uint32_t length = TextOf(reading, skip, got - skip);
+        if (choose) anchor = ChooseAnchor(pattern, text, text + length);
         uint32_t candidates = 0;
-        int64_t hit = LastInBlock(pattern, anchor, Block + skip, Block + got, &candidates);
-        if (hit >= 0) return start + skip + hit;
-        choose = candidates > (got - skip) / DenseCandidates;
+        int64_t hit = LastInBlock(pattern, anchor, text, text + length, &candidates);
+        if (hit >= 0) return start + skip + BytesBefore(reading, skip, got - skip, hit);
+        choose = candidates > length / DenseCandidates;
         end = start + skip;
     }
     return -1;

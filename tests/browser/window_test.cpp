@@ -172,23 +172,26 @@ TEST_F(WindowTest, StatusRowTexts) {
         const char* expected;
     } cases[] = {
         {F{ViewId::List, 123, 7353, ForumMessage, EntryFlag::ReplyMark, false, 0, 0, 0, false,
-           nullptr},
+           nullptr, nullptr},
          "一覧 123/7353 発言 返信予定"},
         {F{ViewId::List, 5, 9, MailMessage,
            EntryFlag::ReplyMark | EntryFlag::Written | EntryFlag::AtMark, true, 0, 0, 0, false,
-           nullptr},
+           nullptr, nullptr},
          "一覧 5/9 メール 返信済 @ 見出しのみ"},
-        {F{ViewId::List, -1, 9, 0, 0, false, 0, 0, 0, false, nullptr}, "一覧 -/9"},
+        {F{ViewId::List, -1, 9, 0, 0, false, 0, 0, 0, false, nullptr, nullptr}, "一覧 -/9"},
         {F{ViewId::Contents, 2, 9, RoomHeader, EntryFlag::BangMark, false, 25, 48, -1, false,
-           nullptr},
+           nullptr, nullptr},
          "本文 2/9 会議室の見出し ! 25-48行"},
-        {F{ViewId::Contents, 9, 9, EndOfLog, 0, false, 1, 3, 3, true, nullptr},
+        {F{ViewId::Contents, 9, 9, EndOfLog, 0, false, 1, 3, 3, true, nullptr, nullptr},
          "本文 9/9 ログの終わり 1-3/3行 (END)"},
         // A run of a shelf: the log under the bar, counted from 1, or the log open.
-        {F{ViewId::Shelf, 2, 12, 0, 0, false, 0, 0, 0, false, "logs/0103.LOG"},
+        {F{ViewId::Shelf, 2, 12, 0, 0, false, 0, 0, 0, false, "logs/0103.LOG", nullptr},
          "棚 3/12 logs/0103.LOG"},
-        {F{ViewId::List, 4, 9, MailMessage, 0, false, 0, 0, 0, false, "0103.LOG"},
+        {F{ViewId::List, 4, 9, MailMessage, 0, false, 0, 0, 0, false, "0103.LOG", nullptr},
          "一覧 4/9 メール 0103.LOG"},
+        // The encoding of a log that is not Shift-JIS, before the log's name.
+        {F{ViewId::List, 4, 9, MailMessage, 0, false, 0, 0, 0, false, "0103.LOG", "utf-8"},
+         "一覧 4/9 メール utf-8 0103.LOG"},
     };
     for (const Case& c : cases) {
         char text[81];

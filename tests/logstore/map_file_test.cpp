@@ -20,6 +20,7 @@
 #include "platform/replacement.h"
 #include "support/test_files.h"
 #include "support/test_map.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -80,6 +81,38 @@ TEST(MapFile, RoundTripsRecordsAndBothViewValues) {
     EXPECT_EQ(loaded.ends, saved.ends);
 }
 
+// The fourth header word keeps the log's encoding; 0, Shift-JIS, is what it
+// always was. A loaded map reads its log in it unless the user named one.
+TEST(MapFile, TheHeaderKeepsTheLogsEncoding) {
+    TempDir dir;
+    std::string name = dir / "LOG.QUV";
+    for (uint8_t k = 0; k < EncodingCount; ++k) {
+        auto encoding = static_cast<Encoding>(k);
+        SCOPED_TRACE(EncodingName(encoding));
+        TestMap saved(4);
+        saved.Fill({{10, 18}});
+        saved.map.stamp = Stamp;
+        saved.map.encoding = encoding;
+        ASSERT_EQ(SaveMapFile(saved.map, name.c_str(), 0, 0), 0);
+        EXPECT_EQ(ReadFile(name).substr(12, 4), U32(k));
+        EXPECT_EQ(MapFileEncoding(name.c_str()), encoding);
+        for (bool given : {false, true}) {
+            TestMap loaded(4, "log");
+            loaded.map.encodingGiven = given;
+            MapFileFacts facts{};
+            int32_t lastEntry = 0;
+            int16_t spare = 0;
+            ASSERT_EQ(LoadMapFile(loaded.map, name.c_str(), &lastEntry, &spare, &facts), 0);
+            EXPECT_EQ(facts.encoding, encoding);
+            Encoding read = given ? Encoding::ShiftJis : encoding;
+            EXPECT_EQ(loaded.map.encoding, read);
+            EXPECT_EQ(StreamEncoding(loaded.map.log), read);
+            SetStreamEncoding(loaded.map.log, Encoding::ShiftJis);
+        }
+    }
+    EXPECT_EQ(MapFileEncoding((dir / "missing.QUV").c_str()), Encoding::ShiftJis);
+}
+
 // Each refusal says why, but for a missing file and an empty one, which an
 // older quv left while it analysed: those hold no marks to lose.
 TEST(LoadMapFile, RefusesBadHeadersAndOddFilesSayingWhyAndChangesNothing) {
@@ -101,6 +134,8 @@ TEST(LoadMapFile, RefusesBadHeadersAndOddFilesSayingWhyAndChangesNothing) {
         {"reserved word 1 set", U32(Stamp) + U32(0x00010000) + U32(0) + U32(0), "",
          "the map file's header has reserved bits set"},
         {"reserved word 3 set", U32(Stamp) + U32(0) + U32(0) + U32(0x80), "",
+         "the map file's header has reserved bits set"},
+        {"an encoding word that names none", U32(Stamp) + U32(0) + U32(0) + U32(4), "",
          "the map file's header has reserved bits set"},
         {"header ends inside word 3", Header(Stamp).substr(0, 15), "",
          "the map file ends inside its header"},

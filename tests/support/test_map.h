@@ -6,6 +6,10 @@
 // then fills or analyses it), or from a list of entries, each with its kind
 // and text: the log is their texts one after another and the records are the
 // boundaries between them, as the analysis would have left them.
+//
+// The line reader keeps a stream's encoding by the stream: a log that is
+// closed goes back to Shift-JIS first, as the program's logs do, so that no
+// later stream that happens to get its place is read in its encoding.
 #pragma once
 #include <cstdio>
 #include <initializer_list>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "logstore/log_map.h"
+#include "text/line_reader.h"
 #include "platform/memory.h"
 
 namespace test_files {
@@ -38,16 +43,24 @@ struct TestMap {
     }
     /// The map of `entries` (see Build).
     explicit TestMap(const std::vector<TestEntry>& entries) : TestMap(0) { Build(entries); }
-    ~TestMap() { std::fclose(map.log); }
+    ~TestMap() { DropLog(); }
     TestMap(const TestMap&) = delete;
     TestMap& operator=(const TestMap&) = delete;
 
-    /// Gives the map a new log holding `log`, read from its start.
+    /// Gives the map a new log holding `log`, read from its start in the map's encoding.
     void SetLog(const std::string& log) {
-        if (map.log) std::fclose(map.log);
+        DropLog();
         map.log = std::tmpfile();
         std::fwrite(log.data(), 1, log.size(), map.log);
         std::rewind(map.log);
+        SetLogEncoding(map, map.encoding);
+    }
+    /// Closes the log, taken back to Shift-JIS first.
+    void DropLog() {
+        if (map.log == nullptr) return;
+        SetStreamEncoding(map.log, Encoding::ShiftJis);
+        std::fclose(map.log);
+        map.log = nullptr;
     }
 
     /// Fills the first records with (end, word) pairs and sets count.

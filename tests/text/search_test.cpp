@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/encoded_log.h"
 #include "support/sjis.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ TEST(SearchLine, MatchRules) {
         {"second byte then a real match", "A", Sjis("ア") + "A", 2, 1},
         {"pattern longer than the line", "niftyserve", "nifty", -1, 0},
         {"no match across the line end", "ab", "a", -1, 0},
+        {"half-width katakana by full-width", Sjis("テスト"), Sjis("これはﾃｽﾄです"), 6, 3},
+        {"full-width by half-width", Sjis("ﾃｽﾄ"), Sjis("テスト"), 0, 6},
+        {"voiced mark makes one character", Sjis("ガ"), Sjis("ｶﾞｲﾄﾞ"), 0, 2},
+        {"semi-voiced mark too", Sjis("パソコン"), Sjis("ﾊﾟｿｺﾝ"), 0, 5},
+        {"mixed widths of katakana", Sjis("ｹﾞーム"), Sjis("ゲｰﾑ"), 0, 4},
+        {"unvoiced is not voiced", Sjis("カ"), Sjis("ｶﾞ"), -1, 0},
+        {"voiced is not unvoiced", Sjis("ｶﾞ"), Sjis("カ"), -1, 0},
+        {"a mark alone stays itself", Sjis("ﾞ"), Sjis("ﾞ"), 0, 1},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +208,54 @@ TEST(SearchStream, FindsWhatALineByLineSearchFinds) {
             EXPECT_EQ(SearchBackward(file.f, p, 0, static_cast<uint32_t>(from)),
                       LineByLine(p, text, 0, from, true));
         }
+    }
+}
+
+// A log in another encoding gives the same matches at its own offsets, over
+// blocks cut anywhere in its lines, the pattern folding half-width katakana.
+TEST(SearchStream, FindsInEveryEncodingWhatItFindsInShiftJis) {
+    std::mt19937 random(2020);
+    const char* const Patterns[] = {"bye", "ＮiＦty", "テスト", "ﾃｽﾄ", "ｶﾞｲﾄﾞ", "ガ", "の", "箱根"};
+    std::string text = Filler(140000);
+    while (text.size() < 420000) {
+        static const char* const Kana[] = {"ﾃｽﾄ", "テスト", "ｶﾞｲﾄﾞ", "ガイド", "ｶ", "ﾞ"};
+        text += random() % 4 == 0 ? Sjis(Kana[random() % 6]) : Word(random);
+        if (random() % 12 == 0) text += "\r\n";
+    }
+    text += "\r\n";
+    auto to = static_cast<uint32_t>(text.size());
+    File plain(text);
+    for (Encoding encoding : encoded_log::OtherEncodings) {
+        SCOPED_TRACE(EncodingName(encoding));
+        std::vector<size_t> offsets;
+        File coded(encoded_log::Encoded(encoding, text, &offsets));
+        ASSERT_TRUE(SetStreamEncoding(coded.f, encoding));
+        auto codedTo = static_cast<uint32_t>(offsets[to]);
+        auto mapped = [&](int64_t hit) {
+            return hit < 0 ? hit : static_cast<int64_t>(offsets[hit]);
+        };
+        for (const char* utf8 : Patterns) {
+            SCOPED_TRACE(utf8);
+            Pattern p;
+            MakePattern(p, Sjis(utf8).c_str());
+            int found = 0;
+            for (int64_t hit = SearchForward(plain.f, p, 0, to); hit >= 0 && found < 12;
+                 hit =
+                     SearchForward(plain.f, p, static_cast<uint32_t>(text.find('\n', hit) + 1), to),
+                         ++found) {
+                size_t line = text.rfind('\n', hit) + 1;
+                EXPECT_EQ(SearchForward(coded.f, p, static_cast<uint32_t>(offsets[line]), codedTo),
+                          mapped(hit));
+            }
+            EXPECT_EQ(SearchBackward(coded.f, p, 0, codedTo),
+                      mapped(SearchBackward(plain.f, p, 0, to)));
+            size_t middle = text.find('\n', 300000) + 1;
+            EXPECT_EQ(SearchBackward(coded.f, p, 0, static_cast<uint32_t>(offsets[middle])),
+                      mapped(SearchBackward(plain.f, p, 0, static_cast<uint32_t>(middle))));
+            EXPECT_EQ(SearchForward(coded.f, p, static_cast<uint32_t>(offsets[middle]), codedTo),
+                      mapped(SearchForward(plain.f, p, static_cast<uint32_t>(middle), to)));
+        }
+        SetStreamEncoding(coded.f, Encoding::ShiftJis);
     }
 }
 

@@ -1,0 +1,813 @@
+// The encodings of a log; see encoding.h for the rules.
+//
+// The decoders are written for the analysis, which decodes every byte of a
+// log: runs of ASCII go eight bytes at a time, and the commonest characters
+// (UTF-8's three-byte ones, EUC-JP's pairs) have a path of their own before
+// the general one. The table from Unicode to CP932 is made from the CP932
+// table once, at its first use (128 KiB): each code point takes the first
+// CP932 character that has it, which is the choice the usual converters make
+// for the NEC and IBM characters that CP932 holds twice, and the code points
+// of the JIS mapping that other converters give a few characters (WAVE DASH
+// for "～" and its like) are taken too.
+#include "text/encoding.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#if defined(__SSE2__) && !QUV_PORTABLE
+#include <emmintrin.h>
+#endif
+
+#include "text/cp932_table.h"
+#include "text/sjis.h"
+
+namespace {
+
+constexpr uint8_t Escape = 0x1B;
+constexpr uint8_t LineFeed = 0x0A;
+constexpr uint8_t CarriageReturn = 0x0D;
+/// The first byte that is no control byte.
+constexpr uint8_t FirstPlain = 0x20;
+
+/// ISO-2022-JP's character sets.
+constexpr uint8_t AsciiSet = 0;
+constexpr uint8_t KanjiSet = 1;
+constexpr uint8_t KatakanaSet = 2;
+
+/// The first and last byte of EUC-JP's double-byte characters, and SS2, SS3.
+constexpr uint8_t EucFirst = 0xA1;
+constexpr uint8_t EucLast = 0xFE;
+constexpr uint8_t SingleShift2 = 0x8E;
+constexpr uint8_t SingleShift3 = 0x8F;
+
+/// Code points of the half-width katakana, from "｡" (CP932 0xA1).
+constexpr uint32_t HalfKatakanaBase = 0xFF61;
+/// The user-defined area: CP932 0xF040-0xF9FC is U+E000 on.
+constexpr uint8_t UserAreaFirst = 0xF0;
+constexpr uint8_t UserAreaLast = 0xF9;
+constexpr uint32_t UserAreaBase = 0xE000;
+constexpr uint32_t Geta = 0x3013;
+constexpr uint32_t ByteOrderMark = 0xFEFF;
+
+const char* const Names[EncodingCount] = {"sjis", "utf-8", "euc-jp", "iso-2022-jp"};
+
+// ---- CP932 and Unicode -----------------------------------------------------
+
+/// The code point of the CP932 pair, 0 for none.
+uint32_t Cp932CodePoint(uint8_t lead, uint8_t trail) {
+    if (trail < Cp932FirstTrail || trail >= Cp932FirstTrail + Cp932Trails) return 0;
+    if (lead >= UserAreaFirst && lead <= UserAreaLast) {
+        if (trail == 0x7F) return 0;
+        uint32_t cell = trail - Cp932FirstTrail - (trail > 0x7F ? 1 : 0);
+        return UserAreaBase + (lead - UserAreaFirst) * 188u + cell;
+    }
+    int row = Cp932RowOf[lead];
+    return row < 0 ? 0 : Cp932Unicode[row][trail - Cp932FirstTrail];
+}
+
+/// Code points that the JIS mapping of Shift-JIS gives where CP932 has others.
+struct Alias {
+    uint16_t codePoint;  ///< the code point
+    uint16_t sjis;       ///< the CP932 character for it
+};
+constexpr Alias Aliases[] = {
+    {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00AC, 0x81CA}, {0x2016, 0x8161}, {0x2212, 0x817C},
+    {0x301C, 0x8160}, {0x2014, 0x815C}, {0x00A6, 0xFA55}, {0x00A5, 0x005C}, {0x203E, 0x007E},
+};
+
+/// The CP932 form of each code point of the Basic Multilingual Plane: 0 for
+/// none, below 0x100 one byte, else the two bytes.
+struct FromUnicode {
+    uint16_t sjis[65536];  ///< by code point
+};
+
+FromUnicode MadeFromUnicode;
+
+const uint16_t* FromUnicodeTable() {
+    static bool made = false;
+    if (made) return MadeFromUnicode.sjis;
+    uint16_t* table = MadeFromUnicode.sjis;
+    for (uint32_t c = 0; c < 0x80; ++c) table[c] = static_cast<uint16_t>(c);
+    for (uint32_t b = 0xA1; b <= 0xDF; ++b)
+        table[HalfKatakanaBase + b - 0xA1] = static_cast<uint16_t>(b);
+    for (uint32_t lead = 0x81; lead <= 0xFC; ++lead)
+        for (uint32_t trail = Cp932FirstTrail; trail < Cp932FirstTrail + Cp932Trails; ++trail) {
+            uint32_t point =
+                Cp932CodePoint(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+            if (point != 0 && table[point] == 0)
+                table[point] = static_cast<uint16_t>(lead << 8 | trail);
+        }
+    for (const Alias& alias : Aliases)
+        if (table[alias.codePoint] == 0) table[alias.codePoint] = alias.sjis;
+    made = true;
+    return table;
+}
+
+// ---- JIS rows and cells ----------------------------------------------------
+
+/// The Shift-JIS pair of the JIS X 0208 character at row byte `j1`, cell
+/// byte `j2` (both 0x21-0x7E).
+inline void JisToSjis(uint8_t j1, uint8_t j2, uint8_t* out) {
+    out[0] = static_cast<uint8_t>(((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0));
+    if (j1 & 1)
+        out[1] = static_cast<uint8_t>(j2 + (j2 <= 0x5F ? 0x1F : 0x20));
+    else
+        out[1] = static_cast<uint8_t>(j2 + 0x7E);
+}
+
+/// The JIS row and cell bytes of a Shift-JIS pair; false when it has none
+/// (a first byte beyond row 94, a second byte out of range).
+bool SjisToJis(uint8_t s1, uint8_t s2, uint8_t* out) {
+    int row;
+    if (s1 >= 0x81 && s1 <= 0x9F)
+        row = s1 - 0x70;
+    else if (s1 >= 0xE0 && s1 <= 0xEF)
+        row = s1 - 0xB0;
+    else
+        return false;
+    if (s2 < 0x40 || s2 == 0x7F || s2 > 0xFC) return false;
+    if (s2 >= 0x9F) {
+        out[0] = static_cast<uint8_t>(row * 2);
+        out[1] = static_cast<uint8_t>(s2 - 0x7E);
+    } else {
+        out[0] = static_cast<uint8_t>(row * 2 - 1);
+        out[1] = static_cast<uint8_t>(s2 - (s2 <= 0x7E ? 0x1F : 0x20));
+    }
+    return true;
+}
+
+// ---- decoding one character ------------------------------------------------
+
+inline DecodedCharacter Single(uint8_t byte, uint8_t taken) {
+    return DecodedCharacter{{byte, 0}, 1, taken, false};
+}
+inline DecodedCharacter Pair(uint8_t first, uint8_t second, uint8_t taken) {
+    return DecodedCharacter{{first, second}, 2, taken, false};
+}
+inline DecodedCharacter Nothing(uint8_t taken) { return DecodedCharacter{{0, 0}, 0, taken, false}; }
+inline DecodedCharacter NeedMore() { return DecodedCharacter{{0, 0}, 0, 0, false}; }
+/// "〓" for a character with no Shift-JIS form.
+inline DecodedCharacter NoForm(uint8_t taken) {
+    return DecodedCharacter{{GetaLead, GetaTrail}, 2, taken, false};
+}
+/// "〓" for bytes that are no character.
+inline DecodedCharacter Invalid(uint8_t taken) {
+    return DecodedCharacter{{GetaLead, GetaTrail}, 2, taken, true};
+}
+
+DecodedCharacter FromCodePoint(uint32_t point, uint8_t taken, const uint16_t* table) {
+    if (point == ByteOrderMark) return Nothing(taken);
+    uint16_t sjis = point < 0x10000 ? table[point] : 0;
+    if (sjis == 0) return NoForm(taken);
+    if (sjis < 0x100) return Single(static_cast<uint8_t>(sjis), taken);
+    return Pair(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis), taken);
+}
+
+// The maximal parts of ill-formed UTF-8 are each one "〓": a first byte and
+// the continuation bytes that may follow it, up to the first that may not.
+DecodedCharacter Utf8Character(const uint8_t* p, size_t available, bool more,
+                               const uint16_t* table) {
+    uint8_t b = p[0];
+    if (b < 0x80) return Single(b, 1);
+    int need;
+    uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return Invalid(1);
+    }
+    uint32_t point = b & (0x7Fu >> need);
+    for (int k = 1; k < need; ++k) {
+        if (static_cast<size_t>(k) >= available)
+            return more ? NeedMore() : Invalid(static_cast<uint8_t>(k));
+        uint8_t c = p[k];
+        if (c < low || c > high) return Invalid(static_cast<uint8_t>(k));
+        low = 0x80;
+        high = 0xBF;
+        point = point << 6 | (c & 0x3Fu);
+    }
+    return FromCodePoint(point, static_cast<uint8_t>(need), table);
+}
+
+inline bool EucByte(uint8_t b) { return b >= EucFirst && b <= EucLast; }
+
+DecodedCharacter EucCharacter(const uint8_t* p, size_t available, bool more) {
+    uint8_t b = p[0];
+    if (b < 0x80) return Single(b, 1);
+    if (b == SingleShift2 || b == SingleShift3 || EucByte(b)) {
+        size_t need = b == SingleShift3 ? 3 : 2;
+        for (size_t k = 1; k < need; ++k) {
+            if (k >= available) return more ? NeedMore() : Invalid(static_cast<uint8_t>(k));
+            bool fits = b == SingleShift2 ? p[k] >= EucFirst && p[k] <= 0xDF : EucByte(p[k]);
+            if (!fits) return Invalid(static_cast<uint8_t>(k));
+        }
+        if (b == SingleShift2) return Single(p[1], 2);
+        if (b == SingleShift3) return NoForm(3);  // JIS X 0212: no Shift-JIS form
+        DecodedCharacter c = Pair(0, 0, 2);
+        JisToSjis(static_cast<uint8_t>(b - 0x80), static_cast<uint8_t>(p[1] - 0x80), c.bytes);
+        return c;
+    }
+    return Invalid(1);
+}
+
+DecodedCharacter IsoCharacter(DecodeState& state, const uint8_t* p, size_t available, bool more) {
+    uint8_t b = p[0];
+    if (b == Escape) {
+        if (available < 3) {
+            bool opens = available < 2 || p[1] == '$' || p[1] == '(';
+            if (more && opens) return NeedMore();
+            return Single(b, 1);
+        }
+        uint8_t set = 0xFF;
+        if (p[1] == '$' && (p[2] == 'B' || p[2] == '@')) set = KanjiSet;
+        if (p[1] == '(' && (p[2] == 'B' || p[2] == 'J')) set = AsciiSet;
+        if (p[1] == '(' && p[2] == 'I') set = KatakanaSet;
+        if (set == 0xFF) return Single(b, 1);  // another sequence: text, as in Shift-JIS
+        state.set = set;
+        return Nothing(3);
+    }
+    if (b == LineFeed || b == CarriageReturn) {
+        state.set = AsciiSet;
+        return Single(b, 1);
+    }
+    if (b >= 0x80) return Invalid(1);
+    if (b <= 0x20 || state.set == AsciiSet) return Single(b, 1);
+    if (state.set == KatakanaSet)
+        return b <= 0x5F ? Single(static_cast<uint8_t>(b + 0x80), 1) : Invalid(1);
+    if (b == 0x7F) return Invalid(1);
+    if (available < 2) return more ? NeedMore() : Invalid(1);
+    if (p[1] < 0x21 || p[1] > 0x7E) return Invalid(1);
+    DecodedCharacter c = Pair(0, 0, 2);
+    JisToSjis(b, p[1], c.bytes);
+    return c;
+}
+
+/// Bytes from `p` below 0x80 (ISO-2022-JP: nor ESC), at most `limit`.
+size_t AsciiRun(const uint8_t* p, size_t limit, bool iso) {
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    constexpr uint64_t Highs = Ones * 0x80;
+    size_t k = 0;
+    for (; k + 8 <= limit; k += 8) {
+        uint64_t word;
+        memcpy(&word, p + k, sizeof word);
+        uint64_t stop = word & Highs;
+        if (iso) {
+            uint64_t escapes = word ^ (Ones * Escape);
+            stop |= (escapes - Ones) & ~escapes & Highs;
+        }
+        if (stop != 0) break;
+    }
+    while (k < limit && p[k] < 0x80 && !(iso && p[k] == Escape)) ++k;
+    return k;
+}
+
+/// One character of the text, the state moved past it.
+DecodedCharacter Next(Encoding encoding, DecodeState& state, const uint8_t* p, size_t available,
+                      bool more, const uint16_t* table) {
+    switch (encoding) {
+        case Encoding::Utf8: return Utf8Character(p, available, more, table);
+        case Encoding::EucJp: return EucCharacter(p, available, more);
+        case Encoding::Iso2022Jp: return IsoCharacter(state, p, available, more);
+        default: return Single(p[0], 1);
+    }
+}
+
+/// JisToSjis as tables, for the runs: half the rows are odd, and a branch
+/// on it is a guess the processor loses half the time.
+struct JisTables {
+    uint8_t lead[128];      ///< the Shift-JIS first byte by the row byte
+    uint8_t trail[2][128];  ///< the second byte by the row byte's parity and the cell byte
+};
+
+const JisTables& TheJisTables() {
+    static const JisTables tables = [] {
+        JisTables t{};
+        for (uint8_t j1 = 0x21; j1 <= 0x7E; ++j1)
+            for (uint8_t j2 = 0x21; j2 <= 0x7E; ++j2) {
+                uint8_t pair[2];
+                JisToSjis(j1, j2, pair);
+                t.lead[j1] = pair[0];
+                t.trail[j1 & 1][j2] = pair[1];
+            }
+        return t;
+    }();
+    return tables;
+}
+
+/// What a run of double-byte characters took and made.
+struct Run {
+    size_t taken;  ///< bytes of the text
+    size_t made;   ///< Shift-JIS bytes written
+};
+
+// The characters from in[i] on that are one Shift-JIS pair each and need no
+// look beyond themselves, written from out[o] while two bytes fit; the
+// general path takes whatever else comes. Kept apart from the general path,
+// so that its loop keeps its few values in registers.
+template <bool Offsets>
+[[gnu::noinline]] Run DoubleByteRun(Encoding encoding, const DecodeState& state, const uint8_t* in,
+                                    size_t i, size_t n, uint8_t* out, size_t o, size_t capacity,
+                                    uint16_t* offsets, const uint16_t* table) {
+    const size_t start = i, first = o;
+    auto put = [&](uint8_t s1, uint8_t s2, size_t bytes) {
+        out[o] = s1;
+        out[o + 1] = s2;
+        if constexpr (Offsets) offsets[o] = offsets[o + 1] = static_cast<uint16_t>(i);
+        o += 2;
+        i += bytes;
+    };
+    if (encoding == Encoding::Utf8) {
+        while (i + 3 <= n && o + 2 <= capacity) {
+            uint32_t b0 = in[i], c1 = in[i + 1], c2 = in[i + 2];
+            if ((b0 & 0xF0) != 0xE0 || (c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) break;
+            uint32_t point = (b0 & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
+            if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) break;
+            uint32_t sjis = table[point];
+            if (sjis < 0x100) break;
+            put(static_cast<uint8_t>(sjis >> 8), static_cast<uint8_t>(sjis), 3);
+        }
+    } else if (encoding == Encoding::EucJp ||
+               (encoding == Encoding::Iso2022Jp && state.set == KanjiSet)) {
+        // EUC-JP's pairs are JIS's with the high bits set.
+        const uint8_t low = encoding == Encoding::EucJp ? EucFirst : 0x21;
+        const uint8_t high = encoding == Encoding::EucJp ? EucLast : 0x7E;
+        const uint8_t shift = encoding == Encoding::EucJp ? 0x80 : 0;
+        const JisTables& jis = TheJisTables();
+        while (i + 2 <= n && o + 2 <= capacity) {
+            uint8_t j1 = in[i], j2 = in[i + 1];
+            if (j1 < low || j1 > high || j2 < low || j2 > high) break;
+            j1 = static_cast<uint8_t>(j1 - shift);
+            j2 = static_cast<uint8_t>(j2 - shift);
+            put(jis.lead[j1], jis.trail[j1 & 1][j2], 2);
+        }
+    }
+    return Run{i - start, o - first};
+}
+
+/// Bytes of characters that gave no bytes which may wait for the next block.
+constexpr size_t LongestWait = 32;
+
+// DecodeText with or without the offsets.
+template <bool Offsets>
+DecodedText Decode(Encoding encoding, DecodeState& state, const uint8_t* in, size_t n, bool last,
+                   uint8_t* out, size_t capacity, uint16_t* offsets) {
+    const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
+    const bool iso = encoding == Encoding::Iso2022Jp;
+    size_t i = 0, o = 0;
+    // Characters that gave no bytes wait for the one after them.
+    size_t waiting = n;
+    DecodeState before = state;
+    while (i < n && o + 2 <= capacity) {
+        if (in[i] < 0x80 && waiting == n && state.set == AsciiSet) {
+            size_t run = AsciiRun(in + i, n - i < capacity - o ? n - i : capacity - o, iso);
+            if (run > 0) {
+                memcpy(out + o, in + i, run);
+                if constexpr (Offsets)
+                    for (size_t k = 0; k < run; ++k) offsets[o + k] = static_cast<uint16_t>(i + k);
+                i += run;
+                o += run;
+                continue;
+            }
+        }
+        size_t at = waiting != n ? waiting : i;
+        uint8_t b = in[i];
+        // The commonest characters first, a run at a time: UTF-8's of three
+        // bytes, EUC-JP's pairs, ISO-2022-JP's pairs in the double-byte set.
+        if (waiting == n && b >= 0x21) {
+            Run run =
+                DoubleByteRun<Offsets>(encoding, state, in, i, n, out, o, capacity, offsets, table);
+            if (run.taken > 0) {
+                i += run.taken;
+                o += run.made;
+                continue;
+            }
+        }
+        DecodeState was = state;
+        DecodedCharacter c = Next(encoding, state, in + i, n - i, !last, table);
+        if (c.taken == 0) break;  // cut by the block's end
+        if (c.length == 0) {
+            if (waiting == n) {
+                waiting = i;
+                before = was;
+            }
+            i += c.taken;
+            continue;
+        }
+        for (uint8_t k = 0; k < c.length; ++k) {
+            out[o + k] = c.bytes[k];
+            if constexpr (Offsets) offsets[o + k] = static_cast<uint16_t>(at);
+        }
+        o += c.length;
+        i += c.taken;
+        waiting = n;
+    }
+    // A long run of designations is taken as it stands: what waits must fit
+    // in front of the next block.
+    if (waiting != n && !last && i - waiting <= LongestWait) {
+        i = waiting;
+        state = before;
+    }
+    if constexpr (Offsets) offsets[o] = static_cast<uint16_t>(i);
+    return DecodedText{o, i};
+}
+
+// ---- encoding --------------------------------------------------------------
+
+size_t PutUtf8(uint32_t point, uint8_t* out) {
+    if (point < 0x80) {
+        out[0] = static_cast<uint8_t>(point);
+        return 1;
+    }
+    if (point < 0x800) {
+        out[0] = static_cast<uint8_t>(0xC0 | point >> 6);
+        out[1] = static_cast<uint8_t>(0x80 | (point & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<uint8_t>(0xE0 | point >> 12);
+    out[1] = static_cast<uint8_t>(0x80 | (point >> 6 & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (point & 0x3F));
+    return 3;
+}
+
+/// Switches ISO-2022-JP to `set`, writing its designation when it is not in force.
+size_t Designate(EncodeState& state, uint8_t set, uint8_t* out) {
+    if (state.set == set) return 0;
+    state.set = set;
+    out[0] = Escape;
+    out[1] = set == KanjiSet ? '$' : '(';
+    out[2] = set == KanjiSet ? 'B' : set == KatakanaSet ? 'I' : 'B';
+    return 3;
+}
+
+/// One single byte of Shift-JIS in `encoding`.
+size_t EncodeSingle(Encoding encoding, EncodeState& state, uint8_t b, uint8_t* out) {
+    bool kana = b >= 0xA1 && b <= 0xDF;
+    if (b >= 0x80 && !kana) b = '?';  // no character where it stands
+    if (b < 0x80) {
+        size_t n = encoding == Encoding::Iso2022Jp ? Designate(state, AsciiSet, out) : 0;
+        out[n] = b;
+        return n + 1;
+    }
+    switch (encoding) {
+        case Encoding::Utf8: return PutUtf8(HalfKatakanaBase + b - 0xA1, out);
+        case Encoding::EucJp:
+            out[0] = SingleShift2;
+            out[1] = b;
+            return 2;
+        default: {
+            size_t n = Designate(state, KatakanaSet, out);
+            out[n] = static_cast<uint8_t>(b - 0x80);
+            return n + 1;
+        }
+    }
+}
+
+/// One Shift-JIS pair in `encoding`, "〓" where it has no form there.
+size_t EncodePair(Encoding encoding, EncodeState& state, uint8_t s1, uint8_t s2, uint8_t* out) {
+    if (encoding == Encoding::Utf8) {
+        uint32_t point = Cp932CodePoint(s1, s2);
+        return PutUtf8(point != 0 ? point : Geta, out);
+    }
+    uint8_t jis[2];
+    if (!SjisToJis(s1, s2, jis)) SjisToJis(GetaLead, GetaTrail, jis);
+    if (encoding == Encoding::EucJp) {
+        out[0] = static_cast<uint8_t>(jis[0] + 0x80);
+        out[1] = static_cast<uint8_t>(jis[1] + 0x80);
+        return 2;
+    }
+    size_t n = Designate(state, KanjiSet, out);
+    out[n] = jis[0];
+    out[n + 1] = jis[1];
+    return n + 2;
+}
+
+// ---- evidence --------------------------------------------------------------
+
+/// Bytes beyond ASCII after which the choice is made.
+constexpr uint64_t SettlingBytes = 4096;
+/// Designations after which the choice is made.
+constexpr uint64_t SettlingDesignations = 32;
+
+/// Counts the characters beyond ASCII of [p, p + n) that `encoding` reads
+/// and the sequences it cannot.
+void WeighAs(EncodingEvidence& evidence, Encoding encoding, const uint8_t* p, size_t n,
+             const uint16_t* table) {
+    DecodeState state{};
+    for (size_t i = 0; i < n;) {
+        i += AsciiRun(p + i, n - i, false);
+        if (i >= n) break;
+        DecodedCharacter c = Next(encoding, state, p + i, n - i, false, table);
+        if (c.invalid)
+            ++evidence.invalid[static_cast<int>(encoding)];
+        else
+            ++evidence.valid[static_cast<int>(encoding)];
+        i += c.taken;
+    }
+}
+
+/// Reads `stream` from its position a block at a time and hands each to
+/// `take` (the bytes read, and whether they are the last) until it says
+/// stop or the stream ends; false when a read fails.
+template <class Take>
+bool ReadPieces(FILE* stream, uint8_t* block, size_t size, Take take) {
+    for (;;) {
+        size_t got = fread(block, 1, size, stream);
+        bool last = got < size;
+        if (!take(got, last)) return true;
+        if (last) return !ferror(stream);
+    }
+}
+
+/// Room before the stream routines' block for the bytes of a character that
+/// the block before cut, or designations still waiting.
+constexpr size_t CarryRoom = 64;
+/// The block the stream routines read through, after that room.
+uint8_t StreamBlock[CarryRoom + 64 * 1024];
+/// Bytes of StreamBlock that a read fills.
+constexpr size_t StreamRead = sizeof StreamBlock - CarryRoom;
+
+}  // namespace
+
+const char* EncodingName(Encoding encoding) {
+    auto k = static_cast<uint8_t>(encoding);
+    return k < EncodingCount ? Names[k] : Names[0];
+}
+
+bool EncodingNamed(const char* name, Encoding* encoding) {
+    for (uint8_t k = 0; k < EncodingCount; ++k) {
+        const char* a = Names[k];
+        const char* b = name;
+        while (*a != '\0' && (*b == *a || (*b >= 'A' && *b <= 'Z' && *b + 0x20 == *a))) ++a, ++b;
+        if (*a == '\0' && *b == '\0') {
+            *encoding = static_cast<Encoding>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+DecodedCharacter DecodeCharacter(Encoding encoding, DecodeState& state, const uint8_t* p,
+                                 size_t available, bool more) {
+    const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
+    return Next(encoding, state, p, available, more, table);
+}
+
+#if defined(__SSE2__) && !QUV_PORTABLE
+/// Bytes of a line that the vector measure takes at once.
+constexpr size_t MeasuredAtOnce = 128;
+using Bits = unsigned __int128;
+
+inline uint32_t Mask(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+// The Shift-JIS bytes that the `n` bytes (at most MeasuredAtOnce) of EUC-JP
+// at `p` give, beginning on a character: -1 when they hold a control byte or
+// anything but ASCII and pairs, which the general path then counts. Pairs
+// are told without a walk: every run of bytes from 0xA1 up is of even
+// length, a run from an even place ending before an even one.
+int VectorMeasure(const uint8_t* p, size_t n) {
+    Bits high = 0, odd = 0;
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i control = _mm_adds_epu8(b, _mm_set1_epi8(0x60));  // top bit: from 0x20 up
+        __m128i pairByte =
+            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(0xA1))),
+                                         _mm_set1_epi8(0xFE - 0xA1)),
+                           _mm_setzero_si128());
+        high |= static_cast<Bits>(Mask(b)) << k;
+        odd |= static_cast<Bits>((~Mask(control) | (Mask(b) & ~Mask(pairByte))) & 0xFFFF) << k;
+    }
+    Bits inside = n == MeasuredAtOnce ? ~Bits{0} : (Bits{1} << n) - 1;
+    if ((odd & inside) != 0) return -1;
+    high &= inside;
+    constexpr uint64_t Evens64 = 0x5555555555555555ull;
+    const Bits evens = static_cast<Bits>(Evens64) << 64 | Evens64;
+    Bits starts = high & ~(high << 1);
+    Bits afterEven = (high + (starts & evens)) & ~high;
+    Bits afterOdd = (high + (starts & ~evens)) & ~high;
+    if ((afterEven & ~evens) != 0 || (afterOdd & evens) != 0) return -1;
+    return static_cast<int>(n);
+}
+#endif
+
+MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p, size_t n,
+                         size_t limit) {
+    const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
+    MeasuredLine line{0, {0, 0}, true};
+    size_t i = 0, length = 0;
+    // The head a character at a time; the line end follows the bytes at
+    // hand, so no character waits for more.
+    while (i < n && length < 2) {
+        DecodedCharacter c = Next(encoding, state, p + i, n - i, false, table);
+        for (size_t k = 0; k < c.length; ++k)
+            if (length + k < 2) line.head[length + k] = c.bytes[k];
+        length += c.length;
+        if (c.length > 0 && c.bytes[0] < FirstPlain) line.plain = false;
+        i += c.taken;
+    }
+#if defined(__SSE2__) && !QUV_PORTABLE
+    if (encoding == Encoding::EucJp && line.plain && n - i <= MeasuredAtOnce) {
+        int rest = VectorMeasure(p + i, n - i);
+        if (rest >= 0) {
+            length += static_cast<size_t>(rest);
+            line.length = static_cast<uint16_t>(length < limit ? length : limit);
+            return line;
+        }
+    }
+#endif
+    // The rest by the commonest shapes: ASCII, UTF-8's three-byte characters
+    // that always give a pair, EUC-JP's and ISO-2022-JP's pairs.
+    while (i < n && length < limit && line.plain) {
+        uint8_t b = p[i];
+        if (b < 0x80 && b != Escape && (encoding != Encoding::Iso2022Jp || state.set == AsciiSet)) {
+            line.plain = b >= FirstPlain;
+            ++length;
+            ++i;
+            continue;
+        }
+        if (i + 1 < n) {
+            uint8_t c1 = p[i + 1];
+            if (encoding == Encoding::Utf8 && b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < n &&
+                (c1 & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
+                !(b == 0xE2 && c1 == 0x80 && p[i + 2] == 0xBE)) {
+                length += 2;
+                i += 3;
+                continue;
+            }
+            bool pair = encoding == Encoding::EucJp
+                            ? b >= EucFirst && b <= EucLast && c1 >= EucFirst && c1 <= EucLast
+                            : encoding == Encoding::Iso2022Jp && state.set == KanjiSet &&
+                                  b >= 0x21 && b <= 0x7E && c1 >= 0x21 && c1 <= 0x7E;
+            if (pair) {
+                length += 2;
+                i += 2;
+                continue;
+            }
+        }
+        DecodedCharacter c = Next(encoding, state, p + i, n - i, false, table);
+        if (c.length > 0 && c.bytes[0] < FirstPlain) line.plain = false;
+        length += c.length;
+        i += c.taken;
+    }
+    line.length = static_cast<uint16_t>(length < limit ? length : limit);
+    return line;
+}
+
+DecodedText DecodeText(Encoding encoding, DecodeState& state, const uint8_t* in, size_t n,
+                       bool last, uint8_t* out, size_t capacity, uint16_t* offsets) {
+    if (offsets) return Decode<true>(encoding, state, in, n, last, out, capacity, offsets);
+    return Decode<false>(encoding, state, in, n, last, out, capacity, nullptr);
+}
+
+size_t OffsetOfDecoded(Encoding encoding, DecodeState state, const uint8_t* in, size_t n,
+                       size_t decoded) {
+    const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
+    size_t made = 0;
+    size_t waiting = n;
+    for (size_t i = 0; i < n;) {
+        DecodedCharacter c = Next(encoding, state, in + i, n - i, false, table);
+        if (c.length == 0) {
+            if (waiting == n) waiting = i;
+        } else {
+            if (decoded < made + c.length) return waiting != n ? waiting : i;
+            made += c.length;
+            waiting = n;
+        }
+        i += c.taken;
+    }
+    return n;
+}
+
+size_t EncodeText(Encoding encoding, EncodeState& state, const uint8_t* sjis, size_t n,
+                  uint8_t* out) {
+    if (encoding == Encoding::ShiftJis) {
+        memcpy(out, sjis, n);
+        return n;
+    }
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = sjis[i];
+        if (state.lead >= 0) {
+            auto lead = static_cast<uint8_t>(state.lead);
+            state.lead = -1;
+            if ((ByteClass[b] & TrailByteClass) != 0) {
+                o += EncodePair(encoding, state, lead, b, out + o);
+                continue;
+            }
+            o += EncodePair(encoding, state, GetaLead, GetaTrail, out + o);
+        }
+        if (LeadByte(b))
+            state.lead = b;
+        else
+            o += EncodeSingle(encoding, state, b, out + o);
+    }
+    return o;
+}
+
+size_t FinishEncoding(Encoding encoding, EncodeState& state, uint8_t* out) {
+    size_t o = 0;
+    if (state.lead >= 0 && encoding != Encoding::ShiftJis) {
+        state.lead = -1;
+        o += EncodePair(encoding, state, GetaLead, GetaTrail, out);
+    }
+    if (encoding == Encoding::Iso2022Jp) o += Designate(state, AsciiSet, out + o);
+    return o;
+}
+
+void WeighText(EncodingEvidence& evidence, const uint8_t* p, size_t n) {
+    uint64_t high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        high += p[i] >> 7;
+        if (p[i] == Escape && i + 2 < n &&
+            ((p[i + 1] == '$' && (p[i + 2] == 'B' || p[i + 2] == '@')) ||
+             (p[i + 1] == '(' && p[i + 2] == 'I')))
+            ++evidence.designations;
+    }
+    evidence.high += high;
+    if (high == 0) return;
+    WeighAs(evidence, Encoding::Utf8, p, n, FromUnicodeTable());
+    WeighAs(evidence, Encoding::EucJp, p, n, nullptr);
+}
+
+bool EvidenceSettles(const EncodingEvidence& evidence) {
+    return evidence.high >= SettlingBytes || evidence.designations >= SettlingDesignations;
+}
+
+bool EvidenceEmpty(const EncodingEvidence& evidence) {
+    return evidence.high == 0 && evidence.designations == 0;
+}
+
+Encoding ChosenEncoding(const EncodingEvidence& e) {
+    // ISO-2022-JP is 7-bit: its designations among bytes from 0x80 up are stray.
+    if (e.designations > 0 && e.high * 8 <= e.designations) return Encoding::Iso2022Jp;
+    for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp}) {
+        auto k = static_cast<int>(encoding);
+        if (e.valid[k] > 0 && e.invalid[k] * 32 <= e.valid[k]) return encoding;
+    }
+    return Encoding::ShiftJis;
+}
+
+EncodingEvidence WeighStream(FILE* stream, long from, long to) {
+    EncodingEvidence evidence{};
+    long kept = ftell(stream);
+    if (fseek(stream, from, SEEK_SET) == 0) {
+        long at = from;
+        ReadPieces(stream, StreamBlock, StreamRead, [&](size_t got, bool) {
+            size_t use =
+                to >= 0 && at + static_cast<long>(got) > to ? static_cast<size_t>(to - at) : got;
+            WeighText(evidence, StreamBlock, use);
+            at += static_cast<long>(got);
+            return !EvidenceSettles(evidence) && (to < 0 || at < to);
+        });
+    }
+    fseek(stream, kept, SEEK_SET);
+    return evidence;
+}
+
+bool IsUtf8Beyond7Bit(FILE* stream) {
+    long kept = ftell(stream);
+    bool valid = true, beyond = false;
+    size_t carried = 0;
+    const uint16_t* table = FromUnicodeTable();
+    bool read = ReadPieces(stream, StreamBlock + CarryRoom, StreamRead, [&](size_t got, bool last) {
+        uint8_t* p = StreamBlock + CarryRoom - carried;
+        size_t n = carried + got, i = 0;
+        while (i < n && valid) {
+            DecodedCharacter c = Utf8Character(p + i, n - i, !last, table);
+            if (c.taken == 0) break;  // the next block holds the rest
+            valid = !c.invalid;
+            beyond = beyond || p[i] >= 0x80;
+            i += c.taken;
+        }
+        if (!valid) return false;
+        carried = n - i;
+        memmove(StreamBlock + CarryRoom - carried, p + i, carried);
+        return true;
+    });
+    fseek(stream, kept, SEEK_SET);
+    return read && valid && beyond;
+}
+
+bool DecodeStream(FILE* from, Encoding encoding, FILE* to) {
+    static uint8_t decoded[2 * sizeof StreamBlock];
+    DecodeState state{};
+    size_t carried = 0;
+    bool written = true;
+    bool read = ReadPieces(from, StreamBlock + CarryRoom, StreamRead, [&](size_t got, bool last) {
+        uint8_t* p = StreamBlock + CarryRoom - carried;
+        size_t n = carried + got;
+        DecodedText text = DecodeText(encoding, state, p, n, last, decoded, sizeof decoded);
+        written = fwrite(decoded, 1, text.length, to) == text.length;
+        carried = n - text.taken;
+        memmove(StreamBlock + CarryRoom - carried, p + text.taken, carried);
+        return written;
+    });
+    return read && written;
+}
