@@ -407,8 +407,15 @@ bool MakePattern(Pattern& pattern, const char* sjis) {
     const uint8_t* end = s + strlen(sjis);
     if (s == end || end - s > PatternCapacity) return false;
     for (const uint8_t* r = s; r < end;) {
+        uint8_t folded[2];
         int foldedLength = 0;
-        r += FoldCharacter(r, end, pattern.folded + pattern.length, &foldedLength);
+        r += FoldCharacter(r, end, folded, &foldedLength);
+        // Half-width katakana fold to pairs: a pattern that fits may fold to more.
+        if (pattern.length + foldedLength > PatternCapacity) {
+            pattern.length = 0;
+            return false;
+        }
+        memcpy(pattern.folded + pattern.length, folded, static_cast<size_t>(foldedLength));
         pattern.length += foldedLength;
     }
     return true;

@@ -34,7 +34,7 @@ struct Pattern {
 };
 
 /// Folds the Shift-JIS text `sjis` into `pattern`; false (length 0) when it is
-/// empty or longer than PatternCapacity bytes.
+/// empty, or it or its folded form is longer than PatternCapacity bytes.
 bool MakePattern(Pattern& pattern, const char* sjis);
 
 /// The first match in `line` (`length` bytes) that starts on a character

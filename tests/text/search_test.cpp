@@ -72,6 +72,10 @@ TEST(SearchLine, FromSkipsEarlierMatchesAndEmptyPatternsAreRefused) {
     Pattern p;
     EXPECT_FALSE(MakePattern(p, ""));
     EXPECT_FALSE(MakePattern(p, std::string(PatternCapacity + 1, 'a').c_str()));
+    // Half-width katakana fold to pairs: 41 of them fold to 82 bytes.
+    EXPECT_FALSE(MakePattern(p, std::string(PatternCapacity / 2 + 1, '\xB1').c_str()));
+    EXPECT_EQ(p.length, 0);
+    EXPECT_TRUE(MakePattern(p, std::string(PatternCapacity / 2, '\xB1').c_str()));
 }
 
 /// A temporary file of the given bytes.
