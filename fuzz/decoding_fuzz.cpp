@@ -10,7 +10,8 @@
 // plain reader gives on the Shift-JIS text, at the converted position; or
 // the bytes are taken as they are in the encoding, where nothing may break
 // the readers: both readers must give the same lines at the same positions,
-// none longer than a line, to the stream's end.
+// none longer than a line, to the stream's end; or the scanner passes over
+// the lines not wanted, which must be lines ReadLine reads whole.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,52 @@ void Robust(Encoding encoding, const std::string& bytes, uint32_t block) {
     }
 }
 
+// Arbitrary bytes in the encoding: the scanner passing over the lines that
+// are not wanted (every third line's start is, as ReadLine reads them) takes
+// exactly lines that ReadLine reads whole and that are not wanted, gives the
+// last one's length, and reads the rest as ReadLine does.
+void PassingOver(Encoding encoding, const std::string& bytes, uint32_t block) {
+    static LineStarts wanted;
+    memset(&wanted, 0, sizeof wanted);
+    Reader lines{StreamOf("lines", bytes), false, 0};
+    Check(SetStreamEncoding(lines.stream, encoding));
+    char line[LineBufferSize];
+    for (int k = 0; lines.Next(line) >= 0; ++k) {
+        if (k % 3 != 0 || line[0] == '\0' || line[1] == '\0') continue;
+        uint32_t pair = static_cast<uint32_t>(static_cast<uint8_t>(line[0])) << 8 |
+                        static_cast<uint8_t>(line[1]);
+        wanted.bits[pair >> 6] |= uint64_t{1} << (pair & 63);
+    }
+    fseek(lines.stream, 0, SEEK_SET);
+    lines.position = 0;
+    Reader scanned{StreamOf("scanned", bytes), true, 0};
+    Check(SetStreamEncoding(scanned.stream, encoding));
+    StartScan(Scanner, scanned.stream, block);
+    for (;;) {
+        ReadPosition = scanned.position;
+        int16_t passed = PassOverLines(Scanner, wanted);
+        scanned.position = ReadPosition;
+        int16_t last = -1;
+        while (lines.position < scanned.position) {
+            last = lines.Next(line);
+            Check(last >= 0 && last <= LineWidth);
+            Check(last < 2 || !HasLineStart(wanted, static_cast<uint8_t>(line[0]),
+                                            static_cast<uint8_t>(line[1])));
+        }
+        Check(lines.position == scanned.position && passed == last);
+        char want[LineBufferSize], got[LineBufferSize];
+        int16_t wantLength = lines.Next(want);
+        SameLine(scanned.Next(got), got, wantLength, want);
+        Check(scanned.position == lines.position);
+        if (wantLength < 0) break;
+    }
+    EndScan(Scanner);
+    for (FILE* stream : {lines.stream, scanned.stream}) {
+        SetStreamEncoding(stream, Encoding::ShiftJis);
+        fclose(stream);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -136,8 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t choice = data[0];
     auto encoding = static_cast<Encoding>(1 + choice % 3);
     uint32_t block = (choice >> 2 & 0x0F) * 5;  // 0: whole blocks
-    if ((choice & 0x40) != 0)
-        Robust(encoding, std::string(reinterpret_cast<const char*>(data + 1), size - 1), block);
+    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((choice & 0xC0) == 0xC0)
+        PassingOver(encoding, bytes, block);
+    else if ((choice & 0x40) != 0)
+        Robust(encoding, bytes, block);
     else
         AgainstShiftJis(encoding,
                         ValidShiftJis(data + 1, size - 1, encoding == Encoding::Iso2022Jp),

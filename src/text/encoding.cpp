@@ -567,33 +567,89 @@ using Bits = unsigned __int128;
 
 inline uint32_t Mask(__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
 
-// The Shift-JIS bytes that the `n` bytes (at most MeasuredAtOnce) of EUC-JP
-// at `p` give, beginning on a character: -1 when they hold a control byte or
-// anything but ASCII and pairs, which the general path then counts. Pairs
-// are told without a walk: every run of bytes from 0xA1 up is of even
+/// One 16-byte piece of EUC-JP, a bit for each byte.
+struct EucPiece {
+    uint32_t high;     ///< bytes from 0x80 up
+    uint32_t odd;      ///< the control bytes, and the high bytes that are no byte of a pair
+    uint32_t control;  ///< bytes below 0x20
+};
+
+inline EucPiece ClassifyEuc(const uint8_t* p) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i plain = _mm_adds_epu8(b, _mm_set1_epi8(0x60));  // top bit: from 0x20 up
+    __m128i above = _mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(0xA1))),
+                                  _mm_set1_epi8(0xFE - 0xA1));
+    uint32_t high = Mask(b), control = ~Mask(plain) & 0xFFFF;
+    uint32_t pairByte = Mask(_mm_cmpeq_epi8(above, _mm_setzero_si128()));
+    return EucPiece{high, control | (high & ~pairByte), control};
+}
+
+// True when the first `n` bytes of the pieces classified are ASCII and pairs
+// alone. Pairs are told without a walk: every run of high bytes is of even
 // length, a run from an even place ending before an even one.
-int VectorMeasure(const uint8_t* p, size_t n) {
-    Bits high = 0, odd = 0;
-    for (size_t k = 0; k < n; k += 16) {
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        __m128i control = _mm_adds_epu8(b, _mm_set1_epi8(0x60));  // top bit: from 0x20 up
-        __m128i pairByte =
-            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(0xA1))),
-                                         _mm_set1_epi8(0xFE - 0xA1)),
-                           _mm_setzero_si128());
-        high |= static_cast<Bits>(Mask(b)) << k;
-        odd |= static_cast<Bits>((~Mask(control) | (Mask(b) & ~Mask(pairByte))) & 0xFFFF) << k;
-    }
+bool AllPairs(Bits high, Bits odd, size_t n) {
     Bits inside = n == MeasuredAtOnce ? ~Bits{0} : (Bits{1} << n) - 1;
-    if ((odd & inside) != 0) return -1;
+    if ((odd & inside) != 0) return false;
     high &= inside;
     constexpr uint64_t Evens64 = 0x5555555555555555ull;
     const Bits evens = static_cast<Bits>(Evens64) << 64 | Evens64;
     Bits starts = high & ~(high << 1);
     Bits afterEven = (high + (starts & evens)) & ~high;
     Bits afterOdd = (high + (starts & ~evens)) & ~high;
-    if ((afterEven & ~evens) != 0 || (afterOdd & evens) != 0) return -1;
-    return static_cast<int>(n);
+    return (afterEven & ~evens) == 0 && (afterOdd & evens) == 0;
+}
+
+inline __m128i InRange(__m128i b, uint8_t low, uint8_t high) {
+    __m128i shifted = _mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(low)));
+    __m128i above = _mm_subs_epu8(shifted, _mm_set1_epi8(static_cast<char>(high - low)));
+    return _mm_cmpeq_epi8(above, _mm_setzero_si128());
+}
+
+inline uint32_t Is(__m128i b, uint8_t value) {
+    return Mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(value))));
+}
+
+// The same for `n` bytes of UTF-8 at `p`, of which the two bytes before
+// are the line's own and the byte after is its line end: ASCII and the
+// characters of three bytes that always give a pair alone (E0 and ED may
+// begin no such character; E2 80 BE and EF BB, EF BD, EF BE may give fewer
+// bytes). A byte is a continuation byte exactly where one of the two before
+// it begins such a character, which 16 places at a time tell by loads one
+// and two bytes back.
+int VectorMeasureUtf8(const uint8_t* p, size_t n) {
+    uint32_t bad = 0;
+    int leads = 0;
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+        __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 2));
+        auto lead = [](__m128i x) { return Mask(InRange(x, 0xE1, 0xEF)) & ~Is(x, 0xED); };
+        uint32_t here = lead(b);
+        uint32_t follow = Mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)));
+        uint32_t control = ~Mask(_mm_adds_epu8(b, _mm_set1_epi8(0x60))) & 0xFFFF;
+        uint32_t others = Mask(b) & ~follow & ~here;  // first bytes of other characters
+        uint32_t fewer = (Is(b2, 0xE2) & Is(b1, 0x80) & Is(b, 0xBE)) |
+                         (Is(b1, 0xEF) & (Is(b, 0xBB) | Mask(InRange(b, 0xBD, 0xBE))));
+        // The line end after the text is looked at too: a character it cuts shows there.
+        uint32_t inside = n + 1 - k >= 16 ? 0xFFFF : (1u << (n + 1 - k)) - 1;
+        uint32_t text = n - k >= 16 ? 0xFFFF : (1u << (n - k)) - 1;
+        bad |= ((follow ^ (lead(b1) | lead(b2))) & inside) | ((control | others | fewer) & text);
+        leads += __builtin_popcount(here & text);
+    }
+    return bad != 0 ? -1 : static_cast<int>(n) - leads;
+}
+
+// The Shift-JIS bytes that the `n` bytes (at most MeasuredAtOnce) of EUC-JP
+// at `p` give, beginning on a character: -1 when they hold a control byte or
+// anything but ASCII and pairs, which the general path then counts.
+int VectorMeasure(const uint8_t* p, size_t n) {
+    Bits high = 0, odd = 0;
+    for (size_t k = 0; k < n; k += 16) {
+        EucPiece piece = ClassifyEuc(p + k);
+        high |= static_cast<Bits>(piece.high) << k;
+        odd |= static_cast<Bits>(piece.odd) << k;
+    }
+    return AllPairs(high, odd, n) ? static_cast<int>(n) : -1;
 }
 #endif
 
@@ -602,6 +658,38 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
     const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
     MeasuredLine line{0, {0, 0}, true};
     size_t i = 0, length = 0;
+    // EUC-JP's commonest heads, a pair or two plain ASCII bytes, without
+    // the general decoder's record.
+    if (encoding == Encoding::Utf8 && n >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
+        (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        uint32_t point = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        uint16_t sjis = table[point];
+        if (sjis >= 0x100) {
+            line.head[0] = static_cast<uint8_t>(sjis >> 8);
+            line.head[1] = static_cast<uint8_t>(sjis);
+            i = 3;
+            length = 2;
+        }
+    } else if (encoding == Encoding::Utf8 && n >= 2 && p[0] >= FirstPlain && p[0] < 0x80 &&
+               p[1] >= FirstPlain && p[1] < 0x80) {
+        line.head[0] = p[0];
+        line.head[1] = p[1];
+        i = length = 2;
+    }
+    if (encoding == Encoding::EucJp && n >= 2) {
+        uint8_t b0 = p[0], b1 = p[1];
+        if (b0 >= EucFirst && b0 <= EucLast && b1 >= EucFirst && b1 <= EucLast) {
+            const JisTables& jis = TheJisTables();
+            uint8_t j1 = static_cast<uint8_t>(b0 - 0x80);
+            line.head[0] = jis.lead[j1];
+            line.head[1] = jis.trail[j1 & 1][b1 - 0x80];
+            i = length = 2;
+        } else if (b0 >= FirstPlain && b0 < 0x80 && b1 >= FirstPlain && b1 < 0x80) {
+            line.head[0] = b0;
+            line.head[1] = b1;
+            i = length = 2;
+        }
+    }
     // The head a character at a time; the line end follows the bytes at
     // hand, so no character waits for more.
     while (i < n && length < 2) {
@@ -613,8 +701,10 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
         i += c.taken;
     }
 #if defined(__SSE2__) && !QUV_PORTABLE
-    if (encoding == Encoding::EucJp && line.plain && n - i <= MeasuredAtOnce) {
-        int rest = VectorMeasure(p + i, n - i);
+    if (encoding != Encoding::Iso2022Jp && line.plain && n - i <= MeasuredAtOnce) {
+        int rest = encoding == Encoding::EucJp ? VectorMeasure(p + i, n - i)
+                   : i >= 2                    ? VectorMeasureUtf8(p + i, n - i)
+                                               : -1;
         if (rest >= 0) {
             length += static_cast<size_t>(rest);
             line.length = static_cast<uint16_t>(length < limit ? length : limit);

@@ -129,7 +129,8 @@ constexpr size_t MeasureSlack = 16;
 /// Measures the line [p, p + n) of the log, its line end left out, decoded
 /// from `state` as DecodeText would with the line end after it: the count
 /// stops once it reaches `limit` or a byte below 0x20 turns up. The
-/// MeasureSlack bytes after the line must be readable. For the scanner,
+/// MeasureSlack bytes after the line must be readable, the first of them
+/// its line end or another byte below 0x80. For the scanner,
 /// which passes over most lines of a log without decoding them.
 MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p, size_t n,
                          size_t limit);

@@ -174,10 +174,11 @@ void RetireDecoded(LineScanner& s) {
     s.stopCount = s.nextStop = 0;
 }
 
-// True when the scanner passes over lines in the stream's own bytes. For
-// EUC-JP that costs less than a third of decoding them; UTF-8's and
-// ISO-2022-JP's measures cost about what decoding whole blocks does.
-bool PassesOverRaw(const LineScanner& s) { return s.encoding == Encoding::EucJp; }
+// True when the scanner passes over lines in the stream's own bytes: UTF-8
+// and EUC-JP lines are measured a vector at a time for less than decoding
+// them costs; ISO-2022-JP's designations would need a walk, which costs
+// what decoding does.
+bool PassesOverRaw(const LineScanner& s) { return s.encoding != Encoding::Iso2022Jp; }
 
 // Decodes the next block of a scanner in another encoding. One that passes
 // over lines in the stream's own bytes decodes up to the first line end
@@ -699,6 +700,34 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
     return passed;
 }
 
+// The first line feed among the `n` bytes of `raw` at `p`, or null. Lines
+// are short: a loop of its own costs less than the call of memchr. It may
+// load up to 15 bytes past them, which `raw`'s slack holds.
+const uint8_t* FindLineFeed(const uint8_t* p, size_t n) {
+#if defined(__SSE2__) && !QUV_PORTABLE
+    const __m128i feed = _mm_set1_epi8(LineFeed);
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        if (hits != 0) {
+            size_t at = k + static_cast<size_t>(__builtin_ctz(hits));
+            return at < n ? p + at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const uint8_t*>(memchr(p, LineFeed, n));
+#endif
+}
+
+// Moves a raw scanner past `taken` bytes of whole lines.
+void TakeRawLines(LineScanner& s, uint32_t taken) {
+    s.rawAt += taken;
+    s.start += taken;
+    ReadPosition += taken;
+    s.state = DecodeState{0};
+}
+
 // PassOverLines for a scanner in another encoding whose decoded block is
 // all taken: the lines ahead are looked at in the stream's own bytes, their
 // line ends being the same bytes in every encoding, and measured as their
@@ -710,14 +739,14 @@ int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
     for (;;) {
         uint32_t ahead = s.rawCount - s.rawAt;
         const uint8_t* p = s.raw + s.rawAt;
-        const void* feed = memchr(p, LineFeed, ahead);
+        const uint8_t* feed = FindLineFeed(p, ahead);
         if (!feed) {
             // The line reaches past the bytes read: read on, unless it fills them.
             if (s.ended || s.rawAt == 0) break;
             ReadMoreRaw(s);
             continue;
         }
-        uint32_t length = static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p);
+        uint32_t length = static_cast<uint32_t>(feed - p);
         uint32_t body = length > 0 && p[length - 1] == CarriageReturn ? length - 1 : length;
         if (body > 0) {
             MeasuredLine line = MeasureLine(s.encoding, s.state, p, body, LineWidth);
@@ -729,10 +758,7 @@ int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
         } else {
             passed = 0;
         }
-        s.rawAt += length + 1;
-        s.start += length + 1;
-        ReadPosition += length + 1;
-        s.state = DecodeState{0};
+        TakeRawLines(s, length + 1);
     }
     return passed;
 }

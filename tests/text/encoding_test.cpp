@@ -193,7 +193,16 @@ TEST(Measure, IsWhatDecodingTheLineGives) {
                                     "\xEF\xBD\xB1x\xED\xA0\x80",
                                     "a\tb",
                                     "\x1B$B$\"\x1B(Bz",
-                                    "\x1B(I1\x1B(B"};
+                                    "\x1B(I1\x1B(B",
+                                    "ab\xE2\x80\xBE\xE3\x81\x82",
+                                    "ab\xEF\xBB\xBF\xE3\x81\x82"
+                                    "cd",
+                                    "ab\xE3\x81\x82\x80\xE3\x81\x82",
+                                    "ab\xE0\x80\x80"
+                                    "xy",
+                                    "ab\xEF\xBD\xB1\xEF\xBD\x81z",
+                                    "abc\xE3\x81",
+                                    "ab\xE3\x81\x82\xE3\x81\xE3\x81\x82"};
     for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
         std::vector<std::string> bytes = raw;
         for (const std::string& line : lines) bytes.push_back(Encoded(encoding, line));
