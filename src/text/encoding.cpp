@@ -642,7 +642,7 @@ int VectorMeasureUtf8(const uint8_t* p, size_t n) {
 // The Shift-JIS bytes that the `n` bytes (at most MeasuredAtOnce) of EUC-JP
 // at `p` give, beginning on a character: -1 when they hold a control byte or
 // anything but ASCII and pairs, which the general path then counts.
-int VectorMeasure(const uint8_t* p, size_t n) {
+int VectorMeasureEuc(const uint8_t* p, size_t n) {
     Bits high = 0, odd = 0;
     for (size_t k = 0; k < n; k += 16) {
         EucPiece piece = ClassifyEuc(p + k);
@@ -658,10 +658,16 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
     const uint16_t* table = encoding == Encoding::Utf8 ? FromUnicodeTable() : nullptr;
     MeasuredLine line{0, {0, 0}, true};
     size_t i = 0, length = 0;
-    // EUC-JP's commonest heads, a pair or two plain ASCII bytes, without
-    // the general decoder's record.
-    if (encoding == Encoding::Utf8 && n >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED &&
-        (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    // The commonest heads without the general decoder's record: two plain
+    // ASCII bytes, a UTF-8 character of three bytes that gives a pair, an
+    // EUC-JP pair.
+    if (encoding != Encoding::Iso2022Jp && n >= 2 && p[0] >= FirstPlain && p[0] < 0x80 &&
+        p[1] >= FirstPlain && p[1] < 0x80) {
+        line.head[0] = p[0];
+        line.head[1] = p[1];
+        i = length = 2;
+    } else if (encoding == Encoding::Utf8 && n >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF &&
+               p[0] != 0xED && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
         uint32_t point = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
         uint16_t sjis = table[point];
         if (sjis >= 0x100) {
@@ -670,25 +676,13 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
             i = 3;
             length = 2;
         }
-    } else if (encoding == Encoding::Utf8 && n >= 2 && p[0] >= FirstPlain && p[0] < 0x80 &&
-               p[1] >= FirstPlain && p[1] < 0x80) {
-        line.head[0] = p[0];
-        line.head[1] = p[1];
+    } else if (encoding == Encoding::EucJp && n >= 2 && p[0] >= EucFirst && p[0] <= EucLast &&
+               p[1] >= EucFirst && p[1] <= EucLast) {
+        const JisTables& jis = TheJisTables();
+        uint8_t j1 = static_cast<uint8_t>(p[0] - 0x80);
+        line.head[0] = jis.lead[j1];
+        line.head[1] = jis.trail[j1 & 1][p[1] - 0x80];
         i = length = 2;
-    }
-    if (encoding == Encoding::EucJp && n >= 2) {
-        uint8_t b0 = p[0], b1 = p[1];
-        if (b0 >= EucFirst && b0 <= EucLast && b1 >= EucFirst && b1 <= EucLast) {
-            const JisTables& jis = TheJisTables();
-            uint8_t j1 = static_cast<uint8_t>(b0 - 0x80);
-            line.head[0] = jis.lead[j1];
-            line.head[1] = jis.trail[j1 & 1][b1 - 0x80];
-            i = length = 2;
-        } else if (b0 >= FirstPlain && b0 < 0x80 && b1 >= FirstPlain && b1 < 0x80) {
-            line.head[0] = b0;
-            line.head[1] = b1;
-            i = length = 2;
-        }
     }
     // The head a character at a time; the line end follows the bytes at
     // hand, so no character waits for more.
@@ -702,7 +696,7 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
     }
 #if defined(__SSE2__) && !QUV_PORTABLE
     if (encoding != Encoding::Iso2022Jp && line.plain && n - i <= MeasuredAtOnce) {
-        int rest = encoding == Encoding::EucJp ? VectorMeasure(p + i, n - i)
+        int rest = encoding == Encoding::EucJp ? VectorMeasureEuc(p + i, n - i)
                    : i >= 2                    ? VectorMeasureUtf8(p + i, n - i)
                                                : -1;
         if (rest >= 0) {

@@ -174,6 +174,26 @@ void RetireDecoded(LineScanner& s) {
     s.stopCount = s.nextStop = 0;
 }
 
+// The first line feed among the `n` bytes of `raw` at `p`, or null. Lines
+// are short: a loop of its own costs less than the call of memchr. It may
+// load up to 15 bytes past them, which `raw`'s slack holds.
+const uint8_t* FindLineFeed(const uint8_t* p, size_t n) {
+#if defined(__SSE2__) && !QUV_PORTABLE
+    const __m128i feed = _mm_set1_epi8(LineFeed);
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        if (hits != 0) {
+            size_t at = k + static_cast<size_t>(__builtin_ctz(hits));
+            return at < n ? p + at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const uint8_t*>(memchr(p, LineFeed, n));
+#endif
+}
+
 // True when the scanner passes over lines in the stream's own bytes: UTF-8
 // and EUC-JP lines are measured a vector at a time for less than decoding
 // them costs; ISO-2022-JP's designations would need a walk, which costs
@@ -192,9 +212,8 @@ bool RefillDecoded(LineScanner& s) {
         uint32_t ahead = s.rawCount - s.rawAt;
         if (ahead == 0) return false;
         const uint8_t* p = s.raw + s.rawAt;
-        const void* feed = PassesOverRaw(s) ? memchr(p, LineFeed, ahead) : nullptr;
-        uint32_t chunk =
-            feed ? static_cast<uint32_t>(static_cast<const uint8_t*>(feed) - p) + 1 : ahead;
+        const uint8_t* feed = PassesOverRaw(s) ? FindLineFeed(p, ahead) : nullptr;
+        uint32_t chunk = feed ? static_cast<uint32_t>(feed - p) + 1 : ahead;
         bool last = s.ended && chunk == ahead;
         DecodedText text =
             DecodeText(s.encoding, s.state, p, chunk, last, s.buffer, ScanBlockSize, s.offsets);
@@ -700,34 +719,6 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
     return passed;
 }
 
-// The first line feed among the `n` bytes of `raw` at `p`, or null. Lines
-// are short: a loop of its own costs less than the call of memchr. It may
-// load up to 15 bytes past them, which `raw`'s slack holds.
-const uint8_t* FindLineFeed(const uint8_t* p, size_t n) {
-#if defined(__SSE2__) && !QUV_PORTABLE
-    const __m128i feed = _mm_set1_epi8(LineFeed);
-    for (size_t k = 0; k < n; k += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-        if (hits != 0) {
-            size_t at = k + static_cast<size_t>(__builtin_ctz(hits));
-            return at < n ? p + at : nullptr;
-        }
-    }
-    return nullptr;
-#else
-    return static_cast<const uint8_t*>(memchr(p, LineFeed, n));
-#endif
-}
-
-// Moves a raw scanner past `taken` bytes of whole lines.
-void TakeRawLines(LineScanner& s, uint32_t taken) {
-    s.rawAt += taken;
-    s.start += taken;
-    ReadPosition += taken;
-    s.state = DecodeState{0};
-}
-
 // PassOverLines for a scanner in another encoding whose decoded block is
 // all taken: the lines ahead are looked at in the stream's own bytes, their
 // line ends being the same bytes in every encoding, and measured as their
@@ -742,7 +733,7 @@ int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
         const uint8_t* feed = FindLineFeed(p, ahead);
         if (!feed) {
             // The line reaches past the bytes read: read on, unless it fills them.
-            if (s.ended || s.rawAt == 0) break;
+            if (s.ended || (s.rawAt == 0 && s.rawCount == ScanBlockSize - 1)) break;
             ReadMoreRaw(s);
             continue;
         }
@@ -758,7 +749,10 @@ int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
         } else {
             passed = 0;
         }
-        TakeRawLines(s, length + 1);
+        s.rawAt += length + 1;
+        s.start += length + 1;
+        ReadPosition += length + 1;
+        s.state = DecodeState{0};
     }
     return passed;
 }
