@@ -619,7 +619,7 @@ inline uint32_t Is(__m128i b, uint8_t value) {
 int VectorMeasureUtf8(const uint8_t* p, size_t n) {
     uint32_t bad = 0;
     int leads = 0;
-    for (size_t k = 0; k < n; k += 16) {
+    for (size_t k = 0; k <= n; k += 16) {
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
         __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
         __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 2));
@@ -695,7 +695,7 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
         i += c.taken;
     }
 #if defined(__SSE2__) && !QUV_PORTABLE
-    if (encoding != Encoding::Iso2022Jp && line.plain && n - i <= MeasuredAtOnce) {
+    if (encoding != Encoding::Iso2022Jp && line.plain && n - i < MeasuredAtOnce) {
         int rest = encoding == Encoding::EucJp ? VectorMeasureEuc(p + i, n - i)
                    : i >= 2                    ? VectorMeasureUtf8(p + i, n - i)
                                                : -1;

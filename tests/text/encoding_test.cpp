@@ -203,6 +203,11 @@ TEST(Measure, IsWhatDecodingTheLineGives) {
                                     "ab\xEF\xBD\xB1\xEF\xBD\x81z",
                                     "abc\xE3\x81",
                                     "ab\xE3\x81\x82\xE3\x81\xE3\x81\x82"};
+    // A character cut by the line end, and an odd run of pairs, at every place.
+    for (int k = 0; k < 40; ++k) {
+        raw.push_back("\xE3\x81\x82" + std::string(k, 'y') + "\xE3\x81");
+        raw.push_back("\xA4\xA2" + std::string(k, 'y') + "\xA4");
+    }
     for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
         std::vector<std::string> bytes = raw;
         for (const std::string& line : lines) bytes.push_back(Encoded(encoding, line));
