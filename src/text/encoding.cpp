@@ -9,6 +9,12 @@
 // for the NEC and IBM characters that CP932 holds twice, and the code points
 // of the JIS mapping that other converters give a few characters (WAVE DASH
 // for "～" and its like) are taken too.
+//
+// The marks for the scanner (MarkPlainText) are a few vector compares a
+// byte and a few word operations per 64 bytes, on AVX2 where the processor
+// has it: they are the most of what passing over a UTF-8 or EUC-JP log
+// costs. They are exact only for the commonest characters and leave every
+// other line to the measure, which follows the decoder's own rules.
 #include "text/encoding.h"
 
 #include <cstring>
@@ -17,7 +23,11 @@
 #if defined(__SSE2__) && !QUV_PORTABLE
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && !QUV_PORTABLE && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
+#include "text/bits.h"
 #include "text/cp932_table.h"
 #include "text/sjis.h"
 
@@ -79,13 +89,12 @@ constexpr Alias Aliases[] = {
 /// none, below 0x100 one byte, else the two bytes.
 struct FromUnicode {
     uint16_t sjis[65536];  ///< by code point
+    bool made;             ///< the table is filled
 };
 
 FromUnicode MadeFromUnicode;
 
-const uint16_t* FromUnicodeTable() {
-    static bool made = false;
-    if (made) return MadeFromUnicode.sjis;
+[[gnu::cold, gnu::noinline]] const uint16_t* MakeFromUnicodeTable() {
     uint16_t* table = MadeFromUnicode.sjis;
     for (uint32_t c = 0; c < 0x80; ++c) table[c] = static_cast<uint16_t>(c);
     for (uint32_t b = 0xA1; b <= 0xDF; ++b)
@@ -99,8 +108,12 @@ const uint16_t* FromUnicodeTable() {
         }
     for (const Alias& alias : Aliases)
         if (table[alias.codePoint] == 0) table[alias.codePoint] = alias.sjis;
-    made = true;
+    MadeFromUnicode.made = true;
     return table;
+}
+
+inline const uint16_t* FromUnicodeTable() {
+    return MadeFromUnicode.made ? MadeFromUnicode.sjis : MakeFromUnicodeTable();
 }
 
 // ---- JIS rows and cells ----------------------------------------------------
@@ -634,7 +647,7 @@ int VectorMeasureUtf8(const uint8_t* p, size_t n) {
         uint32_t inside = n + 1 - k >= 16 ? 0xFFFF : (1u << (n + 1 - k)) - 1;
         uint32_t text = n - k >= 16 ? 0xFFFF : (1u << (n - k)) - 1;
         bad |= ((follow ^ (lead(b1) | lead(b2))) & inside) | ((control | others | fewer) & text);
-        leads += __builtin_popcount(here & text);
+        leads += static_cast<int>(BitCount(here & text));
     }
     return bad != 0 ? -1 : static_cast<int>(n) - leads;
 }
@@ -707,7 +720,7 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
     }
 #endif
     // The rest by the commonest shapes: ASCII, UTF-8's three-byte characters
-    // that always give a pair, EUC-JP's and ISO-2022-JP's pairs.
+    // from E1 (but ED) by the table, EUC-JP's and ISO-2022-JP's pairs.
     while (i < n && length < limit && line.plain) {
         uint8_t b = p[i];
         if (b < 0x80 && b != Escape && (encoding != Encoding::Iso2022Jp || state.set == AsciiSet)) {
@@ -718,10 +731,13 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
         }
         if (i + 1 < n) {
             uint8_t c1 = p[i + 1];
-            if (encoding == Encoding::Utf8 && b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < n &&
-                (c1 & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
-                !(b == 0xE2 && c1 == 0x80 && p[i + 2] == 0xBE)) {
-                length += 2;
+            if (encoding == Encoding::Utf8 && b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n &&
+                (c1 & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+                uint32_t point = (b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+                uint16_t sjis = table[point];
+                bool single = sjis != 0 && sjis < 0x100;  // 0: "〓"
+                if (single) line.plain = sjis >= FirstPlain;
+                if (point != ByteOrderMark) length += single ? 1 : 2;
                 i += 3;
                 continue;
             }
@@ -742,6 +758,365 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
     }
     line.length = static_cast<uint16_t>(length < limit ? length : limit);
     return line;
+}
+
+// ---- marks for passing over lines -----------------------------------------
+
+namespace {
+
+/// One bit a byte for 64 bytes of UTF-8.
+struct Utf8Bits {
+    uint64_t follow;  ///< continuation bytes, 0x80-0xBF
+    uint64_t lead;    ///< first bytes of three that always give a pair: E1-EF but ED
+    uint64_t rough;   ///< bytes below 0x20, first bytes of other characters, and where
+                      ///< E2 80 BE, EF BB, EF BD, EF BE (or x 80 BE) may give fewer bytes
+};
+
+/// One bit a byte for 64 bytes of EUC-JP.
+struct EucBits {
+    uint64_t high;     ///< bytes from 0x80 up
+    uint64_t other;    ///< high bytes that are no byte of a pair (0x80-0xA0, 0xFF)
+    uint64_t control;  ///< bytes below 0x20
+};
+
+#if defined(__SSE2__) && !QUV_PORTABLE
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline __m128i Equal(__m128i b, uint8_t value) {
+    return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(value)));
+}
+
+// The bits of the 64 bytes at `p`; `First`: the text begins at p, and the
+// byte before it is taken as ASCII.
+template <bool First>
+Utf8Bits Utf8Word(const uint8_t* p) {
+    Utf8Bits bits{};
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* q = p + 16 * k;
+        __m128i b = Load(q);
+        __m128i b1 = First && k == 0 ? _mm_slli_si128(b, 1) : Load(q - 1);
+        __m128i lead = _mm_andnot_si128(Equal(b, 0xED), InRange(b, 0xE1, 0xEF));
+        __m128i first = _mm_cmpeq_epi8(_mm_max_epu8(b, _mm_set1_epi8(static_cast<char>(0xC0))), b);
+        __m128i afterEf = Equal(b1, 0xEF);
+        __m128i fewer =
+            _mm_or_si128(_mm_and_si128(Equal(b, 0xBE), _mm_or_si128(afterEf, Equal(b1, 0x80))),
+                         _mm_and_si128(afterEf, _mm_or_si128(Equal(b, 0xBB), Equal(b, 0xBD))));
+        // The top bit of a saturating add of 0x60: from 0x20 up.
+        __m128i fine = _mm_andnot_si128(_mm_or_si128(fewer, _mm_andnot_si128(lead, first)),
+                                        _mm_adds_epu8(b, _mm_set1_epi8(0x60)));
+        int shift = 16 * k;
+        bits.follow |= uint64_t{Mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)))} << shift;
+        bits.lead |= uint64_t{Mask(lead)} << shift;
+        bits.rough |= uint64_t{~Mask(fine) & 0xFFFF} << shift;
+    }
+    return bits;
+}
+
+EucBits EucWord(const uint8_t* p) {
+    EucBits bits{};
+    for (int k = 0; k < 4; ++k) {
+        EucPiece piece = ClassifyEuc(p + 16 * k);
+        int shift = 16 * k;
+        bits.high |= uint64_t{piece.high} << shift;
+        bits.other |= uint64_t{piece.odd & ~piece.control} << shift;
+        bits.control |= uint64_t{piece.control} << shift;
+    }
+    return bits;
+}
+#else
+template <bool First>
+Utf8Bits Utf8Word(const uint8_t* p) {
+    Utf8Bits bits{};
+    for (int k = 0; k < 64; ++k) {
+        uint8_t b = p[k], b1 = First && k == 0 ? 0 : p[k - 1];
+        uint64_t bit = uint64_t{1} << k;
+        bool lead = b >= 0xE1 && b <= 0xEF && b != 0xED;
+        bool fewer =
+            (b == 0xBE && (b1 == 0xEF || b1 == 0x80)) || (b1 == 0xEF && (b == 0xBB || b == 0xBD));
+        if (b >= 0x80 && b <= 0xBF) bits.follow |= bit;
+        if (lead) bits.lead |= bit;
+        if (b < FirstPlain || (b >= 0xC0 && !lead) || fewer) bits.rough |= bit;
+    }
+    return bits;
+}
+
+EucBits EucWord(const uint8_t* p) {
+    EucBits bits{};
+    for (int k = 0; k < 64; ++k) {
+        uint8_t b = p[k];
+        uint64_t bit = uint64_t{1} << k;
+        if (b >= 0x80) bits.high |= bit;
+        if (b >= 0x80 && !EucByte(b)) bits.other |= bit;
+        if (b < FirstPlain) bits.control |= bit;
+    }
+    return bits;
+}
+#endif
+
+// UTF-8: a byte continues a character exactly where one begins a byte back,
+// or two bytes back with a continuation byte between; anything else is a
+// sequence the marks do not take, and so is a character cut by the line end
+// (the line end stands where its continuation should).
+uint64_t Misplaced(const Utf8Bits& bits, const Utf8Bits& before) {
+    uint64_t lead1 = bits.lead << 1 | before.lead >> 63;
+    uint64_t lead2 = bits.lead << 2 | before.lead >> 62;
+    uint64_t follow1 = bits.follow << 1 | before.follow >> 63;
+    return bits.follow ^ (lead1 | (lead2 & follow1));
+}
+
+/// Where MarkPlainText puts the marks, and what it keeps from word to word.
+struct MarkOut {
+    PlainMarks* marks;  ///< the marks, a word at a time
+    StopList& list;     ///< the list of their stops
+    uint32_t end;       ///< the place of the stop after the bytes
+    uint32_t leads;     ///< UTF-8 leads in the words so far
+};
+
+/// Stops listed per word before their count is looked at: a log's lines are
+/// longer than a word.
+constexpr uint32_t StopsAtOnce = 4;
+
+// Keeps the marks of word `w`: its `rough` bytes and `unsure` ones are
+// stops, and so is the byte before an unsure line end, which makes the line
+// it ends one whose first stop is not its line end. `Popcount`: on a
+// processor with the count instruction.
+template <bool Popcount>
+[[gnu::always_inline]] inline void Keep(MarkOut& out, uint32_t w, uint64_t rough, uint64_t unsure,
+                                        uint64_t leads) {
+    auto count = [](uint64_t bits) {
+        return Popcount ? static_cast<uint32_t>(__builtin_popcountll(bits)) : BitCount(bits);
+    };
+    uint64_t ends = unsure & rough;
+    uint64_t stops = rough | unsure | ends >> 1;
+    StopList& list = out.list;
+    bool listing = list.count + 64 <= list.room;
+    if ((ends & 1) != 0 && w > 0) {
+        // The last byte of the word before, which is listed already.
+        out.marks[w - 1].stops |= uint64_t{1} << 63;
+        bool listed = list.count > 0 && list.at[list.count - 1] == 64 * w - 1;
+        if (listing && !listed) list.at[list.count++] = static_cast<uint16_t>(64 * w - 1);
+    }
+    if (w == out.end / 64) stops |= uint64_t{1} << (out.end % 64);
+    out.marks[w] = PlainMarks{stops, leads, out.leads};
+    out.leads += count(leads);
+    if (listing) ListBits<StopsAtOnce>(list.at, list.count, stops, count(stops), 64 * w);
+}
+
+void MarkUtf8(const uint8_t* p, MarkOut& out) {
+    Utf8Bits before{}, bits = Utf8Word<true>(p);
+    for (uint32_t w = 0;;) {
+        Keep<false>(out, w, bits.rough, Misplaced(bits, before), bits.lead);
+        if (++w > out.end / 64) break;
+        before = bits;
+        bits = Utf8Word<false>(p + 64 * w);
+    }
+}
+
+// EUC-JP: every run of high bytes is pairs, of even length from its first
+// byte. A run's length is odd where its end (the byte after it) stands at a
+// place of the other parity than its start; adding a run's first bit to the
+// run carries to its end, so the ends of the runs that start on even places,
+// and those on odd places, come out of two additions. A run from an odd
+// place that the word's end cuts turns the places of the next word round.
+// The ends of the odd runs of high bytes: where a pair is cut.
+uint64_t OddRunEnds(const EucBits& bits, uint64_t& turned) {
+    constexpr uint64_t Evens = 0x5555555555555555ull;
+    uint64_t high = bits.high, starts = high & ~(high << 1);
+    uint64_t evens = Evens ^ turned;
+    uint64_t fromEven = high + (starts & evens), fromOdd;
+    bool cut = __builtin_add_overflow(high, starts & ~evens, &fromOdd);
+    fromOdd |= turned;  // the end of a run that the word before cut
+    turned = cut ? 1 : 0;
+    return (fromEven & ~high & ~Evens) | (fromOdd & ~high & Evens);
+}
+
+void MarkEuc(const uint8_t* p, MarkOut& out) {
+    uint64_t turned = 0;
+    for (uint32_t w = 0; w <= out.end / 64; ++w) {
+        EucBits bits = EucWord(p + 64 * w);
+        uint64_t unsure = OddRunEnds(bits, turned);
+        Keep<false>(out, w, bits.control | bits.other, unsure, 0);
+    }
+}
+
+#if defined(__SSE2__) && !QUV_PORTABLE && defined(__x86_64__)
+// The same 32 bytes at a time, on a processor with AVX2 (told at the first
+// use): the marks are most of what a pass over a log in these encodings
+// costs, and the wider vectors with their three operands take half the
+// instructions. The loops are the ones above, compiled for AVX2.
+#define QUV_WIDE_MARKS 1
+#define WideTarget "avx2," BitTarget
+
+[[gnu::target(WideTarget)]] inline __m256i Load32(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target(WideTarget)]] inline __m256i Equal32(__m256i b, uint8_t value) {
+    return _mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(value)));
+}
+
+[[gnu::target(WideTarget)]] inline __m256i InRange32(__m256i b, uint8_t low, uint8_t high) {
+    __m256i shifted = _mm256_sub_epi8(b, _mm256_set1_epi8(static_cast<char>(low)));
+    __m256i above = _mm256_subs_epu8(shifted, _mm256_set1_epi8(static_cast<char>(high - low)));
+    return _mm256_cmpeq_epi8(above, _mm256_setzero_si256());
+}
+
+[[gnu::target(WideTarget)]] inline uint64_t Mask32(__m256i v) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
+[[gnu::target(WideTarget)]] inline Utf8Bits Utf8WordWide(const uint8_t* p) {
+    Utf8Bits bits{};
+    for (int k = 0; k < 2; ++k) {
+        const uint8_t* q = p + 32 * k;
+        __m256i b = Load32(q), b1 = Load32(q - 1);
+        __m256i lead = _mm256_andnot_si256(Equal32(b, 0xED), InRange32(b, 0xE1, 0xEF));
+        __m256i first =
+            _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(static_cast<char>(0xC0))), b);
+        __m256i afterEf = Equal32(b1, 0xEF);
+        __m256i fewer = _mm256_or_si256(
+            _mm256_and_si256(Equal32(b, 0xBE), _mm256_or_si256(afterEf, Equal32(b1, 0x80))),
+            _mm256_and_si256(afterEf, _mm256_or_si256(Equal32(b, 0xBB), Equal32(b, 0xBD))));
+        __m256i fine = _mm256_andnot_si256(_mm256_or_si256(fewer, _mm256_andnot_si256(lead, first)),
+                                           _mm256_adds_epu8(b, _mm256_set1_epi8(0x60)));
+        int shift = 32 * k;
+        bits.follow |= Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), b)) << shift;
+        bits.lead |= Mask32(lead) << shift;
+        bits.rough |= (~Mask32(fine) & 0xFFFFFFFFu) << shift;
+    }
+    return bits;
+}
+
+[[gnu::target(WideTarget)]] inline EucBits EucWordWide(const uint8_t* p) {
+    EucBits bits{};
+    for (int k = 0; k < 2; ++k) {
+        __m256i b = Load32(p + 32 * k);
+        uint64_t high = Mask32(b);
+        uint64_t control = ~Mask32(_mm256_adds_epu8(b, _mm256_set1_epi8(0x60))) & 0xFFFFFFFFu;
+        uint64_t pairByte = Mask32(InRange32(b, EucFirst, EucLast));
+        int shift = 32 * k;
+        bits.high |= high << shift;
+        bits.other |= (high & ~pairByte) << shift;
+        bits.control |= control << shift;
+    }
+    return bits;
+}
+
+[[gnu::target(WideTarget)]] void MarkUtf8Wide(const uint8_t* p, MarkOut& out) {
+    Utf8Bits before{}, bits = Utf8Word<true>(p);
+    for (uint32_t w = 0;;) {
+        Keep<true>(out, w, bits.rough, Misplaced(bits, before), bits.lead);
+        if (++w > out.end / 64) break;
+        before = bits;
+        bits = Utf8WordWide(p + 64 * w);
+    }
+}
+
+[[gnu::target(WideTarget)]] void MarkEucWide(const uint8_t* p, MarkOut& out) {
+    uint64_t turned = 0;
+    for (uint32_t w = 0; w <= out.end / 64; ++w) {
+        EucBits bits = EucWordWide(p + 64 * w);
+        uint64_t unsure = OddRunEnds(bits, turned);
+        Keep<true>(out, w, bits.control | bits.other, unsure, 0);
+    }
+}
+
+bool WideAllowed = true;
+
+bool Wide() {
+    static const bool wide = __builtin_cpu_supports("avx2") && CountsBitsAtOnce();
+    return wide && WideAllowed;
+}
+#endif
+
+// The Shift-JIS pair of a UTF-8 character the marks take, at `p`.
+[[gnu::always_inline]] inline void Utf8Pair(const uint16_t* table, const uint8_t* p, uint8_t* out) {
+    uint32_t point = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    uint16_t sjis = table[point];
+    if (sjis == 0) sjis = GetaLead << 8 | GetaTrail;
+    out[0] = static_cast<uint8_t>(sjis >> 8);
+    out[1] = static_cast<uint8_t>(sjis);
+}
+
+// The same for an EUC-JP pair.
+[[gnu::always_inline]] inline void EucPair(const JisTables& jis, const uint8_t* p, uint8_t* out) {
+    uint8_t j1 = static_cast<uint8_t>(p[0] - 0x80);
+    out[0] = jis.lead[j1];
+    out[1] = jis.trail[j1 & 1][p[1] - 0x80];
+}
+
+[[gnu::always_inline]] inline void PairOf(Encoding encoding, const uint8_t* p, uint8_t* out) {
+    if (encoding == Encoding::Utf8) return Utf8Pair(FromUnicodeTable(), p, out);
+    EucPair(TheJisTables(), p, out);
+}
+
+}  // namespace
+
+void AllowWideMarks(bool allowed) {
+#if QUV_WIDE_MARKS
+    WideAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
+void MarkPlainText(Encoding encoding, const uint8_t* p, uint32_t n, PlainMarks* marks,
+                   StopList& stops) {
+    stops.count = 0;
+    MarkOut out{marks, stops, n, 0};
+    bool utf8 = encoding == Encoding::Utf8;
+#if QUV_WIDE_MARKS
+    if (Wide()) return utf8 ? MarkUtf8Wide(p, out) : MarkEucWide(p, out);
+#endif
+    utf8 ? MarkUtf8(p, out) : MarkEuc(p, out);
+}
+
+uint16_t PlainHead(Encoding encoding, const uint8_t* p) {
+    uint8_t pair[2];
+    if (p[0] >= 0x80) {
+        PairOf(encoding, p, pair);
+        return static_cast<uint16_t>(pair[0] << 8 | pair[1]);
+    }
+    if (p[1] < 0x80) return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    PairOf(encoding, p + 1, pair);
+    return static_cast<uint16_t>(p[0] << 8 | pair[0]);
+}
+
+// DecodePlainLine for one encoding: runs of ASCII go eight bytes at a time
+// into `out`, which has room for eight bytes more than the line gives.
+template <class Pair>
+[[gnu::always_inline]] inline void DecodePlain(const uint8_t* p, uint32_t n, uint8_t* out,
+                                               uint32_t width, Pair pair) {
+    constexpr uint64_t Highs = 0x8080808080808080ull;
+    const uint8_t* end = p + n;
+    while (p < end) {
+        uint64_t word;
+        memcpy(&word, p, sizeof word);
+        if ((word & Highs) == 0) {
+            memcpy(out, &word, sizeof word);
+            size_t step = end - p < 8 ? static_cast<size_t>(end - p) : 8;
+            p += step;
+            out += step;
+        } else if (*p < 0x80) {
+            *out++ = *p++;
+        } else {
+            pair(p, out);
+            out += 2;
+            p += width;
+        }
+    }
+}
+
+void DecodePlainLine(Encoding encoding, const uint8_t* p, uint32_t n, uint8_t* out) {
+    if (encoding == Encoding::Utf8) {
+        const uint16_t* table = FromUnicodeTable();
+        return DecodePlain(p, n, out, 3,
+                           [table](const uint8_t* q, uint8_t* o) { Utf8Pair(table, q, o); });
+    }
+    const JisTables& jis = TheJisTables();
+    DecodePlain(p, n, out, 2, [&jis](const uint8_t* q, uint8_t* o) { EucPair(jis, q, o); });
 }
 
 DecodedText DecodeText(Encoding encoding, DecodeState& state, const uint8_t* in, size_t n,

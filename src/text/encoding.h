@@ -135,6 +135,44 @@ constexpr size_t MeasureSlack = 16;
 MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p, size_t n,
                          size_t limit);
 
+/// The marks of 64 bytes of a UTF-8 or EUC-JP log, one bit a byte, by which
+/// the scanner passes over lines without measuring them. A line that begins
+/// on a character and whose first stop is its line end is ASCII from 0x20 up
+/// and characters that give a Shift-JIS pair each: as many bytes as it has,
+/// less one for each lead among them. Any other line is left to MeasureLine.
+struct PlainMarks {
+    uint64_t stops;        ///< bytes below 0x20, bytes where a character is not of those,
+                           ///< and the last byte before a line end that cuts a character
+    uint64_t leads;        ///< UTF-8: the first bytes of the characters of three bytes
+    uint32_t leadsBefore;  ///< leads in the words before this one
+};
+
+/// The places of the stops of the marks, in order: as many as it has room
+/// for, 64 at a time.
+struct StopList {
+    uint16_t* at;    ///< the places, with room for `room` + 64
+    uint32_t room;   ///< places it lists at most
+    uint32_t count;  ///< places listed
+};
+
+/// Marks the `n` bytes at `p` of a UTF-8 or EUC-JP log, a word for every
+/// 64 of them and one more, with a stop at p[n], and lists the stops; the
+/// bytes after p[n] in its word are read and their marks mean nothing. p[0]
+/// begins a character; what is before it is not looked at.
+void MarkPlainText(Encoding encoding, const uint8_t* p, uint32_t n, PlainMarks* marks,
+                   StopList& stops);
+/// Lets MarkPlainText use the processor's wider vectors (AVX2) where it has
+/// them, as it does unless told otherwise; the tests try both ways.
+void AllowWideMarks(bool allowed);
+/// The first two Shift-JIS bytes of a line at `p` whose marks say it is
+/// plain (a line of one byte: that byte and its line end), the first in the
+/// high byte.
+uint16_t PlainHead(Encoding encoding, const uint8_t* p);
+/// Decodes the `n` bytes at `p` of a line whose marks say it is plain into
+/// `out`: as many bytes as its measure tells, and up to 8 more written past
+/// them. The 8 bytes after the line are read.
+void DecodePlainLine(Encoding encoding, const uint8_t* p, uint32_t n, uint8_t* out);
+
 /// What the bytes of a text say about its encoding.
 struct EncodingEvidence {
     uint64_t high;                    ///< bytes from 0x80 up

@@ -24,6 +24,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/bits.h"
+
 uint32_t ReadPosition = 0;
 
 namespace {
@@ -140,6 +142,7 @@ struct DecodingSource {
 };
 
 void ListStops(LineScanner& scanner);
+void MarkRaw(LineScanner& s);
 
 /// Where byte `at` of the scanner's block came from, from the block's start.
 inline uint32_t RawOffset(const LineScanner& scanner, uint32_t at) {
@@ -153,7 +156,7 @@ void ReadMoreRaw(LineScanner& s) {
     s.rawAt = 0;
     // One byte short of the block: offsets[end], the bytes decoded, is 16-bit.
     uint32_t room = ScanBlockSize - 1 - s.rawCount;
-    if (room == 0) return;
+    if (room == 0) return MarkRaw(s);
     ++s.reads;
     size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
     if (n == 0) {
@@ -161,6 +164,7 @@ void ReadMoreRaw(LineScanner& s) {
         s.ended = true;
     }
     s.rawCount += static_cast<uint32_t>(n);
+    MarkRaw(s);
 }
 
 // Gives up the decoded block, all of it taken: `start` moves to the bytes of
@@ -198,7 +202,7 @@ const uint8_t* FindLineFeed(const uint8_t* p, size_t n) {
 // and EUC-JP lines are measured a vector at a time for less than decoding
 // them costs; ISO-2022-JP's designations would need a walk, which costs
 // what decoding does.
-bool PassesOverRaw(const LineScanner& s) { return s.encoding != Encoding::Iso2022Jp; }
+bool PassesOverRaw(const LineScanner& s) { return s.decoding && s.encoding != Encoding::Iso2022Jp; }
 
 // Decodes the next block of a scanner in another encoding. One that passes
 // over lines in the stream's own bytes decodes up to the first line end
@@ -208,11 +212,16 @@ bool PassesOverRaw(const LineScanner& s) { return s.encoding != Encoding::Iso202
 bool RefillDecoded(LineScanner& s) {
     for (;;) {
         RetireDecoded(s);
-        if (!s.ended && s.rawCount - s.rawAt < ScanBlockSize / 2) ReadMoreRaw(s);
+        bool byLines = PassesOverRaw(s);
+        const uint8_t* feed =
+            byLines ? FindLineFeed(s.raw + s.rawAt, s.rawCount - s.rawAt) : nullptr;
+        if (!s.ended && !feed && (byLines || s.rawCount - s.rawAt < ScanBlockSize / 2)) {
+            ReadMoreRaw(s);
+            if (byLines) feed = FindLineFeed(s.raw + s.rawAt, s.rawCount - s.rawAt);
+        }
         uint32_t ahead = s.rawCount - s.rawAt;
         if (ahead == 0) return false;
         const uint8_t* p = s.raw + s.rawAt;
-        const uint8_t* feed = PassesOverRaw(s) ? FindLineFeed(p, ahead) : nullptr;
         uint32_t chunk = feed ? static_cast<uint32_t>(feed - p) + 1 : ahead;
         bool last = s.ended && chunk == ahead;
         DecodedText text =
@@ -230,6 +239,13 @@ bool RefillDecoded(LineScanner& s) {
     }
 }
 
+// Lists the stops of a block just decoded, unless it is the one line that a
+// scanner passing over lines in the stream's own bytes decoded: that line
+// is read a run at a time, for less than listing its stops costs.
+void ListDecodedStops(LineScanner& s) {
+    if (!PassesOverRaw(s)) ListStops(s);
+}
+
 /// A LineScanner's buffer as TakeLine's window.
 struct BlockSource {
     LineScanner& scanner;  ///< the scanner whose buffer this is
@@ -240,7 +256,7 @@ struct BlockSource {
         LineScanner& s = scanner;
         if (s.decoding) {
             bool filled = RefillDecoded(s);
-            if (filled) ListStops(s);
+            if (filled) ListDecodedStops(s);
             next = s.buffer;
             end = s.buffer + s.end;
             return filled;
@@ -330,40 +346,8 @@ uint64_t ControlWord(const uint8_t* p) {
 }
 #endif
 
-// The count of trailing zero bits of a word that is not 0.
-[[gnu::always_inline]] inline uint32_t LowestBit(uint64_t word) {
-    return static_cast<uint32_t>(__builtin_ctzll(word));
-}
-
-// The bits set in a word, without a call: x86-64 has no count instruction
-// before the extensions this program does not ask for.
-[[gnu::always_inline]] inline uint32_t BitCount(uint64_t word) {
-    word -= (word >> 1) & 0x5555555555555555ull;
-    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<uint32_t>((word * 0x0101010101010101ull) >> 56);
-}
-
 /// Stops noted per word before the count of the word's stops is looked at.
 constexpr uint32_t StopsAtOnce = 6;
-
-// Notes the stops of one word at the end of the scanner's list.
-// StopsAtOnce entries are written whatever the word holds (those past its
-// count are written over later), so most words need no test of how many it
-// has.
-[[gnu::always_inline]] inline void NoteStops(LineScanner& scanner, uint64_t stops, uint32_t base) {
-    uint16_t* out = scanner.stops + scanner.stopCount;
-    uint32_t count = BitCount(stops);
-    for (uint32_t k = 0; k < StopsAtOnce; ++k) {
-        out[k] = static_cast<uint16_t>(base + LowestBit(stops | uint64_t{1} << 63));
-        stops &= stops - 1;
-    }
-    for (uint32_t k = StopsAtOnce; k < count; ++k) {
-        out[k] = static_cast<uint16_t>(base + LowestBit(stops));
-        stops &= stops - 1;
-    }
-    scanner.stopCount += count;
-}
 
 // Lists the stops of the block just read: where its control bytes stand. A
 // line that holds nothing for the reader to work on is plain bytes up to
@@ -374,8 +358,22 @@ void ListStops(LineScanner& scanner) {
     memset(scanner.buffer + scanner.end, 0, 64 * words - scanner.end);
     scanner.stopCount = scanner.nextStop = 0;
     // The list holds the first stops: a block too full of them keeps the rest unlisted.
-    for (uint32_t w = 0; w < words && scanner.stopCount + 64 <= ScanStops; ++w)
-        NoteStops(scanner, ControlWord(scanner.buffer + 64 * w), 64 * w);
+    for (uint32_t w = 0; w < words && scanner.stopCount + 64 <= ScanStops; ++w) {
+        uint64_t stops = ControlWord(scanner.buffer + 64 * w);
+        ListBits<StopsAtOnce>(scanner.stops, scanner.stopCount, stops, BitCount(stops), 64 * w);
+    }
+}
+
+// Marks the bytes of `raw` and lists the stops of the marks, the end of the
+// bytes read last, when the scanner passes over lines in them. Every read
+// marks all that `raw` holds: what it moved to the front is a line at most,
+// and its places have changed.
+void MarkRaw(LineScanner& s) {
+    if (!PassesOverRaw(s)) return;
+    StopList stops{s.rawStops, ScanStops / 2, 0};
+    MarkPlainText(s.encoding, s.raw, s.rawCount, s.marks, stops);
+    s.rawStopCount = stops.count;
+    s.nextRawStop = 0;
 }
 
 size_t PlainRun(const uint8_t* p, size_t limit) { return std::min(limit, FirstControlByte(p)); }
@@ -623,6 +621,7 @@ void StartScan(LineScanner& scanner, FILE* stream, uint32_t block) {
     // The vector tests load bytes beyond what was read; let them be defined.
     memset(scanner.buffer, 0, sizeof scanner.buffer);
     if (scanner.decoding) memset(scanner.raw, 0, sizeof scanner.raw);
+    MarkRaw(scanner);
     ListStops(scanner);
 }
 
@@ -719,40 +718,191 @@ int16_t PassOver(LineScanner& scanner, const LineStarts& wanted, uint32_t i) {
     return passed;
 }
 
+/// What passing over the lines of `raw` came to.
+enum class RawPass : uint8_t {
+    Stopped,   ///< before a line that is wanted, or that cannot be passed over
+    Unsure,    ///< before a line that the marks do not tell: it is measured
+    Measured,  ///< past one line that was measured
+    Beyond,    ///< before a line that reaches past the bytes read
+};
+
+// Moves the scanner past the bytes of `raw` up to `at`, where a line begins.
+void PassRawTo(LineScanner& s, uint32_t at) {
+    uint32_t moved = at - s.rawAt;
+    if (moved == 0) return;
+    s.rawAt = at;
+    s.start += moved;
+    ReadPosition += moved;
+    s.state = DecodeState{0};
+}
+
+// The places below the lowest bit of a word: 64 for none.
+[[gnu::always_inline]] inline uint32_t BitsBelow(uint64_t word) {
+    return word != 0 ? LowestBit(word) : 64;
+}
+
+// The first stop of `raw` at or after `at`: there is one, at rawCount. Most
+// lines end within the three words from `at`, which are looked at without a
+// branch: how many words a line reaches into follows no pattern.
+[[gnu::always_inline]] inline uint32_t RawStopFrom(const LineScanner& s, uint32_t at) {
+    uint32_t w = at / 64;
+    uint64_t first = s.marks[w].stops & ~uint64_t{0} << (at % 64);
+    uint64_t second = s.marks[w + 1].stops, third = s.marks[w + 2].stops;
+    uint32_t far = BitsBelow(second) + (BitsBelow(third) & -uint32_t{second == 0});
+    uint32_t stop = 64 * w + BitsBelow(first) + (far & -uint32_t{first == 0});
+    if ((first | second | third) != 0) return stop;
+    for (w += 3; s.marks[w].stops == 0;) ++w;
+    return 64 * w + LowestBit(s.marks[w].stops);
+}
+
+// The Shift-JIS bytes that the bytes of `raw` before `at` give, when they
+// are plain: UTF-8's characters of three bytes give two. `Popcount`: in code
+// compiled for the count instruction.
+template <bool Popcount = false>
+[[gnu::always_inline]] inline uint32_t MeasureTo(const LineScanner& s, uint32_t at) {
+    const PlainMarks& word = s.marks[at / 64];
+    uint64_t leads = word.leads & ((uint64_t{1} << (at % 64)) - 1);
+    return at - word.leadsBefore -
+           (Popcount ? static_cast<uint32_t>(__builtin_popcountll(leads)) : BitCount(leads));
+}
+
+/// A line of `raw` as its marks tell it.
+struct MarkedLine {
+    RawPass told;     ///< Measured: a plain line; Unsure, Beyond: the marks do not tell
+    uint32_t stop;    ///< where its line end stands
+    uint32_t ends;    ///< bytes of the line end: 1, or 2 for CR LF
+    uint32_t length;  ///< the Shift-JIS bytes it gives
+    uint32_t after;   ///< the measure where the next line begins
+};
+
+// The entry of `rawStops` that lists the first stop at or after `at`;
+// rawStopCount when it is not listed.
+[[gnu::always_inline]] inline uint32_t ListedFrom(LineScanner& s, uint32_t at) {
+    uint32_t i = s.nextRawStop;
+    while (i < s.rawStopCount && s.rawStops[i] < at) ++i;
+    return i;
+}
+
+// The line from `at`, where the measure is `from`, whose first stop is
+// listed at entry `i` (or not listed).
+template <bool Popcount = false>
+[[gnu::always_inline]] inline MarkedLine MarkedLineAt(const LineScanner& s, uint32_t at,
+                                                      uint32_t from, uint32_t i) {
+    // The list lets the loads of the lines ahead begin before this line is done.
+    uint32_t stop = i < s.rawStopCount ? s.rawStops[i] : RawStopFrom(s, at);
+    uint8_t end = s.raw[stop];
+    bool carriage = end == CarriageReturn;
+    if (stop + carriage >= s.rawCount) return MarkedLine{RawPass::Beyond, 0, 0, 0, 0};
+    bool pair = carriage & (s.raw[stop + 1] == LineFeed);
+    if (!(pair | (end == LineFeed))) return MarkedLine{RawPass::Unsure, 0, 0, 0, 0};
+    uint32_t ends = 1u + pair;
+    uint32_t to = MeasureTo<Popcount>(s, stop);
+    return MarkedLine{RawPass::Measured, stop, ends, to - from, to + ends};
+}
+
+// Passes over the lines of `raw` that its marks tell, from rawAt.
+template <bool Popcount>
+[[gnu::always_inline]] inline RawPass PassOverMarkedAs(LineScanner& s, const LineStarts& wanted,
+                                                       int16_t& passed) {
+    uint32_t at = s.rawAt, from = MeasureTo<Popcount>(s, at), i = ListedFrom(s, at);
+    int32_t last = -1;  // kept out of memory, where the caller's `passed` is
+    RawPass outcome;
+    for (;;) {
+        MarkedLine line = MarkedLineAt<Popcount>(s, at, from, i);
+        outcome = line.told;
+        if (outcome != RawPass::Measured) break;
+        outcome = RawPass::Stopped;
+        if (line.length >= LineWidth) break;  // a long line is read, not passed over
+        if (line.length > 0) {
+            const uint8_t* p = s.raw + at;
+            uint32_t head =
+                (p[0] | p[1]) < 0x80 ? uint32_t{p[0]} << 8 | p[1] : PlainHead(s.encoding, p);
+            if (HasLineStart(wanted, static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head)))
+                break;
+        }
+        last = static_cast<int32_t>(line.length);
+        at = line.stop + line.ends;
+        from = line.after;
+        i += line.ends;
+    }
+    if (last >= 0) passed = static_cast<int16_t>(last);
+    s.nextRawStop = i;
+    PassRawTo(s, at);
+    return outcome;
+}
+
+#ifdef BitTarget
+[[gnu::target(BitTarget)]] RawPass PassOverMarkedCounting(LineScanner& s, const LineStarts& wanted,
+                                                          int16_t& passed) {
+    return PassOverMarkedAs<true>(s, wanted, passed);
+}
+#endif
+
+RawPass PassOverMarked(LineScanner& s, const LineStarts& wanted, int16_t& passed) {
+#ifdef BitTarget
+    if (CountsBitsAtOnce()) return PassOverMarkedCounting(s, wanted, passed);
+#endif
+    return PassOverMarkedAs<false>(s, wanted, passed);
+}
+
+/// ScanMarkedLine's answer when the marks do not tell the line ahead.
+constexpr int16_t NotMarked = -2;
+
+// ScanLine for a scanner that passes over lines in the stream's bytes and
+// whose decoded block is all taken: a line ahead that the marks tell plain
+// and shorter than the width is decoded straight into `line`, with no
+// block and no offsets.
+int16_t ScanMarkedLine(LineScanner& s, char* line) {
+    RetireDecoded(s);
+    uint32_t at = s.rawAt, i = ListedFrom(s, at);
+    MarkedLine marked = MarkedLineAt(s, at, MeasureTo(s, at), i);
+    if (marked.told != RawPass::Measured || marked.length >= LineWidth) return NotMarked;
+    uint8_t decoded[LineWidth + 8];
+    DecodePlainLine(s.encoding, s.raw + at, marked.stop - at, decoded);
+    memcpy(line, decoded, LineWidth);
+    line[marked.length] = '\0';
+    s.nextRawStop = i + marked.ends;
+    PassRawTo(s, marked.stop + marked.ends);
+    return static_cast<int16_t>(marked.length);
+}
+
+// Passes over the line at rawAt by measuring it, when it can be, as its
+// decoded text would be (from the decoder's state: a line after the first
+// begins in ASCII, where every line end leaves ISO-2022-JP).
+RawPass PassOverMeasured(LineScanner& s, const LineStarts& wanted, int16_t& passed) {
+    const uint8_t* p = s.raw + s.rawAt;
+    const uint8_t* feed = FindLineFeed(p, s.rawCount - s.rawAt);
+    if (!feed) return RawPass::Beyond;
+    uint32_t length = static_cast<uint32_t>(feed - p);
+    uint32_t body = length > 0 && p[length - 1] == CarriageReturn ? length - 1 : length;
+    MeasuredLine line{0, {0, 0}, true};
+    if (body > 0) {
+        line = MeasureLine(s.encoding, s.state, p, body, LineWidth);
+        uint8_t second = line.length == 1 ? p[body] : line.head[1];
+        if (!line.plain || line.length >= LineWidth || HasLineStart(wanted, line.head[0], second))
+            return RawPass::Stopped;
+    }
+    passed = static_cast<int16_t>(line.length);
+    PassRawTo(s, s.rawAt + length + 1);
+    return RawPass::Measured;
+}
+
 // PassOverLines for a scanner in another encoding whose decoded block is
 // all taken: the lines ahead are looked at in the stream's own bytes, their
-// line ends being the same bytes in every encoding, and measured as their
-// decoded text would be (the first line from the decoder's state, the
-// others from ASCII, where every line end leaves ISO-2022-JP).
+// line ends being the same bytes in every encoding, by the marks of the
+// bytes read where they tell, else measured one at a time.
 int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
     RetireDecoded(s);
     int16_t passed = -1;
     for (;;) {
-        uint32_t ahead = s.rawCount - s.rawAt;
-        const uint8_t* p = s.raw + s.rawAt;
-        const uint8_t* feed = FindLineFeed(p, ahead);
-        if (!feed) {
+        RawPass outcome = PassOverMarked(s, wanted, passed);
+        if (outcome == RawPass::Unsure) outcome = PassOverMeasured(s, wanted, passed);
+        if (outcome == RawPass::Stopped) break;
+        if (outcome == RawPass::Beyond) {
             // The line reaches past the bytes read: read on, unless it fills them.
             if (s.ended || (s.rawAt == 0 && s.rawCount == ScanBlockSize - 1)) break;
             ReadMoreRaw(s);
-            continue;
         }
-        uint32_t length = static_cast<uint32_t>(feed - p);
-        uint32_t body = length > 0 && p[length - 1] == CarriageReturn ? length - 1 : length;
-        if (body > 0) {
-            MeasuredLine line = MeasureLine(s.encoding, s.state, p, body, LineWidth);
-            uint8_t second = line.length == 1 ? p[body] : line.head[1];
-            if (!line.plain || line.length >= LineWidth ||
-                HasLineStart(wanted, line.head[0], second))
-                break;
-            passed = static_cast<int16_t>(line.length);
-        } else {
-            passed = 0;
-        }
-        s.rawAt += length + 1;
-        s.start += length + 1;
-        ReadPosition += length + 1;
-        s.state = DecodeState{0};
     }
     return passed;
 }
@@ -761,8 +911,13 @@ int16_t PassOverRaw(LineScanner& s, const LineStarts& wanted) {
 
 int16_t ScanLine(LineScanner& scanner, char* line) {
     // A decoding scanner whose block is all taken decodes the line ahead first.
-    if (scanner.decoding && scanner.next == scanner.end && RefillDecoded(scanner))
-        ListStops(scanner);
+    if (scanner.decoding && scanner.next == scanner.end) {
+        if (PassesOverRaw(scanner)) {
+            int16_t length = ScanMarkedLine(scanner, line);
+            if (length != NotMarked) return length;
+        }
+        if (RefillDecoded(scanner)) ListDecodedStops(scanner);
+    }
     // Most lines: plain bytes and a line end within the width, and no lead
     // byte before the line end waiting for it as its second byte.
     uint32_t i = StopFrom(scanner, scanner.next);

@@ -25,11 +25,15 @@
 //
 // A stream in another encoding than Shift-JIS (SetStreamEncoding) is decoded
 // under the reader (text/encoding.h): ReadLine takes its characters one at
-// a time, the scanner decodes each block it reads, and both give the lines
-// in Shift-JIS while ReadPosition and every stream position count the bytes
-// of the stream itself. The scanner keeps, for each byte of its decoded
-// block, where in the stream it came from; a Shift-JIS stream is read as it
-// always was, with nothing of the decoding in its way.
+// a time, the scanner decodes what it reads, and both give the lines in
+// Shift-JIS while ReadPosition and every stream position count the bytes of
+// the stream itself. The scanner keeps, for each byte of its decoded block,
+// where in the stream it came from. In a UTF-8 or EUC-JP stream it marks the
+// bytes it reads (MarkPlainText) and passes over lines by the marks, as it
+// passes over a Shift-JIS block's by its stops, decoding a wanted line alone
+// and straight into the caller's buffer when the marks tell it plain. A
+// Shift-JIS stream is read as it always was, with nothing of the decoding
+// in its way.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -106,6 +110,11 @@ struct LineScanner {
                                                 ///< offsets[end]: the bytes of `raw` decoded
     uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
                                                 ///< raw[rawAt] is at `start`
+    PlainMarks marks[ScanBlockSize / 64 + 3];   ///< UTF-8, EUC-JP: `raw` marked for passing over
+                                                ///< (two words more, read and not used)
+    uint32_t rawStopCount;                      ///< stops of `marks` listed in `rawStops`
+    uint32_t nextRawStop;                       ///< entry of `rawStops` to look at first
+    uint16_t rawStops[ScanStops / 2 + 64];      ///< the first stops of `marks`, in order
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each

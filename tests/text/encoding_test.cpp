@@ -171,11 +171,10 @@ TEST(Decoding, OffsetOfDecodedFindsTheCharacterOfEveryByte) {
     }
 }
 
-// The scanner passes over lines by their measure alone, so it must be what
-// decoding the line gives, for lines of every shape: pairs and ASCII,
-// half-width katakana, odd runs of high bytes, invalid and cut characters,
-// control bytes, designations, and lines longer than the vector takes.
-TEST(Measure, IsWhatDecodingTheLineGives) {
+/// Lines of every shape in `encoding`: pairs and ASCII, half-width
+/// katakana, odd runs of high bytes, invalid and cut characters, control
+/// bytes, designations, and lines longer than a vector or a word takes.
+std::vector<std::string> LinesOfEveryShape(Encoding encoding) {
     std::vector<std::string> lines = {"",
                                       "a",
                                       Sjis("あ"),
@@ -185,50 +184,123 @@ TEST(Measure, IsWhatDecodingTheLineGives) {
                                       std::string(150, 'x'),
                                       Sjis(std::string(60, 'x') + "全角")};
     for (int k = 0; k < 40; ++k) lines.push_back(Sjis("行") + std::string(k, 'y') + Sjis("です"));
-    std::vector<std::string> raw = {"\xA4\xA2\xA4",
-                                    "\xA4\xA2\x8E\xC3\xA4\xA2",
-                                    "ab\xA4\xA2\xFF\xA4\xA2",
-                                    "\x8F\xB0\xA1\xA4\xA2",
-                                    "\xE3\x81\x82\xE3\x81",
-                                    "\xEF\xBD\xB1x\xED\xA0\x80",
-                                    "a\tb",
-                                    "\x1B$B$\"\x1B(Bz",
-                                    "\x1B(I1\x1B(B",
-                                    "ab\xE2\x80\xBE\xE3\x81\x82",
-                                    "ab\xEF\xBB\xBF\xE3\x81\x82"
-                                    "cd",
-                                    "ab\xE3\x81\x82\x80\xE3\x81\x82",
-                                    "ab\xE0\x80\x80"
-                                    "xy",
-                                    "ab\xEF\xBD\xB1\xEF\xBD\x81z",
-                                    "abc\xE3\x81",
-                                    "ab\xE3\x81\x82\xE3\x81\xE3\x81\x82"};
+    std::vector<std::string> bytes = {"\xA4\xA2\xA4",
+                                      "\xA4\xA2\x8E\xC3\xA4\xA2",
+                                      "ab\xA4\xA2\xFF\xA4\xA2",
+                                      "\x8F\xB0\xA1\xA4\xA2",
+                                      "\xE3\x81\x82\xE3\x81",
+                                      "\xEF\xBD\xB1x\xED\xA0\x80",
+                                      "a\tb",
+                                      "\x1B$B$\"\x1B(Bz",
+                                      "\x1B(I1\x1B(B",
+                                      "ab\xE2\x80\xBE\xE3\x81\x82",
+                                      "ab\xEF\xBB\xBF\xE3\x81\x82"
+                                      "cd",
+                                      "ab\xE3\x81\x82\x80\xE3\x81\x82",
+                                      "ab\xE0\x80\x80"
+                                      "xy",
+                                      "ab\xEF\xBD\xB1\xEF\xBD\x81z",
+                                      "abc\xE3\x81",
+                                      "ab\xE3\x81\x82\xE3\x81\xE3\x81\x82"};
     // A character cut by the line end, and an odd run of pairs, at every place.
-    for (int k = 0; k < 40; ++k) {
-        raw.push_back("\xE3\x81\x82" + std::string(k, 'y') + "\xE3\x81");
-        raw.push_back("\xA4\xA2" + std::string(k, 'y') + "\xA4");
+    for (int k = 0; k < 70; ++k) {
+        bytes.push_back("\xE3\x81\x82" + std::string(k, 'y') + "\xE3\x81");
+        bytes.push_back("\xA4\xA2" + std::string(k, 'y') + "\xA4");
+        bytes.push_back(std::string(k, 'y') + "\xE3\x81\x82\xA4\xA2");
     }
+    for (const std::string& line : lines) bytes.push_back(Encoded(encoding, line));
+    return bytes;
+}
+
+/// What the reader makes of a line: its Shift-JIS bytes, and whether it is
+/// plain (no byte below 0x20 among the first 80).
+struct Decoded {
+    std::string sjis;  ///< the decoded line, without its line end
+    bool plain;        ///< no control byte in it
+};
+
+Decoded DecodedLine(Encoding encoding, const std::string& line) {
+    Decoded d{DecodedWhole(encoding, line + "\n"), true};
+    d.sjis.pop_back();
+    for (size_t x = 0; x < d.sjis.size() && x < 80; ++x)
+        if (static_cast<uint8_t>(d.sjis[x]) < 0x20) d.plain = false;
+    return d;
+}
+
+// The scanner passes over lines by their measure alone, so it must be what
+// decoding the line gives, for lines of every shape.
+TEST(Measure, IsWhatDecodingTheLineGives) {
     for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp, Encoding::Iso2022Jp}) {
-        std::vector<std::string> bytes = raw;
-        for (const std::string& line : lines) bytes.push_back(Encoded(encoding, line));
-        for (const std::string& line : bytes) {
+        for (const std::string& line : LinesOfEveryShape(encoding)) {
             SCOPED_TRACE(std::string(EncodingName(encoding)) + ": " + line);
-            std::string decoded = DecodedWhole(encoding, line + "\n");
-            decoded.pop_back();
+            Decoded want = DecodedLine(encoding, line);
             std::vector<uint8_t> held(line.begin(), line.end());
             held.resize(line.size() + MeasureSlack);
             MeasuredLine m = MeasureLine(encoding, DecodeState{}, held.data(), line.size(), 80);
-            bool plain = true;
-            for (size_t x = 0; x < decoded.size() && x < 80; ++x)
-                if (static_cast<uint8_t>(decoded[x]) < 0x20) plain = false;
-            EXPECT_EQ(m.plain, plain);
-            if (!plain) continue;
-            EXPECT_EQ(m.length, std::min<size_t>(decoded.size(), 80));
-            decoded += std::string(2, '\0');
-            EXPECT_EQ(m.head[0], static_cast<uint8_t>(decoded[0]));
-            EXPECT_EQ(m.head[1], static_cast<uint8_t>(decoded[1]));
+            EXPECT_EQ(m.plain, want.plain);
+            if (!want.plain) continue;
+            EXPECT_EQ(m.length, std::min<size_t>(want.sjis.size(), 80));
+            want.sjis += std::string(2, '\0');
+            EXPECT_EQ(m.head[0], static_cast<uint8_t>(want.sjis[0]));
+            EXPECT_EQ(m.head[1], static_cast<uint8_t>(want.sjis[1]));
         }
     }
+}
+
+// The marks let the scanner pass over and read a line without measuring it
+// when its first stop is its line end: it is then plain, as long as the
+// marks tell, with the head and the text decoding gives. Each line is put
+// at every place of a word, after a line that ends there, so that the
+// carries from word to word are met; with the wider vectors and without.
+TEST(Marks, TellOnlyPlainLinesAndTheirMeasure) {
+    static PlainMarks marks[64];
+    static uint16_t at[4096 + 64];
+    for (bool wide : {true, false})
+        for (Encoding encoding : {Encoding::Utf8, Encoding::EucJp}) {
+            AllowWideMarks(wide);
+            int told = 0;
+            for (const std::string& line : LinesOfEveryShape(encoding)) {
+                Decoded want = DecodedLine(encoding, line);
+                for (size_t before = 0; before < 64; before += 7) {
+                    SCOPED_TRACE(std::string(wide ? "wide " : "") + EncodingName(encoding) +
+                                 " after " + std::to_string(before) + ": " + line);
+                    std::string text = std::string(before, 'z') + "\r\n" + line + "\r\nq";
+                    std::vector<uint8_t> bytes(text.begin(), text.end());
+                    bytes.resize(64 * (bytes.size() / 64 + 1) + 64);
+                    StopList stops{at, 4096, 0};
+                    MarkPlainText(encoding, bytes.data(), static_cast<uint32_t>(text.size()), marks,
+                                  stops);
+                    uint32_t start = static_cast<uint32_t>(before + 2);
+                    uint32_t end = start + static_cast<uint32_t>(line.size());
+                    // The first stop after the line's start, from the list.
+                    uint32_t k = 0;
+                    while (k < stops.count && at[k] < start) ++k;
+                    ASSERT_LT(k, stops.count);
+                    if (at[k] != end) continue;  // a stop inside: the line is measured
+                    ++told;
+                    EXPECT_TRUE(want.plain);
+                    auto measure = [&](uint32_t place) {
+                        const PlainMarks& word = marks[place / 64];
+                        uint32_t leads = word.leadsBefore;
+                        for (uint32_t b = 0; b < place % 64; ++b) leads += word.leads >> b & 1;
+                        return place - leads;
+                    };
+                    EXPECT_EQ(measure(end) - measure(start), want.sjis.size());
+                    if (want.sjis.empty()) continue;
+                    std::string sjis = want.sjis + "\r";
+                    uint16_t head = PlainHead(encoding, bytes.data() + start);
+                    EXPECT_EQ(head >> 8, static_cast<uint8_t>(sjis[0]));
+                    EXPECT_EQ(head & 0xFF, static_cast<uint8_t>(sjis[1]));
+                    std::vector<uint8_t> out(want.sjis.size() + 8);
+                    DecodePlainLine(encoding, bytes.data() + start, end - start, out.data());
+                    EXPECT_EQ(
+                        std::string(out.begin(), out.begin() + static_cast<long>(want.sjis.size())),
+                        want.sjis);
+                }
+            }
+            EXPECT_GT(told, 100);  // the marks tell most lines of ASCII and pairs
+        }
+    AllowWideMarks(true);
 }
 
 TEST(Encoding, ShiftJisComesOutAsTheConverterWritesIt) {
