@@ -1073,6 +1073,8 @@ void MarkPlainText(Encoding encoding, const uint8_t* p, uint32_t n, PlainMarks* 
     utf8 ? MarkUtf8(p, out) : MarkEuc(p, out);
 }
 
+const uint16_t* Cp932OfCodePoints() { return FromUnicodeTable(); }
+
 uint16_t PlainHead(Encoding encoding, const uint8_t* p) {
     uint8_t pair[2];
     if (p[0] >= 0x80) {

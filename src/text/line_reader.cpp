@@ -805,6 +805,7 @@ template <bool Popcount>
 [[gnu::always_inline]] inline RawPass PassOverMarkedAs(LineScanner& s, const LineStarts& wanted,
                                                        int16_t& passed) {
     uint32_t at = s.rawAt, from = MeasureTo<Popcount>(s, at), i = ListedFrom(s, at);
+    const uint16_t* table = s.encoding == Encoding::Utf8 ? Cp932OfCodePoints() : nullptr;
     int32_t last = -1;  // kept out of memory, where the caller's `passed` is
     RawPass outcome;
     for (;;) {
@@ -815,8 +816,9 @@ template <bool Popcount>
         if (line.length >= LineWidth) break;  // a long line is read, not passed over
         if (line.length > 0) {
             const uint8_t* p = s.raw + at;
-            uint32_t head =
-                (p[0] | p[1]) < 0x80 ? uint32_t{p[0]} << 8 | p[1] : PlainHead(s.encoding, p);
+            uint32_t head = (p[0] | p[1]) < 0x80 ? uint32_t{p[0]} << 8 | p[1]
+                            : table              ? Utf8PlainHead(table, p)
+                                                 : PlainHead(s.encoding, p);
             if (HasLineStart(wanted, static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head)))
                 break;
         }

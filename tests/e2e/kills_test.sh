@@ -88,7 +88,9 @@ quv_start grown.log
 quv_wait_for '＝＝＝ ログイン' 10
 from=${cuts[0]}
 for k in 1 2 3 4 5; do
-  tail -c +"$((from + 1))" "$whole" | head -c "$((cuts[k] - from))" >>grown.log
+  # head, then tail, which reads all it is given: a tail that head stopped reading
+  # would end on SIGPIPE, and the test with it.
+  head -c "${cuts[k]}" "$whole" | tail -c +"$((from + 1))" >>grown.log
   from=${cuts[k]}
   if ((k == 3)); then
     # One chunk is read by a start on the grown log.

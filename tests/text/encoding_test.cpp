@@ -288,9 +288,13 @@ TEST(Marks, TellOnlyPlainLinesAndTheirMeasure) {
                     EXPECT_EQ(measure(end) - measure(start), want.sjis.size());
                     if (want.sjis.empty()) continue;
                     std::string sjis = want.sjis + "\r";
-                    uint16_t head = PlainHead(encoding, bytes.data() + start);
+                    const uint8_t* p = bytes.data() + start;
+                    uint16_t head = PlainHead(encoding, p);
                     EXPECT_EQ(head >> 8, static_cast<uint8_t>(sjis[0]));
                     EXPECT_EQ(head & 0xFF, static_cast<uint8_t>(sjis[1]));
+                    if (encoding == Encoding::Utf8 && (p[0] | p[1]) >= 0x80) {
+                        EXPECT_EQ(Utf8PlainHead(Cp932OfCodePoints(), p), head);
+                    }
                     std::vector<uint8_t> out(want.sjis.size() + 8);
                     DecodePlainLine(encoding, bytes.data() + start, end - start, out.data());
                     EXPECT_EQ(
