@@ -341,7 +341,7 @@ template <bool Offsets>
         while (i + 3 <= n && o + 2 <= capacity) {
             uint32_t b0 = in[i], c1 = in[i + 1], c2 = in[i + 2];
             if ((b0 & 0xF0) != 0xE0 || (c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) break;
-            uint32_t point = (b0 & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (c2 & 0x3Fu);
+            uint32_t point = CodePointOfThree(in + i);
             if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF)) break;
             uint32_t sjis = table[point];
             if (sjis < 0x100) break;
@@ -681,8 +681,7 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
         i = length = 2;
     } else if (encoding == Encoding::Utf8 && n >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF &&
                p[0] != 0xED && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        uint32_t point = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        uint16_t sjis = table[point];
+        uint16_t sjis = table[CodePointOfThree(p)];
         if (sjis >= 0x100) {
             line.head[0] = static_cast<uint8_t>(sjis >> 8);
             line.head[1] = static_cast<uint8_t>(sjis);
@@ -733,7 +732,7 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
             uint8_t c1 = p[i + 1];
             if (encoding == Encoding::Utf8 && b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n &&
                 (c1 & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-                uint32_t point = (b & 0x0Fu) << 12 | (c1 & 0x3Fu) << 6 | (p[i + 2] & 0x3Fu);
+                uint32_t point = CodePointOfThree(p + i);
                 uint16_t sjis = table[point];
                 bool single = sjis != 0 && sjis < 0x100;  // 0: "〓"
                 if (single) line.plain = sjis >= FirstPlain;
@@ -920,7 +919,7 @@ void MarkUtf8(const uint8_t* p, MarkOut& out) {
 // run carries to its end, so the ends of the runs that start on even places,
 // and those on odd places, come out of two additions. A run from an odd
 // place that the word's end cuts turns the places of the next word round.
-// The ends of the odd runs of high bytes: where a pair is cut.
+// Gives the ends of the odd runs: where a pair is cut.
 uint64_t OddRunEnds(const EucBits& bits, uint64_t& turned) {
     constexpr uint64_t Evens = 0x5555555555555555ull;
     uint64_t high = bits.high, starts = high & ~(high << 1);
@@ -1033,9 +1032,7 @@ bool Wide() {
 
 // The Shift-JIS pair of a UTF-8 character the marks take, at `p`.
 [[gnu::always_inline]] inline void Utf8Pair(const uint16_t* table, const uint8_t* p, uint8_t* out) {
-    uint32_t point = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-    uint16_t sjis = table[point];
-    if (sjis == 0) sjis = GetaLead << 8 | GetaTrail;
+    uint16_t sjis = PairOfThree(table, p);
     out[0] = static_cast<uint8_t>(sjis >> 8);
     out[1] = static_cast<uint8_t>(sjis);
 }

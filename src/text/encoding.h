@@ -171,15 +171,23 @@ uint16_t PlainHead(Encoding encoding, const uint8_t* p);
 /// The CP932 form of each code point of the Basic Multilingual Plane: 0 for
 /// none, below 0x100 one byte, else the two bytes (made at the first call).
 const uint16_t* Cp932OfCodePoints();
+/// The code point of the UTF-8 character of three bytes at `p` (its bytes
+/// are not checked).
+constexpr uint32_t CodePointOfThree(const uint8_t* p) {
+    return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+}
+/// The Shift-JIS pair, the first byte high, that `table` (Cp932OfCodePoints)
+/// gives the UTF-8 character of three bytes at `p`, one the marks take:
+/// "〓" where it has no form.
+inline uint16_t PairOfThree(const uint16_t* table, const uint8_t* p) {
+    uint16_t sjis = table[CodePointOfThree(p)];
+    return sjis != 0 ? sjis : static_cast<uint16_t>(GetaLead << 8 | GetaTrail);
+}
 /// PlainHead of a UTF-8 line that does not begin with two ASCII bytes, with
 /// the table at hand: the scanner asks it of most lines of a Japanese log.
 inline uint16_t Utf8PlainHead(const uint16_t* table, const uint8_t* p) {
-    auto pair = [table](const uint8_t* q) {
-        uint16_t sjis = table[(q[0] & 0x0Fu) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3Fu)];
-        return sjis != 0 ? sjis : static_cast<uint16_t>(GetaLead << 8 | GetaTrail);
-    };
-    if (p[0] >= 0x80) return pair(p);
-    return static_cast<uint16_t>(p[0] << 8 | pair(p + 1) >> 8);
+    if (p[0] >= 0x80) return PairOfThree(table, p);
+    return static_cast<uint16_t>(p[0] << 8 | PairOfThree(table, p + 1) >> 8);
 }
 /// Decodes the `n` bytes at `p` of a line whose marks say it is plain into
 /// `out`: as many bytes as its measure tells, and up to 8 more written past

@@ -370,7 +370,7 @@ void ListStops(LineScanner& scanner) {
 // and its places have changed.
 void MarkRaw(LineScanner& s) {
     if (!PassesOverRaw(s)) return;
-    StopList stops{s.rawStops, ScanStops / 2, 0};
+    StopList stops{s.rawStops, RawStops, 0};
     MarkPlainText(s.encoding, s.raw, s.rawCount, s.marks, stops);
     s.rawStopCount = stops.count;
     s.nextRawStop = 0;
@@ -736,23 +736,13 @@ void PassRawTo(LineScanner& s, uint32_t at) {
     s.state = DecodeState{0};
 }
 
-// The places below the lowest bit of a word: 64 for none.
-[[gnu::always_inline]] inline uint32_t BitsBelow(uint64_t word) {
-    return word != 0 ? LowestBit(word) : 64;
-}
-
-// The first stop of `raw` at or after `at`: there is one, at rawCount. Most
-// lines end within the three words from `at`, which are looked at without a
-// branch: how many words a line reaches into follows no pattern.
-[[gnu::always_inline]] inline uint32_t RawStopFrom(const LineScanner& s, uint32_t at) {
+// The first stop of `raw` at or after `at`, where the list of stops has
+// ended: there is one, at rawCount.
+uint32_t RawStopFrom(const LineScanner& s, uint32_t at) {
     uint32_t w = at / 64;
-    uint64_t first = s.marks[w].stops & ~uint64_t{0} << (at % 64);
-    uint64_t second = s.marks[w + 1].stops, third = s.marks[w + 2].stops;
-    uint32_t far = BitsBelow(second) + (BitsBelow(third) & -uint32_t{second == 0});
-    uint32_t stop = 64 * w + BitsBelow(first) + (far & -uint32_t{first == 0});
-    if ((first | second | third) != 0) return stop;
-    for (w += 3; s.marks[w].stops == 0;) ++w;
-    return 64 * w + LowestBit(s.marks[w].stops);
+    uint64_t stops = s.marks[w].stops & ~uint64_t{0} << (at % 64);
+    while (stops == 0) stops = s.marks[++w].stops;
+    return 64 * w + LowestBit(stops);
 }
 
 // The Shift-JIS bytes that the bytes of `raw` before `at` give, when they

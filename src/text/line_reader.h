@@ -86,6 +86,11 @@ constexpr uint32_t ScanSlack = LineWidth;
 /// rest of its lines read a run at a time.
 constexpr uint32_t ScanStops = ScanBlockSize / 2;
 
+/// Stops of a UTF-8 or EUC-JP block's marks that a scanner lists; a block of
+/// lines shorter than four bytes on the average has the rest found in the
+/// marks themselves.
+constexpr uint32_t RawStops = ScanBlockSize / 4;
+
 /// A sequential reader of one stream through a buffer of its own.
 struct LineScanner {
     FILE* stream;                   ///< the stream read, positioned after the buffer
@@ -110,11 +115,10 @@ struct LineScanner {
                                                 ///< offsets[end]: the bytes of `raw` decoded
     uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
                                                 ///< raw[rawAt] is at `start`
-    PlainMarks marks[ScanBlockSize / 64 + 3];   ///< UTF-8, EUC-JP: `raw` marked for passing over
-                                                ///< (two words more, read and not used)
+    PlainMarks marks[ScanBlockSize / 64 + 1];   ///< UTF-8, EUC-JP: `raw` marked for passing over
     uint32_t rawStopCount;                      ///< stops of `marks` listed in `rawStops`
     uint32_t nextRawStop;                       ///< entry of `rawStops` to look at first
-    uint16_t rawStops[ScanStops / 2 + 64];      ///< the first stops of `marks`, in order
+    uint16_t rawStops[RawStops + 64];           ///< the first stops of `marks`, in order
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each

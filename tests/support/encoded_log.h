@@ -12,37 +12,20 @@
 // the tests convert only valid text. Read back, an ESC sequence other than
 // the designations is text, as in a log.
 #pragma once
-#include <iconv.h>
-
 #include <cstdint>
 #include <stdexcept>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "sjis.h"  // beside this file, for the fuzz targets too
 #include "text/encoding.h"
 
 namespace encoded_log {
 
 namespace detail {
 
-inline std::string Iconv(const std::string& text, const char* to, const char* from) {
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("no converter to ") + to);
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPos = out.data();
-    size_t outLeft = out.size();
-    size_t done = iconv(converter, &in, &inLeft, &outPos, &outLeft);
-    iconv_close(converter);
-    if (done == static_cast<size_t>(-1))
-        throw std::runtime_error(std::string("not convertible to ") + to + " at byte " +
-                                 std::to_string(text.size() - inLeft));
-    out.resize(out.size() - outLeft);
-    return out;
-}
+using ::Iconv;
 
 inline bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool IsTrail(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }

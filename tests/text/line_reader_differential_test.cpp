@@ -169,28 +169,34 @@ TEST(LineReaders, GiveWhatTheByteReaderGives) {
 }
 
 // A block of more control bytes than the scanner lists: the lines past the
-// list are read a run at a time, and nothing is passed over beyond it.
+// list are read a run at a time (in Shift-JIS) or found in the marks (in
+// UTF-8 and EUC-JP), and nothing is passed over beyond them.
 TEST(LineReaders, ABlockFullOfLineEndsReadsOnPastItsList) {
     std::string bytes;
     for (int k = 0; k < 20000; ++k) bytes += k % 7 == 0 ? "x\r\n" : "\r\n";
     bytes += "tail\r\n";
-    Reference ref{StreamOf(bytes), 0, {}};
-    FILE* stream = StreamOf(bytes);
-    static LineScanner scanner;
-    StartScan(scanner, stream);
-    LineStarts none{};
-    ReadPosition = 0;
-    for (;;) {
-        int16_t passed = PassOverLines(scanner, none);
-        ExpectPassedOver(ref, none, passed, ScanPosition(scanner));
-        char want[LineBufferSize], got[LineBufferSize];
-        int16_t wantLength = ReferenceLine(ref, want);
-        ExpectSameLine(ScanLine(scanner, got), got, wantLength, want);
-        ASSERT_EQ(ReadPosition, ref.position);
-        if (wantLength < 0) break;
+    for (Encoding encoding : {Encoding::ShiftJis, Encoding::Utf8, Encoding::EucJp}) {
+        SCOPED_TRACE(EncodingName(encoding));
+        Reference ref{StreamOf(bytes), 0, {}};
+        FILE* stream = StreamOf(bytes);
+        ASSERT_TRUE(SetStreamEncoding(stream, encoding));
+        static LineScanner scanner;
+        StartScan(scanner, stream);
+        LineStarts none{};
+        ReadPosition = 0;
+        for (;;) {
+            int16_t passed = PassOverLines(scanner, none);
+            ExpectPassedOver(ref, none, passed, ScanPosition(scanner));
+            char want[LineBufferSize], got[LineBufferSize];
+            int16_t wantLength = ReferenceLine(ref, want);
+            ExpectSameLine(ScanLine(scanner, got), got, wantLength, want);
+            ASSERT_EQ(ReadPosition, ref.position);
+            if (wantLength < 0) break;
+        }
+        SetStreamEncoding(stream, Encoding::ShiftJis);
+        fclose(ref.stream);
+        fclose(stream);
     }
-    fclose(ref.stream);
-    fclose(stream);
 }
 
 // A scan that stops mid-file hands the stream back exactly where the next
