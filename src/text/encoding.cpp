@@ -17,6 +17,7 @@
 // other line to the measure, which follows the decoder's own rules.
 #include "text/encoding.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -769,6 +770,8 @@ struct Utf8Bits {
     uint64_t lead;    ///< first bytes of three that always give a pair: E1-EF but ED
     uint64_t rough;   ///< bytes below 0x20, first bytes of other characters, and where
                       ///< E2 80 BE, EF BB, EF BD, EF BE (or x 80 BE) may give fewer bytes
+    uint64_t returns;  ///< carriage returns
+    uint64_t feeds;    ///< line feeds
 };
 
 /// One bit a byte for 64 bytes of EUC-JP.
@@ -776,6 +779,8 @@ struct EucBits {
     uint64_t high;     ///< bytes from 0x80 up
     uint64_t other;    ///< high bytes that are no byte of a pair (0x80-0xA0, 0xFF)
     uint64_t control;  ///< bytes below 0x20
+    uint64_t returns;  ///< carriage returns
+    uint64_t feeds;    ///< line feeds
 };
 
 #if defined(__SSE2__) && !QUV_PORTABLE
@@ -809,6 +814,8 @@ Utf8Bits Utf8Word(const uint8_t* p) {
         bits.follow |= uint64_t{Mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)))} << shift;
         bits.lead |= uint64_t{Mask(lead)} << shift;
         bits.rough |= uint64_t{~Mask(fine) & 0xFFFF} << shift;
+        bits.returns |= uint64_t{Mask(Equal(b, CarriageReturn))} << shift;
+        bits.feeds |= uint64_t{Mask(Equal(b, LineFeed))} << shift;
     }
     return bits;
 }
@@ -821,6 +828,9 @@ EucBits EucWord(const uint8_t* p) {
         bits.high |= uint64_t{piece.high} << shift;
         bits.other |= uint64_t{piece.odd & ~piece.control} << shift;
         bits.control |= uint64_t{piece.control} << shift;
+        __m128i b = Load(p + 16 * k);
+        bits.returns |= uint64_t{Mask(Equal(b, CarriageReturn))} << shift;
+        bits.feeds |= uint64_t{Mask(Equal(b, LineFeed))} << shift;
     }
     return bits;
 }
@@ -837,6 +847,8 @@ Utf8Bits Utf8Word(const uint8_t* p) {
         if (b >= 0x80 && b <= 0xBF) bits.follow |= bit;
         if (lead) bits.lead |= bit;
         if (b < FirstPlain || (b >= 0xC0 && !lead) || fewer) bits.rough |= bit;
+        if (b == CarriageReturn) bits.returns |= bit;
+        if (b == LineFeed) bits.feeds |= bit;
     }
     return bits;
 }
@@ -849,6 +861,8 @@ EucBits EucWord(const uint8_t* p) {
         if (b >= 0x80) bits.high |= bit;
         if (b >= 0x80 && !EucByte(b)) bits.other |= bit;
         if (b < FirstPlain) bits.control |= bit;
+        if (b == CarriageReturn) bits.returns |= bit;
+        if (b == LineFeed) bits.feeds |= bit;
     }
     return bits;
 }
@@ -866,51 +880,73 @@ uint64_t Misplaced(const Utf8Bits& bits, const Utf8Bits& before) {
 }
 
 /// Where MarkPlainText puts the marks, and what it keeps from word to word.
+/// Each marking loop works on a copy of its own, which the compiler keeps
+/// in registers, and returns the count listed.
 struct MarkOut {
-    PlainMarks* marks;  ///< the marks, a word at a time
-    StopList& list;     ///< the list of their stops
-    uint32_t end;       ///< the place of the stop after the bytes
-    uint32_t leads;     ///< UTF-8 leads in the words so far
+    PlainMarks* marks;      ///< the marks, a word at a time
+    uint16_t* at;           ///< the list of their stops
+    uint32_t room;          ///< stops the list takes
+    uint32_t count;         ///< stops listed
+    uint32_t end;           ///< the place of the stop after the bytes
+    uint32_t leads;         ///< UTF-8 leads in the words so far
+    uint64_t returnBefore;  ///< 1 when the word before ended in a carriage return
+};
+
+/// One word's bits as Keep takes them.
+struct WordMarks {
+    uint64_t rough;    ///< stops by themselves
+    uint64_t unsure;   ///< stops where a character is cut or misplaced
+    uint64_t leads;    ///< UTF-8 leads
+    uint64_t returns;  ///< carriage returns
+    uint64_t feeds;    ///< line feeds
 };
 
 /// Stops listed per word before their count is looked at: a log's lines are
 /// longer than a word.
-constexpr uint32_t StopsAtOnce = 4;
+constexpr uint32_t StopsAtOnce = 2;
 
 // Keeps the marks of word `w`: its `rough` bytes and `unsure` ones are
-// stops, and so is the byte before an unsure line end, which makes the line
-// it ends one whose first stop is not its line end. `Popcount`: on a
-// processor with the count instruction.
+// stops, but for the line feed of a CR LF, whose carriage return stands for
+// the pair (so a line has one stop at its end, whichever way it ends); so is
+// the byte before an unsure line end, which makes the line it ends one whose
+// first stop is not its line end. `Popcount`: on a processor with the count
+// instruction.
 template <bool Popcount>
-[[gnu::always_inline]] inline void Keep(MarkOut& out, uint32_t w, uint64_t rough, uint64_t unsure,
-                                        uint64_t leads) {
+[[gnu::always_inline]] inline void Keep(MarkOut& out, uint32_t w, const WordMarks& word) {
     auto count = [](uint64_t bits) {
         return Popcount ? static_cast<uint32_t>(__builtin_popcountll(bits)) : BitCount(bits);
     };
-    uint64_t ends = unsure & rough;
-    uint64_t stops = rough | unsure | ends >> 1;
-    StopList& list = out.list;
-    bool listing = list.count + 64 <= list.room;
+    uint64_t paired = word.feeds & (word.returns << 1 | out.returnBefore);
+    out.returnBefore = word.returns >> 63;
+    uint64_t ends = word.unsure & word.rough;
+    uint64_t stops = (word.rough & ~paired) | word.unsure | ends >> 1;
+    bool listing = out.count + 64 <= out.room;
     if ((ends & 1) != 0 && w > 0) {
         // The last byte of the word before, which is listed already.
         out.marks[w - 1].stops |= uint64_t{1} << 63;
-        bool listed = list.count > 0 && list.at[list.count - 1] == 64 * w - 1;
-        if (listing && !listed) list.at[list.count++] = static_cast<uint16_t>(64 * w - 1);
+        bool listed = out.count > 0 && out.at[out.count - 1] == 64 * w - 1;
+        if (listing && !listed) out.at[out.count++] = static_cast<uint16_t>(64 * w - 1);
     }
     if (w == out.end / 64) stops |= uint64_t{1} << (out.end % 64);
-    out.marks[w] = PlainMarks{stops, leads, out.leads};
-    out.leads += count(leads);
-    if (listing) ListBits<StopsAtOnce>(list.at, list.count, stops, count(stops), 64 * w);
+    out.marks[w] = PlainMarks{stops, word.leads, out.leads};
+    out.leads += count(word.leads);
+    if (listing) ListBits<StopsAtOnce>(out.at, out.count, stops, count(stops), 64 * w);
 }
 
-void MarkUtf8(const uint8_t* p, MarkOut& out) {
+/// The marks of a UTF-8 word as Keep takes them.
+inline WordMarks Utf8Marks(const Utf8Bits& bits, const Utf8Bits& before) {
+    return WordMarks{bits.rough, Misplaced(bits, before), bits.lead, bits.returns, bits.feeds};
+}
+
+uint32_t MarkUtf8(const uint8_t* p, MarkOut out) {
     Utf8Bits before{}, bits = Utf8Word<true>(p);
     for (uint32_t w = 0;;) {
-        Keep<false>(out, w, bits.rough, Misplaced(bits, before), bits.lead);
+        Keep<false>(out, w, Utf8Marks(bits, before));
         if (++w > out.end / 64) break;
         before = bits;
         bits = Utf8Word<false>(p + 64 * w);
     }
+    return out.count;
 }
 
 // EUC-JP: every run of high bytes is pairs, of even length from its first
@@ -931,13 +967,16 @@ uint64_t OddRunEnds(const EucBits& bits, uint64_t& turned) {
     return (fromEven & ~high & ~Evens) | (fromOdd & ~high & Evens);
 }
 
-void MarkEuc(const uint8_t* p, MarkOut& out) {
+/// The marks of an EUC-JP word as Keep takes them.
+inline WordMarks EucMarks(const EucBits& bits, uint64_t& turned) {
+    return WordMarks{bits.control | bits.other, OddRunEnds(bits, turned), 0, bits.returns,
+                     bits.feeds};
+}
+
+uint32_t MarkEuc(const uint8_t* p, MarkOut out) {
     uint64_t turned = 0;
-    for (uint32_t w = 0; w <= out.end / 64; ++w) {
-        EucBits bits = EucWord(p + 64 * w);
-        uint64_t unsure = OddRunEnds(bits, turned);
-        Keep<false>(out, w, bits.control | bits.other, unsure, 0);
-    }
+    for (uint32_t w = 0; w <= out.end / 64; ++w) Keep<false>(out, w, EucMarks(EucWord(p + 64 * w), turned));
+    return out.count;
 }
 
 #if defined(__SSE2__) && !QUV_PORTABLE && defined(__x86_64__)
@@ -966,24 +1005,94 @@ void MarkEuc(const uint8_t* p, MarkOut& out) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }
 
-[[gnu::target(WideTarget)]] inline Utf8Bits Utf8WordWide(const uint8_t* p) {
+// UTF-8 on AVX2 classifies each byte by its two halves, a table lookup
+// each and-ed, into the bits below; the byte before a byte is classified
+// already, one place over. A class is a set of high halves by a set of low
+// ones, which is why the bytes that may not begin a character of three
+// bytes are two classes.
+constexpr uint8_t ClassLead = 0x01;        ///< E1-EF but ED
+constexpr uint8_t ClassRoughFirst = 0x02;  ///< below 0x20, C0-DF, F0-FF
+constexpr uint8_t ClassE0OrEd = 0x04;      ///< E0, ED
+constexpr uint8_t ClassReturn = 0x08;      ///< carriage return
+constexpr uint8_t ClassEf = 0x10;          ///< EF, as the byte before
+constexpr uint8_t Class80 = 0x20;          ///< 80, as the byte before
+constexpr uint8_t ClassAfterEf = 0x40;     ///< BB, BD, BE: fewer bytes after EF
+constexpr uint8_t ClassAfter80 = 0x80;     ///< BE: fewer bytes after 80
+/// The classes that make a byte rough by itself; the two "after" classes
+/// make it rough where the byte before is of the class two bits down.
+constexpr uint8_t ClassRough = ClassRoughFirst | ClassE0OrEd;
+
+/// The classes of a byte's high half (`High`) or low half.
+template <bool High>
+constexpr std::array<uint8_t, 16> Utf8HalfClasses() {
+    std::array<uint8_t, 16> classes{};
+    for (int h = 0; h < 16; ++h) {
+        uint8_t c = 0;
+        if (High) {
+            if (h <= 1 || h == 0xC || h == 0xD || h == 0xF) c = ClassRoughFirst;
+            if (h == 0x0) c |= ClassReturn;
+            if (h == 0x8) c = Class80;
+            if (h == 0xB) c = ClassAfterEf | ClassAfter80;
+            if (h == 0xE) c = ClassLead | ClassE0OrEd | ClassEf;
+        } else {
+            c = ClassRoughFirst;
+            if (h == 0x0 || h == 0xD) c |= ClassE0OrEd;
+            if (h == 0xD) c |= ClassReturn;
+            if (h != 0x0 && h != 0xD) c |= ClassLead;
+            if (h == 0xF) c |= ClassEf;
+            if (h == 0x0) c |= Class80;
+            if (h == 0xB || h == 0xD || h == 0xE) c |= ClassAfterEf;
+            if (h == 0xE) c |= ClassAfter80;
+        }
+        classes[h] = c;
+    }
+    return classes;
+}
+
+[[gnu::target(WideTarget)]] inline __m256i Splat32(uint8_t value) {
+    return _mm256_set1_epi8(static_cast<char>(value));
+}
+
+[[gnu::target(WideTarget)]] inline __m256i HalfTable32(const std::array<uint8_t, 16>& classes) {
+    __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classes.data()));
+    return _mm256_broadcastsi128_si256(table);
+}
+
+/// The tables of Utf8WordWide, loaded once per block.
+struct Utf8Tables32 {
+    __m256i high;  ///< the classes by a byte's high half
+    __m256i low;   ///< the classes by its low half
+};
+
+constexpr std::array<uint8_t, 16> HighClasses = Utf8HalfClasses<true>();
+constexpr std::array<uint8_t, 16> LowClasses = Utf8HalfClasses<false>();
+
+// The bits of the 64 bytes at `p`; `before`: the classes of the 32 bytes
+// before them, which it leaves the classes of their last 32.
+[[gnu::target(WideTarget)]] inline Utf8Bits Utf8WordWide(const uint8_t* p, const Utf8Tables32& t,
+                                                         __m256i& before) {
     Utf8Bits bits{};
+    const __m256i halves = Splat32(0x0F);
     for (int k = 0; k < 2; ++k) {
-        const uint8_t* q = p + 32 * k;
-        __m256i b = Load32(q), b1 = Load32(q - 1);
-        __m256i lead = _mm256_andnot_si256(Equal32(b, 0xED), InRange32(b, 0xE1, 0xEF));
-        __m256i first =
-            _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(static_cast<char>(0xC0))), b);
-        __m256i afterEf = Equal32(b1, 0xEF);
-        __m256i fewer = _mm256_or_si256(
-            _mm256_and_si256(Equal32(b, 0xBE), _mm256_or_si256(afterEf, Equal32(b1, 0x80))),
-            _mm256_and_si256(afterEf, _mm256_or_si256(Equal32(b, 0xBB), Equal32(b, 0xBD))));
-        __m256i fine = _mm256_andnot_si256(_mm256_or_si256(fewer, _mm256_andnot_si256(lead, first)),
-                                           _mm256_adds_epu8(b, _mm256_set1_epi8(0x60)));
+        __m256i b = Load32(p + 32 * k);
+        __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), halves);
+        __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(t.high, high),
+                                           _mm256_shuffle_epi8(t.low, _mm256_and_si256(b, halves)));
+        // The classes of the bytes before, one place over, two bits up: EF
+        // and 80 meet the "after" classes (what crosses from byte to byte
+        // lands in the bit that no test looks at).
+        __m256i previous = _mm256_alignr_epi8(
+            classes, _mm256_permute2x128_si256(before, classes, 0x21), 15);
+        __m256i met = _mm256_and_si256(
+            _mm256_or_si256(_mm256_slli_epi16(previous, 2), Splat32(ClassRough)), classes);
+        __m256i rough = _mm256_and_si256(met, Splat32(ClassRough | ClassAfterEf | ClassAfter80));
+        before = classes;
         int shift = 32 * k;
         bits.follow |= Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), b)) << shift;
-        bits.lead |= Mask32(lead) << shift;
-        bits.rough |= (~Mask32(fine) & 0xFFFFFFFFu) << shift;
+        bits.lead |= Mask32(_mm256_slli_epi16(classes, 7)) << shift;
+        bits.rough |= Mask32(_mm256_adds_epu8(rough, Splat32(0x7F))) << shift;
+        bits.returns |= Mask32(_mm256_slli_epi16(classes, 4)) << shift;
+        bits.feeds |= Mask32(Equal32(b, LineFeed)) << shift;
     }
     return bits;
 }
@@ -999,27 +1108,29 @@ void MarkEuc(const uint8_t* p, MarkOut& out) {
         bits.high |= high << shift;
         bits.other |= (high & ~pairByte) << shift;
         bits.control |= control << shift;
+        bits.returns |= Mask32(Equal32(b, CarriageReturn)) << shift;
+        bits.feeds |= Mask32(Equal32(b, LineFeed)) << shift;
     }
     return bits;
 }
 
-[[gnu::target(WideTarget)]] void MarkUtf8Wide(const uint8_t* p, MarkOut& out) {
-    Utf8Bits before{}, bits = Utf8Word<true>(p);
-    for (uint32_t w = 0;;) {
-        Keep<true>(out, w, bits.rough, Misplaced(bits, before), bits.lead);
-        if (++w > out.end / 64) break;
+[[gnu::target(WideTarget)]] uint32_t MarkUtf8Wide(const uint8_t* p, MarkOut out) {
+    const Utf8Tables32 tables{HalfTable32(HighClasses), HalfTable32(LowClasses)};
+    __m256i classes = _mm256_setzero_si256();  // ASCII before the text
+    Utf8Bits before{};
+    for (uint32_t w = 0; w <= out.end / 64; ++w) {
+        Utf8Bits bits = Utf8WordWide(p + 64 * w, tables, classes);
+        Keep<true>(out, w, Utf8Marks(bits, before));
         before = bits;
-        bits = Utf8WordWide(p + 64 * w);
     }
+    return out.count;
 }
 
-[[gnu::target(WideTarget)]] void MarkEucWide(const uint8_t* p, MarkOut& out) {
+[[gnu::target(WideTarget)]] uint32_t MarkEucWide(const uint8_t* p, MarkOut out) {
     uint64_t turned = 0;
-    for (uint32_t w = 0; w <= out.end / 64; ++w) {
-        EucBits bits = EucWordWide(p + 64 * w);
-        uint64_t unsure = OddRunEnds(bits, turned);
-        Keep<true>(out, w, bits.control | bits.other, unsure, 0);
-    }
+    for (uint32_t w = 0; w <= out.end / 64; ++w)
+        Keep<true>(out, w, EucMarks(EucWordWide(p + 64 * w), turned));
+    return out.count;
 }
 
 bool WideAllowed = true;
@@ -1061,13 +1172,15 @@ void AllowWideMarks(bool allowed) {
 
 void MarkPlainText(Encoding encoding, const uint8_t* p, uint32_t n, PlainMarks* marks,
                    StopList& stops) {
-    stops.count = 0;
-    MarkOut out{marks, stops, n, 0};
+    MarkOut out{marks, stops.at, stops.room, 0, n, 0, 0};
     bool utf8 = encoding == Encoding::Utf8;
 #if QUV_WIDE_MARKS
-    if (Wide()) return utf8 ? MarkUtf8Wide(p, out) : MarkEucWide(p, out);
+    if (Wide()) {
+        stops.count = utf8 ? MarkUtf8Wide(p, out) : MarkEucWide(p, out);
+        return;
+    }
 #endif
-    utf8 ? MarkUtf8(p, out) : MarkEuc(p, out);
+    stops.count = utf8 ? MarkUtf8(p, out) : MarkEuc(p, out);
 }
 
 const uint16_t* Cp932OfCodePoints() { return FromUnicodeTable(); }

@@ -141,7 +141,8 @@ MeasuredLine MeasureLine(Encoding encoding, DecodeState state, const uint8_t* p,
 /// and characters that give a Shift-JIS pair each: as many bytes as it has,
 /// less one for each lead among them. Any other line is left to MeasureLine.
 struct PlainMarks {
-    uint64_t stops;        ///< bytes below 0x20, bytes where a character is not of those,
+    uint64_t stops;        ///< bytes below 0x20 (but the line feed of a CR LF: its carriage
+                           ///< return stands for both), bytes where a character is not of those,
                            ///< and the last byte before a line end that cuts a character
     uint64_t leads;        ///< UTF-8: the first bytes of the characters of three bytes
     uint32_t leadsBefore;  ///< leads in the words before this one

@@ -815,7 +815,7 @@ template <bool Popcount>
         last = static_cast<int32_t>(line.length);
         at = line.stop + line.ends;
         from = line.after;
-        i += line.ends;
+        ++i;  // a CR LF is listed by its CR alone
     }
     if (last >= 0) passed = static_cast<int16_t>(last);
     s.nextRawStop = i;
@@ -853,7 +853,7 @@ int16_t ScanMarkedLine(LineScanner& s, char* line) {
     DecodePlainLine(s.encoding, s.raw + at, marked.stop - at, decoded);
     memcpy(line, decoded, LineWidth);
     line[marked.length] = '\0';
-    s.nextRawStop = i + marked.ends;
+    s.nextRawStop = i + 1;
     PassRawTo(s, marked.stop + marked.ends);
     return static_cast<int16_t>(marked.length);
 }

@@ -113,7 +113,7 @@ struct LineScanner {
     uint32_t rawAt;     ///< first byte of `raw` that `buffer` was decoded from
     uint16_t offsets[ScanBlockSize + 1];        ///< where in `raw` each byte of `buffer` came from;
                                                 ///< offsets[end]: the bytes of `raw` decoded
-    uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
+    alignas(64) uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
                                                 ///< raw[rawAt] is at `start`
     PlainMarks marks[ScanBlockSize / 64 + 1];   ///< UTF-8, EUC-JP: `raw` marked for passing over
     uint32_t rawStopCount;                      ///< stops of `marks` listed in `rawStops`

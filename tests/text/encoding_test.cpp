@@ -261,21 +261,24 @@ TEST(Marks, TellOnlyPlainLinesAndTheirMeasure) {
             int told = 0;
             for (const std::string& line : LinesOfEveryShape(encoding)) {
                 Decoded want = DecodedLine(encoding, line);
-                for (size_t before = 0; before < 64; before += 7) {
+                for (size_t before = 0; before < 64 * 2; before += 7) {
+                    // CR LF, and LF alone, which the lines of the second half end in.
+                    std::string eol = before < 64 ? "\r\n" : "\n";
                     SCOPED_TRACE(std::string(wide ? "wide " : "") + EncodingName(encoding) +
                                  " after " + std::to_string(before) + ": " + line);
-                    std::string text = std::string(before, 'z') + "\r\n" + line + "\r\nq";
+                    std::string text = std::string(before % 64, 'z') + eol + line + eol + "q";
                     std::vector<uint8_t> bytes(text.begin(), text.end());
                     bytes.resize(64 * (bytes.size() / 64 + 1) + 64);
                     StopList stops{at, 4096, 0};
                     MarkPlainText(encoding, bytes.data(), static_cast<uint32_t>(text.size()), marks,
                                   stops);
-                    uint32_t start = static_cast<uint32_t>(before + 2);
+                    uint32_t start = static_cast<uint32_t>(before % 64 + eol.size());
                     uint32_t end = start + static_cast<uint32_t>(line.size());
                     // The first stop after the line's start, from the list.
                     uint32_t k = 0;
                     while (k < stops.count && at[k] < start) ++k;
                     ASSERT_LT(k, stops.count);
+                    ASSERT_LE(at[k], end);       // a line end is always a stop
                     if (at[k] != end) continue;  // a stop inside: the line is measured
                     ++told;
                     EXPECT_TRUE(want.plain);
@@ -287,7 +290,7 @@ TEST(Marks, TellOnlyPlainLinesAndTheirMeasure) {
                     };
                     EXPECT_EQ(measure(end) - measure(start), want.sjis.size());
                     if (want.sjis.empty()) continue;
-                    std::string sjis = want.sjis + "\r";
+                    std::string sjis = want.sjis + eol[0];
                     const uint8_t* p = bytes.data() + start;
                     uint16_t head = PlainHead(encoding, p);
                     EXPECT_EQ(head >> 8, static_cast<uint8_t>(sjis[0]));
