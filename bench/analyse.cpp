@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
         }
         log.sjisKinds = sjis.kinds;
         ReportEncoded(log);
-        unlink(log.path.c_str());
+        if (!getenv("QUV_BENCH_KEEP")) unlink(log.path.c_str());
     }
 
     // The dense log and a copy of it 1 % longer.

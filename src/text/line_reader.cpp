@@ -370,6 +370,8 @@ void ListStops(LineScanner& scanner) {
 // and its places have changed.
 void MarkRaw(LineScanner& s) {
     if (!PassesOverRaw(s)) return;
+    // No line feed after the bytes read: a line end the marks find is whole.
+    s.raw[s.rawCount] = 0;
     StopList stops{s.rawStops, RawStops, 0};
     MarkPlainText(s.encoding, s.raw, s.rawCount, s.marks, stops);
     s.rawStopCount = stops.count;
@@ -782,20 +784,47 @@ template <bool Popcount = false>
     uint32_t stop = i < s.rawStopCount ? s.rawStops[i] : RawStopFrom(s, at);
     uint8_t end = s.raw[stop];
     bool carriage = end == CarriageReturn;
-    if (stop + carriage >= s.rawCount) return MarkedLine{RawPass::Beyond, 0, 0, 0, 0};
+    // The byte after the bytes read is 0: a line end told here is whole.
     bool pair = carriage & (s.raw[stop + 1] == LineFeed);
-    if (!(pair | (end == LineFeed))) return MarkedLine{RawPass::Unsure, 0, 0, 0, 0};
+    if (!(pair | (end == LineFeed))) {
+        bool beyond = stop + carriage >= s.rawCount;
+        return MarkedLine{beyond ? RawPass::Beyond : RawPass::Unsure, 0, 0, 0, 0};
+    }
     uint32_t ends = 1u + pair;
     uint32_t to = MeasureTo<Popcount>(s, stop);
     return MarkedLine{RawPass::Measured, stop, ends, to - from, to + ends};
 }
 
-// Passes over the lines of `raw` that its marks tell, from rawAt.
-template <bool Popcount>
+// The first two Shift-JIS bytes of a line at `p` that the marks tell plain
+// (UTF-8: of an empty line too, its line end and what follows). Most lines
+// of a UTF-8 log begin with a character of three bytes and the rest with
+// ASCII, in no order a branch could guess: its pair is looked up whatever
+// the line begins with (any three bytes give a code point in the table).
+[[gnu::noinline]] uint32_t HeadAfterAscii(const uint16_t* table, const uint8_t* p) {
+    return Utf8PlainHead(table, p);
+}
+
+template <Encoding E>
+[[gnu::always_inline]] inline uint32_t HeadOfMarked(const uint16_t* table, const uint8_t* p) {
+    uint32_t ascii = uint32_t{p[0]} << 8 | p[1];
+    if constexpr (E == Encoding::Utf8) {
+        uint32_t pair = PairOfThree(table, p);
+        if ((~p[0] & p[1] & 0x80) != 0) [[unlikely]]  // ASCII, then a character of three
+            return HeadAfterAscii(table, p);
+        uint32_t lead = 0u - (p[0] >> 7);  // all ones when p[0] is above ASCII
+        return (pair & lead) | (ascii & ~lead);
+    } else {
+        return (p[0] | p[1]) < 0x80 ? ascii : PlainHead(E, p);
+    }
+}
+
+// Passes over the lines of `raw` that its marks tell, from rawAt, in the
+// scanner's encoding `E`.
+template <Encoding E, bool Popcount>
 [[gnu::always_inline]] inline RawPass PassOverMarkedAs(LineScanner& s, const LineStarts& wanted,
                                                        int16_t& passed) {
     uint32_t at = s.rawAt, from = MeasureTo<Popcount>(s, at), i = ListedFrom(s, at);
-    const uint16_t* table = s.encoding == Encoding::Utf8 ? Cp932OfCodePoints() : nullptr;
+    const uint16_t* table = E == Encoding::Utf8 ? Cp932OfCodePoints() : nullptr;
     int32_t last = -1;  // kept out of memory, where the caller's `passed` is
     RawPass outcome;
     for (;;) {
@@ -804,11 +833,9 @@ template <bool Popcount>
         if (outcome != RawPass::Measured) break;
         outcome = RawPass::Stopped;
         if (line.length >= LineWidth) break;  // a long line is read, not passed over
-        if (line.length > 0) {
-            const uint8_t* p = s.raw + at;
-            uint32_t head = (p[0] | p[1]) < 0x80 ? uint32_t{p[0]} << 8 | p[1]
-                            : table              ? Utf8PlainHead(table, p)
-                                                 : PlainHead(s.encoding, p);
+        // An empty line begins with its line end, which no caller wants.
+        if (E == Encoding::Utf8 || line.length > 0) {
+            uint32_t head = HeadOfMarked<E>(table, s.raw + at);
             if (HasLineStart(wanted, static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head)))
                 break;
         }
@@ -824,17 +851,24 @@ template <bool Popcount>
 }
 
 #ifdef BitTarget
+template <Encoding E>
 [[gnu::target(BitTarget)]] RawPass PassOverMarkedCounting(LineScanner& s, const LineStarts& wanted,
                                                           int16_t& passed) {
-    return PassOverMarkedAs<true>(s, wanted, passed);
+    return PassOverMarkedAs<E, true>(s, wanted, passed);
 }
 #endif
 
-RawPass PassOverMarked(LineScanner& s, const LineStarts& wanted, int16_t& passed) {
+template <Encoding E>
+RawPass PassOverMarkedIn(LineScanner& s, const LineStarts& wanted, int16_t& passed) {
 #ifdef BitTarget
-    if (CountsBitsAtOnce()) return PassOverMarkedCounting(s, wanted, passed);
+    if (CountsBitsAtOnce()) return PassOverMarkedCounting<E>(s, wanted, passed);
 #endif
-    return PassOverMarkedAs<false>(s, wanted, passed);
+    return PassOverMarkedAs<E, false>(s, wanted, passed);
+}
+
+RawPass PassOverMarked(LineScanner& s, const LineStarts& wanted, int16_t& passed) {
+    if (s.encoding == Encoding::Utf8) return PassOverMarkedIn<Encoding::Utf8>(s, wanted, passed);
+    return PassOverMarkedIn<Encoding::EucJp>(s, wanted, passed);
 }
 
 /// ScanMarkedLine's answer when the marks do not tell the line ahead.
