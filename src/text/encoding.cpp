@@ -770,8 +770,7 @@ struct Utf8Bits {
     uint64_t lead;    ///< first bytes of three that always give a pair: E1-EF but ED
     uint64_t rough;   ///< bytes below 0x20, first bytes of other characters, and where
                       ///< E2 80 BE, EF BB, EF BD, EF BE (or x 80 BE) may give fewer bytes
-    uint64_t returns;  ///< carriage returns
-    uint64_t feeds;    ///< line feeds
+    uint64_t paired;  ///< line feeds after a carriage return
 };
 
 /// One bit a byte for 64 bytes of EUC-JP.
@@ -814,8 +813,8 @@ Utf8Bits Utf8Word(const uint8_t* p) {
         bits.follow |= uint64_t{Mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)))} << shift;
         bits.lead |= uint64_t{Mask(lead)} << shift;
         bits.rough |= uint64_t{~Mask(fine) & 0xFFFF} << shift;
-        bits.returns |= uint64_t{Mask(Equal(b, CarriageReturn))} << shift;
-        bits.feeds |= uint64_t{Mask(Equal(b, LineFeed))} << shift;
+        __m128i paired = _mm_and_si128(Equal(b, LineFeed), Equal(b1, CarriageReturn));
+        bits.paired |= uint64_t{Mask(paired)} << shift;
     }
     return bits;
 }
@@ -847,8 +846,7 @@ Utf8Bits Utf8Word(const uint8_t* p) {
         if (b >= 0x80 && b <= 0xBF) bits.follow |= bit;
         if (lead) bits.lead |= bit;
         if (b < FirstPlain || (b >= 0xC0 && !lead) || fewer) bits.rough |= bit;
-        if (b == CarriageReturn) bits.returns |= bit;
-        if (b == LineFeed) bits.feeds |= bit;
+        if (b == LineFeed && b1 == CarriageReturn) bits.paired |= bit;
     }
     return bits;
 }
@@ -889,7 +887,6 @@ struct MarkOut {
     uint32_t count;         ///< stops listed
     uint32_t end;           ///< the place of the stop after the bytes
     uint32_t leads;         ///< UTF-8 leads in the words so far
-    uint64_t returnBefore;  ///< 1 when the word before ended in a carriage return
 };
 
 /// One word's bits as Keep takes them.
@@ -897,8 +894,7 @@ struct WordMarks {
     uint64_t rough;    ///< stops by themselves
     uint64_t unsure;   ///< stops where a character is cut or misplaced
     uint64_t leads;    ///< UTF-8 leads
-    uint64_t returns;  ///< carriage returns
-    uint64_t feeds;    ///< line feeds
+    uint64_t paired;   ///< line feeds after a carriage return
 };
 
 /// Stops listed per word before their count is looked at: a log's lines are
@@ -916,10 +912,8 @@ template <bool Popcount>
     auto count = [](uint64_t bits) {
         return Popcount ? static_cast<uint32_t>(__builtin_popcountll(bits)) : BitCount(bits);
     };
-    uint64_t paired = word.feeds & (word.returns << 1 | out.returnBefore);
-    out.returnBefore = word.returns >> 63;
     uint64_t ends = word.unsure & word.rough;
-    uint64_t stops = (word.rough & ~paired) | word.unsure | ends >> 1;
+    uint64_t stops = (word.rough & ~word.paired) | word.unsure | ends >> 1;
     bool listing = out.count + 64 <= out.room;
     if ((ends & 1) != 0 && w > 0) {
         // The last byte of the word before, which is listed already.
@@ -935,7 +929,7 @@ template <bool Popcount>
 
 /// The marks of a UTF-8 word as Keep takes them.
 inline WordMarks Utf8Marks(const Utf8Bits& bits, const Utf8Bits& before) {
-    return WordMarks{bits.rough, Misplaced(bits, before), bits.lead, bits.returns, bits.feeds};
+    return WordMarks{bits.rough, Misplaced(bits, before), bits.lead, bits.paired};
 }
 
 uint32_t MarkUtf8(const uint8_t* p, MarkOut out) {
@@ -967,15 +961,18 @@ uint64_t OddRunEnds(const EucBits& bits, uint64_t& turned) {
     return (fromEven & ~high & ~Evens) | (fromOdd & ~high & Evens);
 }
 
-/// The marks of an EUC-JP word as Keep takes them.
-inline WordMarks EucMarks(const EucBits& bits, uint64_t& turned) {
-    return WordMarks{bits.control | bits.other, OddRunEnds(bits, turned), 0, bits.returns,
-                     bits.feeds};
+/// The marks of an EUC-JP word as Keep takes them; `returned`: 1 when the
+/// word before ended in a carriage return, which it leaves for the next.
+inline WordMarks EucMarks(const EucBits& bits, uint64_t& turned, uint64_t& returned) {
+    uint64_t paired = bits.feeds & (bits.returns << 1 | returned);
+    returned = bits.returns >> 63;
+    return WordMarks{bits.control | bits.other, OddRunEnds(bits, turned), 0, paired};
 }
 
 uint32_t MarkEuc(const uint8_t* p, MarkOut out) {
-    uint64_t turned = 0;
-    for (uint32_t w = 0; w <= out.end / 64; ++w) Keep<false>(out, w, EucMarks(EucWord(p + 64 * w), turned));
+    uint64_t turned = 0, returned = 0;
+    for (uint32_t w = 0; w <= out.end / 64; ++w)
+        Keep<false>(out, w, EucMarks(EucWord(p + 64 * w), turned, returned));
     return out.count;
 }
 
@@ -1091,8 +1088,8 @@ constexpr std::array<uint8_t, 16> LowClasses = Utf8HalfClasses<false>();
         bits.follow |= Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), b)) << shift;
         bits.lead |= Mask32(_mm256_slli_epi16(classes, 7)) << shift;
         bits.rough |= Mask32(_mm256_adds_epu8(rough, Splat32(0x7F))) << shift;
-        bits.returns |= Mask32(_mm256_slli_epi16(classes, 4)) << shift;
-        bits.feeds |= Mask32(Equal32(b, LineFeed)) << shift;
+        __m256i paired = _mm256_and_si256(Equal32(b, LineFeed), _mm256_slli_epi16(previous, 4));
+        bits.paired |= Mask32(paired) << shift;
     }
     return bits;
 }
@@ -1127,9 +1124,9 @@ constexpr std::array<uint8_t, 16> LowClasses = Utf8HalfClasses<false>();
 }
 
 [[gnu::target(WideTarget)]] uint32_t MarkEucWide(const uint8_t* p, MarkOut out) {
-    uint64_t turned = 0;
+    uint64_t turned = 0, returned = 0;
     for (uint32_t w = 0; w <= out.end / 64; ++w)
-        Keep<true>(out, w, EucMarks(EucWordWide(p + 64 * w), turned));
+        Keep<true>(out, w, EucMarks(EucWordWide(p + 64 * w), turned, returned));
     return out.count;
 }
 
@@ -1172,7 +1169,7 @@ void AllowWideMarks(bool allowed) {
 
 void MarkPlainText(Encoding encoding, const uint8_t* p, uint32_t n, PlainMarks* marks,
                    StopList& stops) {
-    MarkOut out{marks, stops.at, stops.room, 0, n, 0, 0};
+    MarkOut out{marks, stops.at, stops.room, 0, n, 0};
     bool utf8 = encoding == Encoding::Utf8;
 #if QUV_WIDE_MARKS
     if (Wide()) {
