@@ -23,9 +23,10 @@
 // shown to divide the logs the same way.
 //
 // Then the mixed and the long-message log again in UTF-8, EUC-JP and
-// ISO-2022-JP (converted by quv's own encoder): their analyses, the
-// encoding told from the bytes included, against the Shift-JIS log's, with
-// a digest of the entries' kinds, which must be the Shift-JIS log's.
+// ISO-2022-JP (converted by quv's own encoder): their analyses against the
+// Shift-JIS log's, each with its encoding told from the bytes as a first
+// start tells it, and a digest of the entries' kinds, which must be the
+// Shift-JIS log's.
 //
 // Then the map file of the dense log: a save and a load, and a reload after
 // the log grew by 1 % (the pass over the new text and the save), against an
@@ -560,9 +561,9 @@ int main(int argc, char** argv) {
             encoded.push_back(copy);
         }
     for (EncodedLog& log : encoded) {
-        Log sjis = *log.of;
+        EncodedLog sjis{log.of, Encoding::ShiftJis, log.of->path};
         for (int run = 0; run < Runs; ++run) {
-            log.sjisTimes.push_back(TimedAnalysis(sjis, map));
+            log.sjisTimes.push_back(TimedEncodedAnalysis(sjis, map));
             log.analysisTimes.push_back(TimedEncodedAnalysis(log, map));
         }
         log.sjisKinds = sjis.kinds;

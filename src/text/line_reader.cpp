@@ -149,6 +149,9 @@ inline uint32_t RawOffset(const LineScanner& scanner, uint32_t at) {
     return scanner.decoding ? scanner.offsets[at] : at;
 }
 
+/// The unit of the reads of `raw`.
+constexpr uint32_t PageBytes = 4096;
+
 // Moves what `raw` holds ahead of rawAt to its front and reads on after it.
 void ReadMoreRaw(LineScanner& s) {
     memmove(s.raw, s.raw + s.rawAt, s.rawCount - s.rawAt);
@@ -158,7 +161,11 @@ void ReadMoreRaw(LineScanner& s) {
     uint32_t room = ScanBlockSize - 1 - s.rawCount;
     if (room == 0) return MarkRaw(s);
     ++s.reads;
-    size_t n = fread(s.raw + s.rawCount, 1, room < s.block ? room : s.block, s.stream);
+    // Whole pages where there is room for one: the C library reads them
+    // straight into `raw` in one call, not the rest through its own buffer.
+    uint32_t asked = room < s.block ? room : s.block;
+    if (asked >= PageBytes) asked &= ~(PageBytes - 1);
+    size_t n = fread(s.raw + s.rawCount, 1, asked, s.stream);
     if (n == 0) {
         if (ferror(s.stream) && s.error == 0) s.error = errno != 0 ? errno : EIO;
         s.ended = true;
