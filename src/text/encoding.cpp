@@ -10,9 +10,10 @@
 // of the JIS mapping that other converters give a few characters (WAVE DASH
 // for "～" and its like) are taken too.
 //
-// The marks for the scanner (MarkPlainText) are a few vector compares a
-// byte and a few word operations per 64 bytes, on AVX2 where the processor
-// has it: they are the most of what passing over a UTF-8 or EUC-JP log
+// The marks for the scanner (MarkPlainText) are a few vector operations a
+// byte (on AVX2, where the processor has it, UTF-8's bytes are classed by a
+// table lookup for each half of a byte) and a few word operations per 64
+// bytes: they are the most of what passing over a UTF-8 or EUC-JP log
 // costs. They are exact only for the commonest characters and leave every
 // other line to the measure, which follows the decoder's own rules.
 #include "text/encoding.h"
@@ -1088,6 +1089,7 @@ constexpr std::array<uint8_t, 16> LowClasses = Utf8HalfClasses<false>();
         bits.follow |= Mask32(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), b)) << shift;
         bits.lead |= Mask32(_mm256_slli_epi16(classes, 7)) << shift;
         bits.rough |= Mask32(_mm256_adds_epu8(rough, Splat32(0x7F))) << shift;
+        // Four bits up, a carriage return before comes to the top bit.
         __m256i paired = _mm256_and_si256(Equal32(b, LineFeed), _mm256_slli_epi16(previous, 4));
         bits.paired |= Mask32(paired) << shift;
     }

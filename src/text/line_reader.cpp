@@ -802,15 +802,17 @@ template <bool Popcount = false>
     return MarkedLine{RawPass::Measured, stop, ends, to - from, to + ends};
 }
 
+// The head of a UTF-8 line of an ASCII byte and a character of three,
+// which few lines are: out of line, so that the pass keeps its registers.
+[[gnu::noinline]] uint32_t HeadAfterAscii(const uint16_t* table, const uint8_t* p) {
+    return Utf8PlainHead(table, p);
+}
+
 // The first two Shift-JIS bytes of a line at `p` that the marks tell plain
 // (UTF-8: of an empty line too, its line end and what follows). Most lines
 // of a UTF-8 log begin with a character of three bytes and the rest with
 // ASCII, in no order a branch could guess: its pair is looked up whatever
 // the line begins with (any three bytes give a code point in the table).
-[[gnu::noinline]] uint32_t HeadAfterAscii(const uint16_t* table, const uint8_t* p) {
-    return Utf8PlainHead(table, p);
-}
-
 template <Encoding E>
 [[gnu::always_inline]] inline uint32_t HeadOfMarked(const uint16_t* table, const uint8_t* p) {
     uint32_t ascii = uint32_t{p[0]} << 8 | p[1];
