@@ -25,8 +25,8 @@
 // Then the mixed and the long-message log again in UTF-8, EUC-JP and
 // ISO-2022-JP (converted by quv's own encoder): their analyses against the
 // Shift-JIS log's, each with its encoding told from the bytes as a first
-// start tells it, and a digest of the entries' kinds, which must be the
-// Shift-JIS log's.
+// start tells it (the ratio is the median of the rounds' own ratios), and a
+// digest of the entries' kinds, which must be the Shift-JIS log's.
 //
 // Then the map file of the dense log: a save and a load, and a reload after
 // the log grew by 1 % (the pass over the new text and the save), against an
@@ -491,13 +491,19 @@ double TimedEncodedAnalysis(EncodedLog& log, LogMap& map) {
     return seconds;
 }
 
+// The times are a round's two runs, one after the other: the ratio is the
+// median of the rounds' own, so that a stretch when other work slowed the
+// machine slows both runs of a round and moves no figure but that round's.
 void ReportEncoded(const EncodedLog& log) {
     double analysis = Median(log.analysisTimes), sjis = Median(log.sjisTimes);
+    std::vector<double> ratios;
+    for (size_t k = 0; k < log.analysisTimes.size(); ++k)
+        ratios.push_back(log.analysisTimes[k] / log.sjisTimes[k]);
     printf("%s in %s: %.1f MB, told %s, %s\n", log.of->name, EncodingName(log.encoding),
            log.megabytes, EncodingName(log.told),
            log.kinds == log.sjisKinds ? "the Shift-JIS log's kinds" : "OTHER KINDS THAN SHIFT-JIS");
     printf("  analysis      %7.1f ms %7.1f MB/s   %.2f times the Shift-JIS log's (%.1f ms)\n",
-           analysis * 1e3, log.megabytes / analysis, analysis / sjis, sjis * 1e3);
+           analysis * 1e3, log.megabytes / analysis, Median(ratios), sjis * 1e3);
 }
 
 void Report(const Log& log) {
