@@ -882,20 +882,20 @@ uint64_t Misplaced(const Utf8Bits& bits, const Utf8Bits& before) {
 /// Each marking loop works on a copy of its own, which the compiler keeps
 /// in registers, and returns the count listed.
 struct MarkOut {
-    PlainMarks* marks;      ///< the marks, a word at a time
-    uint16_t* at;           ///< the list of their stops
-    uint32_t room;          ///< stops the list takes
-    uint32_t count;         ///< stops listed
-    uint32_t end;           ///< the place of the stop after the bytes
-    uint32_t leads;         ///< UTF-8 leads in the words so far
+    PlainMarks* marks;  ///< the marks, a word at a time
+    uint16_t* at;       ///< the list of their stops
+    uint32_t room;      ///< stops the list takes
+    uint32_t count;     ///< stops listed
+    uint32_t end;       ///< the place of the stop after the bytes
+    uint32_t leads;     ///< UTF-8 leads in the words so far
 };
 
 /// One word's bits as Keep takes them.
 struct WordMarks {
-    uint64_t rough;    ///< stops by themselves
-    uint64_t unsure;   ///< stops where a character is cut or misplaced
-    uint64_t leads;    ///< UTF-8 leads
-    uint64_t paired;   ///< line feeds after a carriage return
+    uint64_t rough;   ///< stops by themselves
+    uint64_t unsure;  ///< stops where a character is cut or misplaced
+    uint64_t leads;   ///< UTF-8 leads
+    uint64_t paired;  ///< line feeds after a carriage return
 };
 
 /// Stops listed per word before their count is looked at: a log's lines are
@@ -1079,8 +1079,8 @@ constexpr std::array<uint8_t, 16> LowClasses = Utf8HalfClasses<false>();
         // The classes of the bytes before, one place over, two bits up: EF
         // and 80 meet the "after" classes (what crosses from byte to byte
         // lands in the bit that no test looks at).
-        __m256i previous = _mm256_alignr_epi8(
-            classes, _mm256_permute2x128_si256(before, classes, 0x21), 15);
+        __m256i previous =
+            _mm256_alignr_epi8(classes, _mm256_permute2x128_si256(before, classes, 0x21), 15);
         __m256i met = _mm256_and_si256(
             _mm256_or_si256(_mm256_slli_epi16(previous, 2), Splat32(ClassRough)), classes);
         __m256i rough = _mm256_and_si256(met, Splat32(ClassRough | ClassAfterEf | ClassAfter80));

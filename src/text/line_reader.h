@@ -111,14 +111,15 @@ struct LineScanner {
     DecodeState state;  ///< the decoder's state after the bytes of `raw` it took
     uint32_t rawCount;  ///< bytes in `raw`: those the last block left, then the ones read
     uint32_t rawAt;     ///< first byte of `raw` that `buffer` was decoded from
-    uint16_t offsets[ScanBlockSize + 1];        ///< where in `raw` each byte of `buffer` came from;
-                                                ///< offsets[end]: the bytes of `raw` decoded
-    alignas(64) uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes, before decoding;
-                                                ///< raw[rawAt] is at `start`
-    PlainMarks marks[ScanBlockSize / 64 + 1];   ///< UTF-8, EUC-JP: `raw` marked for passing over
-    uint32_t rawStopCount;                      ///< stops of `marks` listed in `rawStops`
-    uint32_t nextRawStop;                       ///< entry of `rawStops` to look at first
-    uint16_t rawStops[RawStops + 64];           ///< the first stops of `marks`, in order
+    uint16_t offsets[ScanBlockSize + 1];  ///< where in `raw` each byte of `buffer` came from;
+                                          ///< offsets[end]: the bytes of `raw` decoded
+    alignas(64) uint8_t raw[ScanBlockSize + MeasureSlack];  ///< the stream's bytes before decoding,
+                                                            ///< on a cache line; raw[rawAt] is at
+                                                            ///< `start`
+    PlainMarks marks[ScanBlockSize / 64 + 1];  ///< UTF-8, EUC-JP: `raw` marked for passing over
+    uint32_t rawStopCount;                     ///< stops of `marks` listed in `rawStops`
+    uint32_t nextRawStop;                      ///< entry of `rawStops` to look at first
+    uint16_t rawStops[RawStops + 64];          ///< the first stops of `marks`, in order
 };
 
 /// A set of line beginnings by their first two bytes, one bit for each
