@@ -32,6 +32,13 @@ inline bool CountsBitsAtOnce() { return false; }
     return static_cast<uint32_t>((word * 0x0101010101010101ull) >> 56);
 }
 
+/// BitCount, by the count instruction in code compiled for BitTarget
+/// (`AtOnce`).
+template <bool AtOnce>
+[[gnu::always_inline]] inline uint32_t BitCountAs(uint64_t word) {
+    return AtOnce ? static_cast<uint32_t>(__builtin_popcountll(word)) : BitCount(word);
+}
+
 /// Appends the places of the `count` bits set in `bits`, each plus `base`,
 /// to the `listed` entries of `list`. `AtOnce` entries are written whatever
 /// the word holds (those past its count are written over later), so most

@@ -910,9 +910,6 @@ constexpr uint32_t StopsAtOnce = 2;
 // instruction.
 template <bool Popcount>
 [[gnu::always_inline]] inline void Keep(MarkOut& out, uint32_t w, const WordMarks& word) {
-    auto count = [](uint64_t bits) {
-        return Popcount ? static_cast<uint32_t>(__builtin_popcountll(bits)) : BitCount(bits);
-    };
     uint64_t ends = word.unsure & word.rough;
     uint64_t stops = (word.rough & ~word.paired) | word.unsure | ends >> 1;
     bool listing = out.count + 64 <= out.room;
@@ -924,8 +921,9 @@ template <bool Popcount>
     }
     if (w == out.end / 64) stops |= uint64_t{1} << (out.end % 64);
     out.marks[w] = PlainMarks{stops, word.leads, out.leads};
-    out.leads += count(word.leads);
-    if (listing) ListBits<StopsAtOnce>(out.at, out.count, stops, count(stops), 64 * w);
+    out.leads += BitCountAs<Popcount>(word.leads);
+    if (listing)
+        ListBits<StopsAtOnce>(out.at, out.count, stops, BitCountAs<Popcount>(stops), 64 * w);
 }
 
 /// The marks of a UTF-8 word as Keep takes them.

@@ -761,8 +761,7 @@ template <bool Popcount = false>
 [[gnu::always_inline]] inline uint32_t MeasureTo(const LineScanner& s, uint32_t at) {
     const PlainMarks& word = s.marks[at / 64];
     uint64_t leads = word.leads & ((uint64_t{1} << (at % 64)) - 1);
-    return at - word.leadsBefore -
-           (Popcount ? static_cast<uint32_t>(__builtin_popcountll(leads)) : BitCount(leads));
+    return at - word.leadsBefore - BitCountAs<Popcount>(leads);
 }
 
 /// A line of `raw` as its marks tell it.
